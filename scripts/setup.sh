@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Ondalink needs to build, run and test.
+# Usage: scripts/setup.sh [run|test|dev]   (default: run)
+# Only missing packages are installed; a second call does nothing.
+set -euo pipefail
+
+purpose="${1:-run}"
+
+build_packages=(
+  cmake ninja-build g++ pkg-config
+  libimgui-dev libglfw3-dev libgl-dev libx11-dev libstb-dev
+  libsqlite3-dev libserialport-dev libcurl4-openssl-dev
+  libfontconfig-dev libfreetype-dev
+  fonts-dejavu-core fonts-dejavu-extra fonts-symbola
+)
+test_packages=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth libgl1-mesa-dri libglx-mesa0
+  clang libclang-rt-14-dev
+)
+dev_packages=(imagemagick x11-utils)
+
+packages=("${build_packages[@]}")
+case "$purpose" in
+  run) ;;
+  test) packages+=("${test_packages[@]}") ;;
+  dev) packages+=("${test_packages[@]}" "${dev_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|dev]" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "Missing packages (${missing[*]}) and neither root nor sudo available." >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

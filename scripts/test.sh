@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Ondalink with its tests and runs the whole suite:
+# once in an optimised build, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc)"
+
+"$root/scripts/setup.sh" test
+
+echo "== optimised build"
+cmake -S "$root" -B "$root/out/test" -G Ninja -DONDALINK_WERROR=ON >/dev/null
+cmake --build "$root/out/test" -j "$jobs"
+ctest --test-dir "$root/out/test" --output-on-failure -j "$jobs"
+
+echo "== sanitizer build (ASan + UBSan)"
+cmake -S "$root" -B "$root/out/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDALINK_WERROR=ON \
+  -DONDALINK_SANITIZE=ON -DONDALINK_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$root/out/asan" -j "$jobs"
+ctest --test-dir "$root/out/asan" --output-on-failure -j "$jobs"

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "comm/mode.hpp"
+
+namespace ondalink {
+
+// CI-V meter sub-commands carried by evt::Meter.
+enum class MeterKind : std::uint8_t {
+  SMeter = 0x02,
+  PowerOutput = 0x11,
+  Swr = 0x12,
+  Alc = 0x13,
+  Compression = 0x14,
+};
+
+// Messages from the link worker to the interface thread.
+namespace evt {
+struct Frequency { std::uint64_t hz; bool operator==(const Frequency&) const = default; };
+struct ModeFilter {
+  bool data;
+  Mode mode;
+  std::uint8_t filter;
+  bool operator==(const ModeFilter&) const = default;
+};
+struct Vfo { bool vfo_b; bool operator==(const Vfo&) const = default; };
+struct Split { bool on; bool operator==(const Split&) const = default; };
+struct Meter {
+  std::uint8_t kind;  // a MeterKind value; others are dropped by the interface
+  std::uint8_t value;
+  bool operator==(const Meter&) const = default;
+};
+struct Transmitting { bool on; bool operator==(const Transmitting&) const = default; };
+struct AfGain { std::uint8_t value; bool operator==(const AfGain&) const = default; };
+struct RfGain { std::uint8_t value; bool operator==(const RfGain&) const = default; };
+struct Squelch { std::uint8_t value; bool operator==(const Squelch&) const = default; };
+struct RfPower { std::uint8_t value; bool operator==(const RfPower&) const = default; };
+struct MicGain { std::uint8_t value; bool operator==(const MicGain&) const = default; };
+struct CompLevel { std::uint8_t value; bool operator==(const CompLevel&) const = default; };
+struct MonitorLevel { std::uint8_t value; bool operator==(const MonitorLevel&) const = default; };
+struct Preamp { std::uint8_t value; bool operator==(const Preamp&) const = default; };
+struct Attenuator { bool on; bool operator==(const Attenuator&) const = default; };
+struct Agc { std::uint8_t value; bool operator==(const Agc&) const = default; };
+struct Tuner { bool on; bool operator==(const Tuner&) const = default; };
+struct UsbRxLevel { std::uint8_t value; bool operator==(const UsbRxLevel&) const = default; };
+struct UsbTxLevel { std::uint8_t value; bool operator==(const UsbTxLevel&) const = default; };
+// The serial read failed; `text` is "Liaison série perdue : {error}".
+struct LinkLost { std::string text; bool operator==(const LinkLost&) const = default; };
+}  // namespace evt
+
+using RadioEvent = std::variant<
+    evt::Frequency, evt::ModeFilter, evt::Vfo, evt::Split, evt::Meter, evt::Transmitting,
+    evt::AfGain, evt::RfGain, evt::Squelch, evt::RfPower, evt::MicGain, evt::CompLevel,
+    evt::MonitorLevel, evt::Preamp, evt::Attenuator, evt::Agc, evt::Tuner, evt::UsbRxLevel,
+    evt::UsbTxLevel, evt::LinkLost>;
+
+}  // namespace ondalink

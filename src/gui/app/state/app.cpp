@@ -1,0 +1,136 @@
+#include "gui/app/state/app.hpp"
+
+#include <utility>
+
+namespace ondalink {
+
+App::App(AppServices services) : services_(std::move(services)) {
+  refresh_stations();
+  radio.last_local_change = now();
+}
+
+UtcTime App::begin_frame() {
+  const UtcTime utc = utc_time_from_seconds(clock().utc_seconds());
+
+  if (status_rx) {
+    if (auto text = status_rx->try_receive()) status_text = std::move(*text);
+  }
+
+  if (event_rx) {
+    EventBatch batch;
+    while (event_rx) {
+      auto event = event_rx->try_receive();
+      if (!event) break;
+      batch.any_taken = true;
+      apply_event(*event, batch);
+    }
+    if (batch.link_lost) {
+      disconnect();
+      status_text = std::move(*batch.link_lost);
+    }
+    if (batch.frequency_applied) refresh_stations();
+    if (batch.any_taken) request_repaint();
+  }
+  return utc;
+}
+
+bool App::held() const { return now() - radio.last_local_change < kLocalChangeHoldOff; }
+
+namespace {
+template <class... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+}  // namespace
+
+void App::apply_event(const RadioEvent& event, EventBatch& batch) {
+  const bool drop_polled = held();
+  RadioState& r = radio;
+  std::visit(
+      Overloaded{
+          [&](const evt::Meter& e) {
+            switch (static_cast<MeterKind>(e.kind)) {
+              case MeterKind::SMeter: r.s_meter = e.value; break;
+              case MeterKind::PowerOutput: r.po_meter = e.value; break;
+              case MeterKind::Swr: r.swr_meter = e.value; break;
+              case MeterKind::Alc: r.alc_meter = e.value; break;
+              case MeterKind::Compression: r.comp_meter = e.value; break;
+            }
+          },
+          [&](const evt::Transmitting& e) { r.ptt_active = e.on; },
+          [&](const evt::LinkLost& e) { batch.link_lost = e.text; },
+          [&](const auto& polled) {
+            if (drop_polled) return;
+            using E = std::decay_t<decltype(polled)>;
+            if constexpr (std::is_same_v<E, evt::Frequency>) {
+              r.frequency = polled.hz;
+              r.active_frequency() = polled.hz;
+              batch.frequency_applied = true;
+            } else if constexpr (std::is_same_v<E, evt::ModeFilter>) {
+              r.mode = r.active_mode() = polled.mode;
+              r.filter = r.active_filter() = polled.filter;
+              r.is_data_mode = r.active_is_data_mode() = polled.data;
+            } else if constexpr (std::is_same_v<E, evt::Vfo>) {
+              r.show_vfo(polled.vfo_b ? 1 : 0);
+            } else if constexpr (std::is_same_v<E, evt::Split>) {
+              r.split_active = polled.on;
+            } else if constexpr (std::is_same_v<E, evt::AfGain>) {
+              r.af_gain = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::RfGain>) {
+              r.rf_gain = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::Squelch>) {
+              r.squelch = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::RfPower>) {
+              r.rf_power = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::MicGain>) {
+              r.mic_gain = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::CompLevel>) {
+              r.comp_level = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::MonitorLevel>) {
+              r.monitor_level = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::Preamp>) {
+              r.preamp = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::Attenuator>) {
+              r.attenuator = polled.on;
+            } else if constexpr (std::is_same_v<E, evt::Agc>) {
+              r.agc = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::Tuner>) {
+              r.tuner = polled.on;
+            } else if constexpr (std::is_same_v<E, evt::UsbRxLevel>) {
+              r.usb_rx_level = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::UsbTxLevel>) {
+              r.usb_tx_level = polled.value;
+            }
+          },
+      },
+      event);
+}
+
+void App::send(RadioCommand command) {
+  if (radio.connected && command_tx) command_tx->send(std::move(command));
+}
+
+void App::stamp_local_change() { radio.last_local_change = now(); }
+
+void App::disconnect() {
+  if (radio.ptt_active && command_tx) command_tx->send(cmd::SetPtt{false});
+  if (command_tx) command_tx->send(cmd::Disconnect{});
+  stop_flag->store(true);
+  radio.connected = false;
+  command_tx.reset();
+  event_rx.reset();
+}
+
+void App::refresh_stations() { ++station_refreshes_; }
+
+void App::on_exit() { disconnect(); }
+
+void App::request_repaint() { services_.repaint->request_now(); }
+
+void App::request_repaint_after(std::chrono::milliseconds delay) {
+  services_.repaint->request_at(now() + delay);
+}
+
+}  // namespace ondalink

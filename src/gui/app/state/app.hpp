@@ -1,0 +1,115 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comm/channel.hpp"
+#include "comm/link_handles.hpp"
+#include "comm/radio_command.hpp"
+#include "comm/radio_event.hpp"
+#include "gui/app/state/clock.hpp"
+#include "gui/app/state/radio_state.hpp"
+#include "gui/app/state/repaint_scheduler.hpp"
+
+namespace ondalink {
+
+inline constexpr std::string_view kVersion = "14.50.1";
+inline constexpr std::string_view kWindowTitle = "Ondalink --Varnel-- - V14.50.1";
+inline constexpr std::string_view kInitialStatusText = "Prêt (memories.db actif)";
+
+// Polled values are ignored this long after the operator last changed a radio setting.
+inline constexpr std::chrono::milliseconds kLocalChangeHoldOff{500};
+
+// What the application needs from its surroundings; tests pass their own.
+struct AppServices {
+  std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
+  std::shared_ptr<RepaintScheduler> repaint = std::make_shared<RepaintScheduler>();
+};
+
+// The one application object: the radio state, the link's channel ends, the lists
+// shown and the state of every window. It lives on the interface thread; the
+// drawing code reads its fields and calls its actions.
+class App {
+ public:
+  explicit App(AppServices services = {});
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+  ~App() = default;
+
+  // --- radio ---
+  RadioState radio;
+
+  // --- link ---
+  std::optional<Sender<RadioCommand>> command_tx;
+  std::optional<Receiver<RadioEvent>> event_rx;
+  StopFlag stop_flag = make_stop_flag();
+
+  // --- ports ---
+  std::vector<std::string> available_ports;
+
+  // --- status ---
+  std::string status_text{kInitialStatusText};
+  std::optional<Receiver<std::string>> status_rx;
+
+  // --- help text ---
+  std::string wiki_text;
+
+  // --- tool windows ---
+  bool show_wiki_window = false;
+  bool show_com_window = false;
+  bool show_memory_window = false;
+  bool show_csv_window = false;
+  bool show_gains_window = false;
+
+  // --- pointer ---
+  bool over_frequency_display = false;
+
+  // --- other window state ---
+  std::string memory_category = "📻 RADIODIFFUSION (SWL)";
+  std::string settings_backup_file = "settings_backup.csv";
+  std::string memories_backup_file = "memories_backup.csv";
+  std::string eibi_backup_file = "eibi_backup.csv";
+
+  // Frame steps 1 to 3: reads the UTC clock, takes at most one status text, then
+  // drains and applies every pending radio event. Returns the UTC time of the frame.
+  UtcTime begin_frame();
+
+  // The sending rule: only while connected, never blocking, a failed send ignored.
+  void send(RadioCommand command);
+  // Marks an operator change of a radio setting.
+  void stamp_local_change();
+
+  void disconnect();
+
+  // Re-reads the schedule lists for the tuned frequency and the search text.
+  void refresh_stations();
+  // How many times the station lists were refreshed since start.
+  std::size_t station_refreshes() const { return station_refreshes_; }
+
+  // Called once when the window closes.
+  void on_exit();
+
+  void request_repaint();
+  void request_repaint_after(std::chrono::milliseconds delay);
+
+  SteadyTime now() const { return services_.clock->now(); }
+  const Clock& clock() const { return *services_.clock; }
+  RepaintScheduler& repaint_scheduler() { return *services_.repaint; }
+
+ private:
+  struct EventBatch {
+    bool any_taken = false;
+    bool frequency_applied = false;
+    std::optional<std::string> link_lost;
+  };
+  void apply_event(const RadioEvent& event, EventBatch& batch);
+  bool held() const;
+
+  AppServices services_;
+  std::size_t station_refreshes_ = 0;
+};
+
+}  // namespace ondalink

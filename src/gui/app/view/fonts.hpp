@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ImFont;
+struct ImFontAtlas;
+
+namespace ondalink::ui {
+
+enum class FontStyle : std::uint8_t { Regular, Strong, Italic, Mono, MonoStrong };
+
+// Body text size, in points.
+inline constexpr float kBodyFontSize = 13.0f;
+// Every size the window uses, in points (the body size included).
+inline constexpr float kFontSizes[] = {10.0f, 11.0f, 12.0f, 13.0f, 22.0f, 36.0f};
+
+// The program's fonts, baked once into one ImGui font atlas.
+class FontLibrary {
+ public:
+  // Finds the faces through fontconfig and bakes every size and style of
+  // kFontSizes into `atlas`, rasterised at `pixel_scale` pixels per point and
+  // shown at point size. When a face is missing the nearest available one (in
+  // the end ImGui's built-in font) stands in; problems() says what was missing.
+  static FontLibrary load(ImFontAtlas& atlas, float pixel_scale);
+
+  // The font for a size and style; the nearest baked size when `size` was not baked.
+  // Never null once loaded.
+  ImFont* get(float size, FontStyle style = FontStyle::Regular) const;
+  ImFont* body() const { return get(kBodyFontSize); }
+
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  struct Entry {
+    float size;
+    FontStyle style;
+    ImFont* font;
+  };
+  std::vector<Entry> entries_;
+  ImFont* fallback_ = nullptr;
+  std::vector<std::string> problems_;
+};
+
+// Text as the font atlas can show it: ImGui here stores characters in 16 bits, so
+// characters above U+FFFF (📻 🔴 📥 🔍 🗑 …) are replaced by the private-use
+// stand-ins the atlas carries for them, and U+FE0F is dropped. Everything that
+// reaches ImGui goes through this; stored data keeps the real characters.
+std::string display_text(std::string_view utf8);
+
+}  // namespace ondalink::ui

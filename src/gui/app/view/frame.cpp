@@ -1,0 +1,27 @@
+#include "gui/app/view/frame.hpp"
+
+#include "gui/app/view/fonts.hpp"
+#include "gui/app/view/panels.hpp"
+#include "gui/app/view/status_line.hpp"
+#include "gui/app/view/theme.hpp"
+
+namespace ondalink::ui {
+
+void run_frame(App& app, const View& view) {
+  if (view.registry) view.registry->begin_frame();
+
+  const UtcTime utc = app.begin_frame();
+
+  apply_theme();
+  if (view.fonts) ImGui::PushFont(view.fonts->body());
+
+  const PanelLayout layout = compute_panel_layout(ImGui::GetIO().DisplaySize);
+  draw_top_panel(app, view, layout);
+  draw_tool_windows(app, view);
+  draw_central_panel(app, view, layout, utc);
+  draw_status_line(app, view, layout);
+
+  if (view.fonts) ImGui::PopFont();
+}
+
+}  // namespace ondalink::ui

@@ -1,0 +1,100 @@
+#include "gui/app/view/panels.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <string>
+
+#include "gui/app/view/fonts.hpp"
+
+namespace ondalink::ui {
+
+namespace {
+
+struct ToolWindow {
+  const char* title;
+  bool App::*flag;
+  ImVec2 default_size;  // 0 keeps the toolkit's choice on that axis
+};
+
+// Drawn in this order, each with a close control bound to its flag.
+const ToolWindow kToolWindows[] = {
+    {kWikiWindowTitle, &App::show_wiki_window, ImVec2(540, 420)},
+    {kComWindowTitle, &App::show_com_window, ImVec2(0, 0)},
+    {kMemoryWindowTitle, &App::show_memory_window, ImVec2(650, 500)},
+    {kCsvWindowTitle, &App::show_csv_window, ImVec2(420, 360)},
+    {kGainsWindowTitle, &App::show_gains_window, ImVec2(320, 0)},
+};
+
+}  // namespace
+
+ImVec4 rgba(int r, int g, int b, int a) {
+  return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+}
+
+void begin_panel(const char* name, const ImVec2& pos, const ImVec2& size, const ImVec4& fill,
+                 const ImVec2& margin) {
+  constexpr ImGuiWindowFlags kPanelFlags =
+      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing;
+  ImGui::SetNextWindowPos(pos);
+  ImGui::SetNextWindowSize(size);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, fill);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margin);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::Begin(name, nullptr, kPanelFlags);
+}
+
+void end_panel() {
+  ImGui::End();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor();
+}
+
+PanelLayout compute_panel_layout(const ImVec2& display_size) {
+  const float top_height = ImGui::GetFrameHeight() + 2 * 8.0f + 1.0f;
+  const float status_height = ImGui::GetTextLineHeight() + 2 * 4.0f;
+  const float central_height = std::max(0.0f, display_size.y - top_height - status_height);
+  PanelLayout layout;
+  layout.top_pos = ImVec2(0, 0);
+  layout.top_size = ImVec2(display_size.x, top_height);
+  layout.central_pos = ImVec2(0, top_height);
+  layout.central_size = ImVec2(display_size.x, central_height);
+  layout.status_pos = ImVec2(0, top_height + central_height);
+  layout.status_size = ImVec2(display_size.x, status_height);
+  return layout;
+}
+
+void draw_top_panel(App&, const View&, const PanelLayout& layout) {
+  begin_panel(kTopPanelName, layout.top_pos, layout.top_size, rgba(20, 20, 25), ImVec2(8, 8));
+  const ImVec2 min = ImGui::GetWindowPos();
+  const ImVec2 max(min.x + ImGui::GetWindowWidth(), min.y + ImGui::GetWindowHeight());
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(min.x, max.y - 1), ImVec2(max.x, max.y - 1),
+                                      ImGui::GetColorU32(ImGuiCol_Separator));
+  end_panel();
+}
+
+void draw_tool_windows(App& app, const View&) {
+  for (const ToolWindow& window : kToolWindows) {
+    bool& open = app.*(window.flag);
+    if (!open) continue;
+    const std::string title = display_text(window.title);
+    if (window.default_size.x > 0 || window.default_size.y > 0) {
+      ImGui::SetNextWindowSize(window.default_size, ImGuiCond_FirstUseEver);
+    }
+    // Auto-sized windows would otherwise shrink to their contents and hide their own title.
+    const float title_width = ImGui::CalcTextSize(title.c_str()).x + 3 * ImGui::GetFrameHeight();
+    ImGui::SetNextWindowSizeConstraints(ImVec2(title_width, 0), ImVec2(FLT_MAX, FLT_MAX));
+    if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoSavedSettings)) {
+      // Contents come with each window.
+    }
+    ImGui::End();
+  }
+}
+
+void draw_central_panel(App&, const View&, const PanelLayout& layout, const UtcTime&) {
+  begin_panel(kCentralPanelName, layout.central_pos, layout.central_size, rgba(15, 15, 20), ImVec2(10, 10));
+  end_panel();
+}
+
+}  // namespace ondalink::ui

@@ -1,0 +1,3 @@
+#include "main/window_shell.hpp"
+
+int main() { return ondalink::run_window_shell(); }

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+
+namespace ondalink {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AppWithLink;
+
+class AppEvents : public ::testing::Test {
+ protected:
+  AppWithLink link;
+  App& app = link.app();
+  RadioState& radio = app.radio;
+};
+
+TEST_F(AppEvents, PolledValuesAreHeldFor500msAfterALocalChangeMetersAndTransmitNever) {
+  app.stamp_local_change();
+  link.clock().advance(499ms);
+  link.radio_sends(evt::Frequency{7'100'000});
+  link.radio_sends(evt::AfGain{200});
+  link.radio_sends(evt::Meter{0x02, 120});
+  link.radio_sends(evt::Transmitting{true});
+  app.begin_frame();
+  EXPECT_EQ(radio.frequency, 14'074'000u);
+  EXPECT_EQ(radio.af_gain, 60);
+  EXPECT_EQ(radio.s_meter, 120);
+  EXPECT_TRUE(radio.ptt_active);
+
+  link.clock().advance(1ms);
+  link.radio_sends(evt::Frequency{7'100'000});
+  link.radio_sends(evt::AfGain{200});
+  link.radio_sends(evt::Transmitting{false});
+  app.begin_frame();
+  EXPECT_EQ(radio.frequency, 7'100'000u);
+  EXPECT_EQ(radio.frequency_a, 7'100'000u);
+  EXPECT_EQ(radio.af_gain, 200);
+  EXPECT_FALSE(radio.ptt_active);
+}
+
+TEST_F(AppEvents, EveryEventOfAFrameIsAppliedInOrderWithOneStationRefresh) {
+  link.clock().advance(1s);
+  const auto refreshes_before = app.station_refreshes();
+  link.radio_sends(evt::Frequency{7'000'000});
+  link.radio_sends(evt::ModeFilter{true, Mode::Lsb, 3});
+  link.radio_sends(evt::Frequency{7'200'000});
+  link.radio_sends(evt::Split{true});
+  app.begin_frame();
+  EXPECT_EQ(radio.frequency, 7'200'000u);
+  EXPECT_EQ(radio.mode, Mode::Lsb);
+  EXPECT_EQ(radio.mode_a, Mode::Lsb);
+  EXPECT_EQ(radio.filter_a, 3);
+  EXPECT_TRUE(radio.is_data_mode_a);
+  EXPECT_TRUE(radio.split_active);
+  EXPECT_EQ(app.station_refreshes(), refreshes_before + 1);
+  EXPECT_TRUE(link.repaint().take_request()) << "events taken ask for another frame";
+
+  app.begin_frame();
+  EXPECT_EQ(app.station_refreshes(), refreshes_before + 1) << "no event, no refresh";
+  EXPECT_FALSE(link.repaint().take_request());
+}
+
+TEST_F(AppEvents, AHeldFrequencyDoesNotRefreshTheStations) {
+  app.stamp_local_change();
+  const auto refreshes_before = app.station_refreshes();
+  link.radio_sends(evt::Frequency{7'000'000});
+  app.begin_frame();
+  EXPECT_EQ(app.station_refreshes(), refreshes_before);
+}
+
+TEST_F(AppEvents, EachPolledEventSetsItsField) {
+  link.clock().advance(1s);
+  link.radio_sends(evt::RfGain{1});
+  link.radio_sends(evt::Squelch{2});
+  link.radio_sends(evt::RfPower{3});
+  link.radio_sends(evt::MicGain{4});
+  link.radio_sends(evt::CompLevel{5});
+  link.radio_sends(evt::MonitorLevel{6});
+  link.radio_sends(evt::Preamp{2});
+  link.radio_sends(evt::Attenuator{true});
+  link.radio_sends(evt::Agc{3});
+  link.radio_sends(evt::Tuner{true});
+  link.radio_sends(evt::UsbRxLevel{7});
+  link.radio_sends(evt::UsbTxLevel{8});
+  link.radio_sends(evt::Meter{0x11, 11});
+  link.radio_sends(evt::Meter{0x12, 12});
+  link.radio_sends(evt::Meter{0x13, 13});
+  link.radio_sends(evt::Meter{0x14, 14});
+  link.radio_sends(evt::Meter{0x15, 99});  // not a meter of ours
+  app.begin_frame();
+  EXPECT_EQ(radio.rf_gain, 1);
+  EXPECT_EQ(radio.squelch, 2);
+  EXPECT_EQ(radio.rf_power, 3);
+  EXPECT_EQ(radio.mic_gain, 4);
+  EXPECT_EQ(radio.comp_level, 5);
+  EXPECT_EQ(radio.monitor_level, 6);
+  EXPECT_EQ(radio.preamp, 2);
+  EXPECT_TRUE(radio.attenuator);
+  EXPECT_EQ(radio.agc, 3);
+  EXPECT_TRUE(radio.tuner);
+  EXPECT_EQ(radio.usb_rx_level, 7);
+  EXPECT_EQ(radio.usb_tx_level, 8);
+  EXPECT_EQ(radio.po_meter, 11);
+  EXPECT_EQ(radio.swr_meter, 12);
+  EXPECT_EQ(radio.alc_meter, 13);
+  EXPECT_EQ(radio.comp_meter, 14);
+  EXPECT_EQ(radio.s_meter, 0);
+}
+
+TEST_F(AppEvents, VfoEventShowsTheStoredValuesOfThatVfo) {
+  link.clock().advance(1s);
+  radio.frequency_b = 7'100'000;
+  radio.mode_b = Mode::Cw;
+  radio.filter_b = 2;
+  radio.is_data_mode_b = true;
+  link.radio_sends(evt::Vfo{true});
+  app.begin_frame();
+  EXPECT_EQ(radio.active_vfo, 1);
+  EXPECT_EQ(radio.frequency, 7'100'000u);
+  EXPECT_EQ(radio.mode, Mode::Cw);
+  EXPECT_EQ(radio.filter, 2);
+  EXPECT_TRUE(radio.is_data_mode);
+
+  link.radio_sends(evt::Frequency{7'050'000});
+  app.begin_frame();
+  EXPECT_EQ(radio.frequency_b, 7'050'000u) << "the active VFO's copy follows";
+  EXPECT_EQ(radio.frequency_a, 14'074'000u);
+}
+
+TEST_F(AppEvents, StatusTextComesFirstOnePerFrameAndALostLinkOverwritesIt) {
+  auto [status_tx, status_rx] = make_channel<std::string>();
+  app.status_rx = std::move(status_rx);
+  status_tx.send("premier");
+  status_tx.send("second");
+  app.begin_frame();
+  EXPECT_EQ(app.status_text, "premier");
+
+  link.radio_sends(evt::LinkLost{"Liaison série perdue : Input/output error"});
+  app.begin_frame();
+  EXPECT_EQ(app.status_text, "Liaison série perdue : Input/output error");
+  EXPECT_FALSE(radio.connected);
+  EXPECT_FALSE(app.command_tx.has_value());
+  EXPECT_FALSE(app.event_rx.has_value());
+  EXPECT_TRUE(app.stop_flag->load());
+
+  app.begin_frame();
+  EXPECT_EQ(app.status_text, "Liaison série perdue : Input/output error")
+      << "the link is gone, the status channel is not";
+}
+
+TEST_F(AppEvents, UtcTimeOfTheFrame) {
+  link.clock().set_utc(86'400 * 3 + 23 * 3600 + 59 * 60 + 30);
+  const UtcTime utc = app.begin_frame();
+  EXPECT_EQ(utc.hour, 23);
+  EXPECT_EQ(utc.minute, 59);
+  EXPECT_EQ(utc_time_from_seconds(-5).seconds, 0) << "a clock before 1970 reads as 0";
+}
+
+}  // namespace
+}  // namespace ondalink

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+
+namespace ondalink {
+namespace {
+
+using testing::AppWithLink;
+
+TEST(AppLink, ChangesWhileDisconnectedStayLocal) {
+  AppWithLink link;
+  App& app = link.app();
+  app.radio.connected = false;
+  app.stamp_local_change();
+  app.send(cmd::SetAfGain{10});
+  EXPECT_TRUE(link.sent().empty());
+
+  app.radio.connected = true;
+  app.send(cmd::SetAfGain{10});
+  const auto sent = link.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], RadioCommand{cmd::SetAfGain{10}});
+}
+
+TEST(AppLink, DisconnectWhileTransmittingUnkeysFirstThenStopsTheLink) {
+  AppWithLink link;
+  App& app = link.app();
+  app.radio.ptt_active = true;
+  const StopFlag stop = app.stop_flag;
+  app.disconnect();
+  const auto sent = link.sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], RadioCommand{cmd::SetPtt{false}});
+  EXPECT_EQ(sent[1], RadioCommand{cmd::Disconnect{}});
+  EXPECT_TRUE(stop->load());
+  EXPECT_FALSE(app.radio.connected);
+  EXPECT_FALSE(app.command_tx.has_value());
+}
+
+TEST(AppLink, ExitHookDisconnects) {
+  AppWithLink link;
+  App& app = link.app();
+  app.radio.ptt_active = true;
+  app.on_exit();
+  const auto sent = link.sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], RadioCommand{cmd::SetPtt{false}});
+  EXPECT_FALSE(app.radio.connected);
+}
+
+}  // namespace
+}  // namespace ondalink

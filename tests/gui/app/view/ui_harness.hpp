@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string_view>
+
+#include <imgui.h>
+
+#include "gui/app/state/app.hpp"
+#include "gui/app/view/widgets.hpp"
+
+namespace ondalink::testing {
+
+// Runs real ImGui frames of the application without a window or renderer, with
+// synthetic mouse and keyboard input. Widgets drawn through the project's helpers
+// are found by their label. One harness owns one ImGui context; the font atlas
+// (the program's real fonts) is built once per test binary and shared.
+class UiHarness {
+ public:
+  explicit UiHarness(App& app, ImVec2 display_size = ImVec2(1120, 800));
+  ~UiHarness();
+  UiHarness(const UiHarness&) = delete;
+  UiHarness& operator=(const UiHarness&) = delete;
+
+  // One whole frame with the input set so far.
+  void frame();
+  // Several frames, for ImGui to settle after a change.
+  void frames(int count);
+
+  const ui::WidgetRegistry& widgets() const { return registry_; }
+  // The item drawn with this label in the last frame; fails the test when there is none.
+  const ui::WidgetRegistry::Item& find(std::string_view label) const;
+
+  // Pointer input. Positions are in points.
+  void move_mouse(ImVec2 pos);
+  void mouse_button(bool down);
+  // Hover, press and release over the item's centre: three frames.
+  void click(std::string_view label);
+  void click_at(ImVec2 pos);
+  void wheel(float vertical);
+
+  // Keyboard input by ImGuiKey (the harness maps each to its own key index).
+  void key(ImGuiKey key, bool down);
+  // Press in one frame, release in the next.
+  void tap_key(ImGuiKey key);
+  void type_text(const char* utf8);
+
+  // Clicks the title-bar close control of the tool window with this title.
+  void close_window(const char* title);
+
+  ImGuiContext* context() const { return context_; }
+
+ private:
+  App& app_;
+  ImGuiContext* context_;
+  ui::WidgetRegistry registry_;
+  ui::View view_;
+  ImVec2 display_size_;
+};
+
+}  // namespace ondalink::testing
