@@ -5,7 +5,7 @@
 
 #include "gui/app/state/clock.hpp"
 
-namespace ondalink::testing {
+namespace ondalink::test_support {
 
 // A clock that only moves when the test says so.
 class ManualClock final : public Clock {
@@ -21,4 +21,4 @@ class ManualClock final : public Clock {
   std::int64_t utc_seconds_ = 0;
 };
 
-}  // namespace ondalink::testing
+}  // namespace ondalink::test_support

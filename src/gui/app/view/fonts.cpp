@@ -1,22 +1,32 @@
-// Placeholder: ImGui's built-in font for every size until the real loader lands.
 #include "gui/app/view/fonts.hpp"
 
-#include <imgui.h>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "gui/app/view/font_baking.hpp"
+#include "gui/app/view/font_discovery.hpp"
 
 namespace ondalink::ui {
 
 FontLibrary FontLibrary::load(ImFontAtlas& atlas, float pixel_scale) {
-  FontLibrary library;
-  ImFontConfig config;
-  config.SizePixels = kBodyFontSize * pixel_scale;
-  library.fallback_ = atlas.AddFontDefault(&config);
-  library.fallback_->Scale = 1.0f / pixel_scale;
-  atlas.Build();
-  return library;
+  std::vector<std::string> problems;
+  const FaceFiles faces = discover_faces(problems);
+  return bake_font_library(atlas, pixel_scale, faces, std::move(problems));
 }
 
-ImFont* FontLibrary::get(float, FontStyle) const { return fallback_; }
-
-std::string display_text(std::string_view utf8) { return std::string(utf8); }
+ImFont* FontLibrary::get(float size, FontStyle style) const {
+  ImFont* nearest = fallback_;
+  float nearest_distance = std::numeric_limits<float>::infinity();
+  for (const Entry& entry : entries_) {
+    if (entry.style != style) continue;
+    const float distance = std::fabs(entry.size - size);
+    if (distance < nearest_distance) {
+      nearest = entry.font;
+      nearest_distance = distance;
+    }
+  }
+  return nearest;
+}
 
 }  // namespace ondalink::ui

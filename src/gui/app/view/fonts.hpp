@@ -10,6 +10,8 @@ struct ImFontAtlas;
 
 namespace ondalink::ui {
 
+struct FaceFiles;
+
 enum class FontStyle : std::uint8_t { Regular, Strong, Italic, Mono, MonoStrong };
 
 // Body text size, in points.
@@ -18,12 +20,20 @@ inline constexpr float kBodyFontSize = 13.0f;
 inline constexpr float kFontSizes[] = {10.0f, 11.0f, 12.0f, 13.0f, 22.0f, 36.0f};
 
 // The program's fonts, baked once into one ImGui font atlas.
+//
+// Each font is rasterised at size * pixel_scale pixels (its ImFont::FontSize) and
+// carries ImFont::Scale = 1 / pixel_scale, so ImGui lays it out at `size` points
+// while the texture keeps the display's full resolution. The body font is the
+// atlas's first font, which ImGui uses when nothing is pushed.
 class FontLibrary {
  public:
   // Finds the faces through fontconfig and bakes every size and style of
   // kFontSizes into `atlas`, rasterised at `pixel_scale` pixels per point and
   // shown at point size. When a face is missing the nearest available one (in
   // the end ImGui's built-in font) stands in; problems() says what was missing.
+  // Replaces whatever `atlas` held, and leaves it built with its input data
+  // (face files, custom rectangles) already released: it cannot be rebuilt, only
+  // cleared and loaded again.
   static FontLibrary load(ImFontAtlas& atlas, float pixel_scale);
 
   // The font for a size and style; the nearest baked size when `size` was not baked.
@@ -42,6 +52,9 @@ class FontLibrary {
   std::vector<Entry> entries_;
   ImFont* fallback_ = nullptr;
   std::vector<std::string> problems_;
+
+  friend FontLibrary bake_font_library(ImFontAtlas& atlas, float pixel_scale,
+                                       const FaceFiles& faces, std::vector<std::string> problems);
 };
 
 // Text as the font atlas can show it: ImGui here stores characters in 16 bits, so

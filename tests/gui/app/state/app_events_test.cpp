@@ -6,7 +6,7 @@ namespace ondalink {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::AppWithLink;
+using test_support::AppWithLink;
 
 class AppEvents : public ::testing::Test {
  protected:

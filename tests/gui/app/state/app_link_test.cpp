@@ -5,7 +5,7 @@
 namespace ondalink {
 namespace {
 
-using testing::AppWithLink;
+using test_support::AppWithLink;
 
 TEST(AppLink, ChangesWhileDisconnectedStayLocal) {
   AppWithLink link;

@@ -13,9 +13,9 @@ using namespace std::chrono_literals;
 
 class Frame : public ::testing::Test {
  protected:
-  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
+  std::shared_ptr<test_support::ManualClock> clock = std::make_shared<test_support::ManualClock>();
   App app{AppServices{clock, std::make_shared<RepaintScheduler>()}};
-  testing::UiHarness ui{app};
+  test_support::UiHarness ui{app};
 };
 
 TEST_F(Frame, StatusLineShowsTheLatestStatusTextAlongTheBottom) {

@@ -6,7 +6,7 @@
 #include "gui/app/view/fonts.hpp"
 #include "gui/app/view/frame.hpp"
 
-namespace ondalink::testing {
+namespace ondalink::test_support {
 
 namespace {
 
@@ -124,4 +124,4 @@ void UiHarness::close_window(const char* title) {
   click_at(ImVec2(bar.Max.x - style.FramePadding.x - size * 0.5f, bar.GetCenter().y));
 }
 
-}  // namespace ondalink::testing
+}  // namespace ondalink::test_support

@@ -7,7 +7,7 @@
 #include "gui/app/state/app.hpp"
 #include "gui/app/view/widgets.hpp"
 
-namespace ondalink::testing {
+namespace ondalink::test_support {
 
 // Runs real ImGui frames of the application without a window or renderer, with
 // synthetic mouse and keyboard input. Widgets drawn through the project's helpers
@@ -56,4 +56,4 @@ class UiHarness {
   ImVec2 display_size_;
 };
 
-}  // namespace ondalink::testing
+}  // namespace ondalink::test_support
