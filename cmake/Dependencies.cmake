@@ -15,3 +15,5 @@ target_link_libraries(ondalink_imgui INTERFACE PkgConfig::IMGUI PkgConfig::FREET
 # ImGui's headers are not ours to keep pedantic-clean.
 get_target_property(_imgui_inc PkgConfig::IMGUI INTERFACE_INCLUDE_DIRECTORIES)
 target_include_directories(ondalink_imgui SYSTEM INTERFACE ${_imgui_inc})
+
+pkg_check_modules(SERIALPORT REQUIRED IMPORTED_TARGET libserialport)

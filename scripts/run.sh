@@ -6,5 +6,5 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 "$root/scripts/setup.sh" run
 cmake -S "$root" -B "$root/out/app" -G Ninja -DONDALINK_BUILD_TESTS=OFF -DONDALINK_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$root/out/app" --target ondalink
+cmake --build "$root/out/app" --target ondalink ondalink-sim
 exec "$root/out/app/src/main/ondalink" "$@"

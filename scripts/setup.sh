@@ -18,7 +18,7 @@ test_packages=(
   xvfb xauth libgl1-mesa-dri libglx-mesa0
   clang libclang-rt-14-dev
 )
-dev_packages=(imagemagick x11-utils)
+dev_packages=(imagemagick x11-utils x11-xserver-utils)
 
 packages=("${build_packages[@]}")
 case "$purpose" in

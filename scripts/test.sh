@@ -12,6 +12,15 @@ cmake -S "$root" -B "$root/out/test" -G Ninja -DONDALINK_WERROR=ON >/dev/null
 cmake --build "$root/out/test" -j "$jobs"
 ctest --test-dir "$root/out/test" --output-on-failure -j "$jobs"
 
+echo "== fuzzing CI-V frame extraction and decoding (bounded)"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/out/fuzz" -G Ninja -DONDALINK_FUZZ=ON -DONDALINK_WERROR=ON >/dev/null
+cmake --build "$root/out/fuzz"
+corpus="$(mktemp -d)"
+trap 'rm -rf "$corpus"' EXIT
+cp "$root"/tests/comm/fuzz/seeds/* "$corpus"/
+"$root/out/fuzz/tests/comm/fuzz/civ_frame_fuzzer" -max_total_time="${ONDALINK_FUZZ_SECONDS:-20}" \
+  -print_final_stats=0 "$corpus" 2>&1 | tail -n 2
+
 echo "== sanitizer build (ASan + UBSan)"
 cmake -S "$root" -B "$root/out/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDALINK_WERROR=ON \
   -DONDALINK_SANITIZE=ON -DONDALINK_BUILD_BENCHMARKS=OFF >/dev/null

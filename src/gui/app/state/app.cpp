@@ -1,12 +1,22 @@
 #include "gui/app/state/app.hpp"
 
+#include <cstdio>
 #include <utility>
 
 namespace ondalink {
 
 App::App(AppServices services) : services_(std::move(services)) {
+  // Built in this order: serial ports, database and memories, settings, the
+  // schedule lists, the help text; then the fields that start fresh.
+  if (auto ports = services_.list_ports()) available_ports = std::move(*ports);
+  radio.port_name = default_port_name(available_ports);
   refresh_stations();
   radio.last_local_change = now();
+}
+
+App::~App() {
+  if (radio.connected) disconnect();
+  stop_flag->store(true);
 }
 
 UtcTime App::begin_frame() {
@@ -114,13 +124,69 @@ void App::send(RadioCommand command) {
 
 void App::stamp_local_change() { radio.last_local_change = now(); }
 
+void App::connect() {
+  std::erase_if(link_threads_, [](const auto& thread) { return thread->finished(); });
+
+  auto [command_tx_end, command_rx_end] = make_channel<RadioCommand>();
+  auto [event_tx_end, event_rx_end] = make_channel<RadioEvent>();
+  command_tx = std::move(command_tx_end);
+  event_rx = std::move(event_rx_end);
+  // A fresh flag per connection: a worker still finishing the last one keeps its own, raised.
+  stop_flag = make_stop_flag();
+
+  OpenedLink link = open_link(radio.port_name, radio.baud_rate, std::move(event_tx_end),
+                              std::move(command_rx_end), services_.repaint->handle(), stop_flag,
+                              services_.open_port, services_.link_timing);
+  if (!link.worker) {
+    std::fprintf(stderr, "%s\n", link.error.c_str());
+    status_text = link.error;
+    return;
+  }
+  link_threads_.push_back(std::move(link.worker));
+  radio.connected = true;
+  show_com_window = false;
+  send_opening_sequence();
+}
+
+void App::send_opening_sequence() {
+  const RadioState& r = radio;
+  const RadioCommand sequence[] = {
+      cmd::SelectVfo{r.active_vfo == 1},
+      cmd::SetFrequency{r.frequency},
+      cmd::SetMode{r.mode, r.filter},
+      cmd::SetDataMode{r.is_data_mode},
+      cmd::SetSplit{r.split_active},
+      cmd::SetAfGain{r.af_gain},
+      cmd::SetRfGain{r.rf_gain},
+      cmd::SetSquelch{r.squelch},
+      cmd::SetMicGain{r.mic_gain},
+      cmd::SetRfPower{r.rf_power},
+      cmd::SetCompLevel{r.comp_level},
+      cmd::SetMonitorLevel{r.monitor_level},
+      cmd::SetPreamp{r.preamp},
+      cmd::SetAttenuator{r.attenuator},
+      cmd::SetAgc{r.agc},
+      cmd::SetTuner{r.tuner},
+      cmd::SetUsbRxLevel{r.usb_rx_level},
+      cmd::SetUsbTxLevel{r.usb_tx_level},
+      cmd::SetPtt{r.ptt_active},
+  };
+  for (const RadioCommand& command : sequence) send(command);
+}
+
 void App::disconnect() {
   if (radio.ptt_active && command_tx) command_tx->send(cmd::SetPtt{false});
   if (command_tx) command_tx->send(cmd::Disconnect{});
   stop_flag->store(true);
   radio.connected = false;
+  // A later connection must never key the transmitter by itself.
+  radio.ptt_active = false;
   command_tx.reset();
   event_rx.reset();
+}
+
+void App::refresh_ports() {
+  if (auto ports = services_.list_ports()) available_ports = std::move(*ports);
 }
 
 void App::refresh_stations() { ++station_refreshes_; }

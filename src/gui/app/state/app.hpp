@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,9 @@
 
 #include "comm/channel.hpp"
 #include "comm/link_handles.hpp"
+#include "comm/link_worker.hpp"
+#include "comm/open_link.hpp"
+#include "comm/port_list.hpp"
 #include "comm/radio_command.hpp"
 #include "comm/radio_event.hpp"
 #include "gui/app/state/clock.hpp"
@@ -27,6 +31,9 @@ inline constexpr std::chrono::milliseconds kLocalChangeHoldOff{500};
 struct AppServices {
   std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
   std::shared_ptr<RepaintScheduler> repaint = std::make_shared<RepaintScheduler>();
+  std::function<std::optional<std::vector<SerialPortInfo>>()> list_ports = list_serial_ports;
+  PortOpener open_port = open_serial_port;
+  LinkTiming link_timing{};
 };
 
 // The one application object: the radio state, the link's channel ends, the lists
@@ -37,7 +44,8 @@ class App {
   explicit App(AppServices services = {});
   App(const App&) = delete;
   App& operator=(const App&) = delete;
-  ~App() = default;
+  // Stops the link if it still runs and waits for its worker to let go of the port.
+  ~App();
 
   // --- radio ---
   RadioState radio;
@@ -48,7 +56,7 @@ class App {
   StopFlag stop_flag = make_stop_flag();
 
   // --- ports ---
-  std::vector<std::string> available_ports;
+  std::vector<SerialPortInfo> available_ports;
 
   // --- status ---
   std::string status_text{kInitialStatusText};
@@ -82,7 +90,13 @@ class App {
   // Marks an operator change of a radio setting.
   void stamp_local_change();
 
+  // Opens `port_name` at `baud_rate`, starts the link and pushes the whole radio
+  // state to the radio. On failure the reason goes to standard error and to the status text.
+  void connect();
+  // Unkeys the transmitter if it is keyed and stops the link.
   void disconnect();
+  // Asks the system for its serial ports again; the list is kept when that fails.
+  void refresh_ports();
 
   // Re-reads the schedule lists for the tuned frequency and the search text.
   void refresh_stations();
@@ -108,8 +122,11 @@ class App {
   void apply_event(const RadioEvent& event, EventBatch& batch);
   bool held() const;
 
+  void send_opening_sequence();
+
   AppServices services_;
   std::size_t station_refreshes_ = 0;
+  std::vector<std::unique_ptr<LinkThread>> link_threads_;
 };
 
 }  // namespace ondalink

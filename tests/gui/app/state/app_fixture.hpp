@@ -7,12 +7,14 @@
 #include "gui/app/state/app.hpp"
 #include "support/manual_clock.hpp"
 
-namespace ondalink::testing {
+namespace ondalink::test_support {
 
 // An App on a manual clock, with both link channels attached as a connection would.
 class AppWithLink {
  public:
-  AppWithLink() : clock_(std::make_shared<ManualClock>()), app_(AppServices{clock_, repaint_}) {
+  AppWithLink()
+      : clock_(std::make_shared<ManualClock>()),
+        app_(AppServices{clock_, repaint_, [] { return std::vector<SerialPortInfo>{}; }}) {
     auto [command_tx, command_rx] = make_channel<RadioCommand>();
     auto [event_tx, event_rx] = make_channel<RadioEvent>();
     app_.command_tx = std::move(command_tx);
@@ -43,4 +45,4 @@ class AppWithLink {
   Sender<RadioEvent> events_;
 };
 
-}  // namespace ondalink::testing
+}  // namespace ondalink::test_support

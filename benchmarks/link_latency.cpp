@@ -1,0 +1,150 @@
+// How long a command takes from the interface's send to the radio's end of the
+// line, and how much CPU the link worker uses while connected and idle.
+//
+//   link_latency [commands] [idle-seconds]
+//
+// Latency runs against the simulated radio in this process; the idle CPU run
+// starts ondalink-sim as a separate process so that only the worker is counted.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/civ_codec.hpp"
+#include "comm/open_link.hpp"
+#include "sim_server.hpp"
+
+extern char** environ;
+
+namespace {
+
+using namespace ondalink;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+struct Link {
+  Sender<RadioCommand> commands;
+  Receiver<RadioEvent> events;
+  StopFlag stop = make_stop_flag();
+  std::unique_ptr<LinkThread> worker;
+};
+
+Link connect_to(const std::string& device) {
+  Link link;
+  auto [command_tx, command_rx] = make_channel<RadioCommand>();
+  auto [event_tx, event_rx] = make_channel<RadioEvent>();
+  link.commands = std::move(command_tx);
+  link.events = std::move(event_rx);
+  OpenedLink opened = open_link(device, 115200, std::move(event_tx), std::move(command_rx), {}, link.stop);
+  if (!opened.worker) {
+    std::fprintf(stderr, "%s\n", opened.error.c_str());
+    std::exit(1);
+  }
+  link.worker = std::move(opened.worker);
+  return link;
+}
+
+void measure_latency(int count) {
+  std::string error;
+  const auto sim = sim::SimServer::start({}, error);
+  if (!sim) {
+    std::fprintf(stderr, "no pseudo-terminal: %s\n", error.c_str());
+    std::exit(1);
+  }
+  Link link = connect_to(sim->device_path());
+  std::this_thread::sleep_for(300ms);
+
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> pause_us(0, 40'000);
+  std::vector<double> latencies;
+  for (int i = 0; i < count; ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
+    const RadioCommand command = cmd::SetFrequency{7'000'000u + static_cast<std::uint64_t>(i) * 10};
+    const auto frame = *civ::command_frame(command, 1);
+    sim->clear_received();
+    const auto sent = Clock::now();
+    link.commands.send(command);
+    for (;;) {
+      const auto received = sim->received();
+      const auto it = std::find_if(received.begin(), received.end(), [&](const auto& r) { return r.frame == frame; });
+      if (it != received.end()) {
+        latencies.push_back(ms(it->when - sent));
+        break;
+      }
+      std::this_thread::sleep_for(200us);
+    }
+  }
+  link.stop->store(true);
+  std::sort(latencies.begin(), latencies.end());
+  const auto at = [&](double q) { return latencies[static_cast<std::size_t>(q * (latencies.size() - 1))]; };
+  std::printf("command latency over %d commands: median %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms\n", count,
+              at(0.5), at(0.9), at(0.99), latencies.back());
+}
+
+void measure_idle_cpu(int seconds) {
+  int out[2];
+  if (pipe(out) != 0) std::exit(1);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const std::string program = ONDALINK_SIM_EXECUTABLE;
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", program.c_str());
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string device;
+  char c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') device += c;
+
+  {
+    Link link = connect_to(device);
+    std::this_thread::sleep_for(1s);
+    while (link.events.try_receive()) {
+    }
+    const double before = cpu_seconds();
+    const auto start = Clock::now();
+    for (int s = 0; s < seconds * 10; ++s) {
+      std::this_thread::sleep_for(100ms);
+      while (link.events.try_receive()) {
+      }
+    }
+    const double used = cpu_seconds() - before;
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("worker CPU while connected and idle: %.3f s over %.1f s = %.2f %% of a core\n", used, wall,
+                100.0 * used / wall);
+    link.stop->store(true);
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int commands = argc > 1 ? std::atoi(argv[1]) : 300;
+  const int idle_seconds = argc > 2 ? std::atoi(argv[2]) : 20;
+  measure_latency(commands);
+  measure_idle_cpu(idle_seconds);
+}

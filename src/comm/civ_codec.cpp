@@ -1,0 +1,250 @@
+#include "comm/civ_codec.hpp"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace ondalink::civ {
+
+namespace {
+
+std::uint8_t bcd_value(std::uint8_t byte) { return static_cast<std::uint8_t>((byte >> 4) * 10 + (byte & 0x0F)); }
+
+std::uint8_t bcd_pair(unsigned tens, unsigned units) {
+  return static_cast<std::uint8_t>((tens << 4) | units);
+}
+
+struct PollFrame {
+  std::uint8_t length;
+  std::array<std::uint8_t, 9> bytes;
+};
+
+template <std::size_t N>
+constexpr PollFrame poll(const std::uint8_t (&command)[N]) {
+  PollFrame frame{static_cast<std::uint8_t>(N + 5), {kPreamble, kPreamble, kRadioAddress, kControllerAddress}};
+  for (std::size_t i = 0; i < N; ++i) frame.bytes[4 + i] = command[i];
+  frame.bytes[4 + N] = kEndOfMessage;
+  return frame;
+}
+
+// In the order of Poll.
+constexpr std::uint8_t kSMeter[] = {0x15, 0x02};
+constexpr std::uint8_t kTransmitStatus[] = {0x1C, 0x00};
+constexpr std::uint8_t kFrequency[] = {0x03};
+constexpr std::uint8_t kModeFilter[] = {0x04};
+constexpr std::uint8_t kVfo[] = {0x07};
+constexpr std::uint8_t kSplit[] = {0x0F};
+constexpr std::uint8_t kAfGain[] = {0x14, 0x01};
+constexpr std::uint8_t kRfGain[] = {0x14, 0x02};
+constexpr std::uint8_t kSquelch[] = {0x14, 0x03};
+constexpr std::uint8_t kRfPower[] = {0x14, 0x0A};
+constexpr std::uint8_t kMicGain[] = {0x14, 0x0B};
+constexpr std::uint8_t kCompLevel[] = {0x14, 0x0E};
+constexpr std::uint8_t kMonitorLevel[] = {0x14, 0x15};
+constexpr std::uint8_t kPreamp[] = {0x16, 0x02};
+constexpr std::uint8_t kAttenuator[] = {0x11};
+constexpr std::uint8_t kAgc[] = {0x16, 0x12};
+constexpr std::uint8_t kTuner[] = {0x1C, 0x01};
+constexpr std::uint8_t kUsbRxLevel[] = {0x1A, 0x05, 0x00, 0x60};
+constexpr std::uint8_t kUsbTxLevel[] = {0x1A, 0x05, 0x00, 0x65};
+constexpr std::uint8_t kPowerMeter[] = {0x15, 0x11};
+constexpr std::uint8_t kSwrMeter[] = {0x15, 0x12};
+constexpr std::uint8_t kAlcMeter[] = {0x15, 0x13};
+constexpr std::uint8_t kCompMeter[] = {0x15, 0x14};
+
+constexpr std::array<PollFrame, kPollCount> kPollFrames = {
+    poll(kSMeter),     poll(kTransmitStatus), poll(kFrequency),    poll(kModeFilter),
+    poll(kVfo),        poll(kSplit),          poll(kAfGain),       poll(kRfGain),
+    poll(kSquelch),    poll(kRfPower),        poll(kMicGain),      poll(kCompLevel),
+    poll(kMonitorLevel), poll(kPreamp),       poll(kAttenuator),   poll(kAgc),
+    poll(kTuner),      poll(kUsbRxLevel),     poll(kUsbTxLevel),   poll(kPowerMeter),
+    poll(kSwrMeter),   poll(kAlcMeter),       poll(kCompMeter),
+};
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
+Bytes level_frame(std::uint8_t sub_command, std::uint8_t value) {
+  return build_frame(0x14, sub_command, encode_level(value));
+}
+
+Bytes usb_level_frame(std::uint8_t which, std::uint8_t value) {
+  const auto level = encode_level(value);
+  const std::uint8_t data[] = {0x00, which, level[0], level[1]};
+  return build_frame(0x1A, 0x05, data);
+}
+
+Bytes one_byte_frame(std::uint8_t command, std::optional<std::uint8_t> sub, std::uint8_t value) {
+  const std::uint8_t data[] = {value};
+  return build_frame(command, sub, data);
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 5> encode_frequency(std::uint64_t hz) {
+  std::array<std::uint8_t, 5> bcd{};
+  for (auto& byte : bcd) {
+    const unsigned units = hz % 10;
+    const unsigned tens = (hz / 10) % 10;
+    byte = bcd_pair(tens, units);
+    hz /= 100;
+  }
+  return bcd;
+}
+
+std::uint64_t decode_frequency(std::span<const std::uint8_t, 5> bcd) {
+  std::uint64_t hz = 0;
+  for (auto it = bcd.rbegin(); it != bcd.rend(); ++it) hz = hz * 100 + bcd_value(*it);
+  return hz;
+}
+
+std::array<std::uint8_t, 2> encode_level(std::uint8_t value) {
+  return {static_cast<std::uint8_t>(value / 100), bcd_pair(value / 10 % 10, value % 10)};
+}
+
+std::uint8_t decode_level(std::span<const std::uint8_t> bcd) {
+  std::uint64_t sum = 0;
+  for (const std::uint8_t byte : bcd) {
+    sum = sum * 100 + bcd_value(byte);
+    if (sum > 255) return 255;  // stops long inputs from overflowing, too
+  }
+  return static_cast<std::uint8_t>(sum);
+}
+
+Bytes build_frame(std::uint8_t command, std::optional<std::uint8_t> sub_command,
+                  std::span<const std::uint8_t> data) {
+  Bytes frame{kPreamble, kPreamble, kRadioAddress, kControllerAddress, command};
+  if (sub_command) frame.push_back(*sub_command);
+  frame.insert(frame.end(), data.begin(), data.end());
+  frame.push_back(kEndOfMessage);
+  return frame;
+}
+
+std::optional<Bytes> command_frame(const RadioCommand& command, std::uint8_t last_filter) {
+  return std::visit(
+      Overloaded{
+          [](const cmd::SetFrequency& c) -> std::optional<Bytes> {
+            return build_frame(0x05, std::nullopt, encode_frequency(c.hz));
+          },
+          [](const cmd::SetMode& c) -> std::optional<Bytes> {
+            const std::uint8_t data[] = {static_cast<std::uint8_t>(c.mode), c.filter};
+            return build_frame(0x06, std::nullopt, data);
+          },
+          [&](const cmd::SetDataMode& c) -> std::optional<Bytes> {
+            const std::uint8_t on[] = {0x01, last_filter};
+            const std::uint8_t off[] = {0x00, 0x00};
+            return build_frame(0x1A, 0x06, c.on ? std::span<const std::uint8_t>(on) : off);
+          },
+          [](const cmd::SetPtt& c) -> std::optional<Bytes> { return one_byte_frame(0x1C, 0x00, c.on ? 1 : 0); },
+          [](const cmd::SelectVfo& c) -> std::optional<Bytes> {
+            return build_frame(0x07, c.vfo_b ? 0x01 : 0x00);
+          },
+          [](const cmd::SwapVfo&) -> std::optional<Bytes> { return build_frame(0x07, 0xB0); },
+          [](const cmd::EqualizeVfo&) -> std::optional<Bytes> { return build_frame(0x07, 0xA0); },
+          [](const cmd::SetSplit& c) -> std::optional<Bytes> { return build_frame(0x0F, c.on ? 0x01 : 0x00); },
+          [](const cmd::SetAfGain& c) -> std::optional<Bytes> { return level_frame(0x01, c.value); },
+          [](const cmd::SetRfGain& c) -> std::optional<Bytes> { return level_frame(0x02, c.value); },
+          [](const cmd::SetSquelch& c) -> std::optional<Bytes> { return level_frame(0x03, c.value); },
+          [](const cmd::SetRfPower& c) -> std::optional<Bytes> { return level_frame(0x0A, c.value); },
+          [](const cmd::SetMicGain& c) -> std::optional<Bytes> { return level_frame(0x0B, c.value); },
+          [](const cmd::SetCompLevel& c) -> std::optional<Bytes> { return level_frame(0x0E, c.value); },
+          [](const cmd::SetMonitorLevel& c) -> std::optional<Bytes> { return level_frame(0x15, c.value); },
+          [](const cmd::SetPreamp& c) -> std::optional<Bytes> { return one_byte_frame(0x16, 0x02, c.value); },
+          [](const cmd::SetAgc& c) -> std::optional<Bytes> { return one_byte_frame(0x16, 0x12, c.value); },
+          [](const cmd::SetAttenuator& c) -> std::optional<Bytes> {
+            return one_byte_frame(0x11, std::nullopt, c.on ? 0x20 : 0x00);
+          },
+          [](const cmd::SetTuner& c) -> std::optional<Bytes> { return one_byte_frame(0x1C, 0x01, c.on ? 1 : 0); },
+          [](const cmd::SetUsbRxLevel& c) -> std::optional<Bytes> { return usb_level_frame(0x60, c.value); },
+          [](const cmd::SetUsbTxLevel& c) -> std::optional<Bytes> { return usb_level_frame(0x65, c.value); },
+          [](const cmd::Disconnect&) -> std::optional<Bytes> { return std::nullopt; },
+      },
+      command);
+}
+
+std::span<const std::uint8_t> poll_frame(Poll poll) {
+  const PollFrame& frame = kPollFrames[static_cast<std::size_t>(poll)];
+  return {frame.bytes.data(), frame.length};
+}
+
+std::optional<RadioEvent> parse_frame(std::span<const std::uint8_t> frame, bool remembered_data) {
+  const std::size_t length = frame.size();
+  if (length < 6) return std::nullopt;
+  if ((frame[2] != kControllerAddress && frame[2] != kBroadcastAddress) || frame[3] != kRadioAddress) {
+    return std::nullopt;
+  }
+  const std::uint8_t command = frame[4];
+  // Data bytes from `first` up to, not including, the closing FD.
+  const auto data_from = [&](std::size_t first) { return frame.subspan(first, length - 1 - first); };
+
+  switch (command) {
+    case 0x03:
+    case 0x00: {
+      if (length < 11) return std::nullopt;
+      const std::uint64_t hz = decode_frequency(frame.subspan<5, 5>());
+      if (hz < 30'000 || hz > 74'800'000) return std::nullopt;
+      return evt::Frequency{hz};
+    }
+    case 0x04:
+    case 0x01: {
+      if (length < 8) return std::nullopt;
+      const auto mode = mode_from_code(frame[5]);
+      if (!mode) return std::nullopt;
+      if (length == 8) return evt::ModeFilter{remembered_data, *mode, frame[6]};
+      return evt::ModeFilter{frame[6] == 0x01, *mode, frame[7]};
+    }
+    case 0x07:
+      if (length < 7) return std::nullopt;
+      if (frame[5] == 0x00) return evt::Vfo{false};
+      if (frame[5] == 0x01) return evt::Vfo{true};
+      return std::nullopt;
+    case 0x0F:
+      if (length < 7) return std::nullopt;
+      return evt::Split{frame[5] == 0x01};
+    case 0x15:
+      if (length < 8) return std::nullopt;
+      return evt::Meter{frame[5], decode_level(data_from(6))};
+    case 0x11:
+      if (length < 7) return std::nullopt;
+      return evt::Attenuator{frame[5] == 0x20};
+    case 0x14: {
+      if (length < 8) return std::nullopt;
+      const std::uint8_t value = decode_level(data_from(6));
+      switch (frame[5]) {
+        case 0x01: return evt::AfGain{value};
+        case 0x02: return evt::RfGain{value};
+        case 0x03: return evt::Squelch{value};
+        case 0x0A: return evt::RfPower{value};
+        case 0x0B: return evt::MicGain{value};
+        case 0x0E: return evt::CompLevel{value};
+        case 0x15: return evt::MonitorLevel{value};
+        default: return std::nullopt;
+      }
+    }
+    // These two carry their value in byte 6, so a frame must reach byte 7 to have one.
+    case 0x16:
+      if (length < 8) return std::nullopt;
+      if (frame[5] == 0x02) return evt::Preamp{frame[6]};
+      if (frame[5] == 0x12) return evt::Agc{frame[6]};
+      return std::nullopt;
+    case 0x1A: {
+      if (length < 11 || frame[5] != 0x05 || frame[6] != 0x00) return std::nullopt;
+      const std::uint8_t value = decode_level(data_from(8));
+      if (frame[7] == 0x60) return evt::UsbRxLevel{value};
+      if (frame[7] == 0x65) return evt::UsbTxLevel{value};
+      return std::nullopt;
+    }
+    case 0x1C:
+      if (length < 8) return std::nullopt;
+      if (frame[5] == 0x00) return evt::Transmitting{frame[6] == 0x01};
+      if (frame[5] == 0x01) return evt::Tuner{frame[6] == 0x01};
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace ondalink::civ

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "comm/radio_command.hpp"
+#include "comm/radio_event.hpp"
+
+// Icom CI-V: the frames this program writes to the IC-7300 and the replies it understands.
+namespace ondalink::civ {
+
+inline constexpr std::uint8_t kPreamble = 0xFE;
+inline constexpr std::uint8_t kEndOfMessage = 0xFD;
+inline constexpr std::uint8_t kRadioAddress = 0x94;
+inline constexpr std::uint8_t kControllerAddress = 0xE0;
+inline constexpr std::uint8_t kBroadcastAddress = 0x00;
+inline constexpr std::uint8_t kAck = 0xFB;
+inline constexpr std::uint8_t kNak = 0xFA;
+
+using Bytes = std::vector<std::uint8_t>;
+
+// 10 decimal digits of packed BCD, least significant byte first.
+std::array<std::uint8_t, 5> encode_frequency(std::uint64_t hz);
+std::uint64_t decode_frequency(std::span<const std::uint8_t, 5> bcd);
+
+// 0 to 255 as the four BCD digits 0000 to 0255, most significant byte first.
+std::array<std::uint8_t, 2> encode_level(std::uint8_t value);
+// Big-endian packed BCD of any length, capped at 255; nibbles above 9 count at face value.
+std::uint8_t decode_level(std::span<const std::uint8_t> bcd);
+
+// FE FE 94 E0, the command, the sub-command if any, the data, FD.
+Bytes build_frame(std::uint8_t command, std::optional<std::uint8_t> sub_command,
+                  std::span<const std::uint8_t> data = {});
+
+// The frame for a command; nothing for Disconnect. `last_filter` is the filter of
+// the last SetMode written (1 before any), used by SetDataMode(true).
+std::optional<Bytes> command_frame(const RadioCommand& command, std::uint8_t last_filter);
+
+// The fixed read requests.
+enum class Poll : std::uint8_t {
+  SMeter,
+  TransmitStatus,
+  Frequency,
+  ModeFilter,
+  Vfo,
+  Split,
+  AfGain,
+  RfGain,
+  Squelch,
+  RfPower,
+  MicGain,
+  CompLevel,
+  MonitorLevel,
+  Preamp,
+  Attenuator,
+  Agc,
+  Tuner,
+  UsbRxLevel,
+  UsbTxLevel,
+  PowerMeter,
+  SwrMeter,
+  AlcMeter,
+  CompMeter,
+};
+inline constexpr std::size_t kPollCount = 23;
+
+std::span<const std::uint8_t> poll_frame(Poll poll);
+
+// One complete frame, FE FE through FD, into at most one event. `remembered_data`
+// is the data flag last written by SetDataMode (false before any).
+std::optional<RadioEvent> parse_frame(std::span<const std::uint8_t> frame, bool remembered_data);
+
+}  // namespace ondalink::civ

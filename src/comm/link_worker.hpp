@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "comm/channel.hpp"
+#include "comm/civ_codec.hpp"
+#include "comm/frame_assembler.hpp"
+#include "comm/link_handles.hpp"
+#include "comm/radio_command.hpp"
+#include "comm/radio_event.hpp"
+#include "comm/serial_port.hpp"
+
+namespace ondalink {
+
+// Everything a link worker owns for its life.
+struct LinkEndpoints {
+  std::unique_ptr<SerialPort> port;
+  Receiver<RadioCommand> commands;
+  Sender<RadioEvent> events;
+  RepaintHandle repaint;
+  StopFlag stop;
+};
+
+// Pacing of the link, as the IC-7300 wants it.
+struct LinkTiming {
+  std::chrono::milliseconds after_command{20};
+  std::chrono::milliseconds meter_interval{40};
+  std::chrono::milliseconds status_interval{80};
+  std::chrono::milliseconds rotation_interval{150};
+  std::chrono::milliseconds read_timeout{10};
+  std::chrono::milliseconds cycle_pause{5};
+};
+
+// Read requests sent in turn while receiving. The radio has no read of the
+// selected VFO (a bare 07 would select VFO mode), so the interface keeps track of A/B.
+inline constexpr std::array<civ::Poll, 16> kReceiveRotation = {
+    civ::Poll::Frequency, civ::Poll::ModeFilter, civ::Poll::Split,      civ::Poll::AfGain,
+    civ::Poll::RfGain,    civ::Poll::Squelch,    civ::Poll::RfPower,    civ::Poll::MicGain,
+    civ::Poll::CompLevel, civ::Poll::MonitorLevel, civ::Poll::Preamp,   civ::Poll::Attenuator,
+    civ::Poll::Agc,       civ::Poll::Tuner,      civ::Poll::UsbRxLevel, civ::Poll::UsbTxLevel,
+};
+inline constexpr std::array<civ::Poll, 4> kTransmitMeterRotation = {
+    civ::Poll::PowerMeter, civ::Poll::SwrMeter, civ::Poll::AlcMeter, civ::Poll::CompMeter};
+
+// The one thread that uses the serial port: writes the operator's commands and
+// the due polls, reads the radio's replies and turns them into events.
+class LinkWorker {
+ public:
+  explicit LinkWorker(LinkEndpoints endpoints, LinkTiming timing = {});
+
+  // Runs until the stop flag is raised or the line fails.
+  void run();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void take_commands();
+  void write_due_polls(Clock::time_point now);
+  bool read_port();  // false when the line is lost
+  void decode_frames();
+  void write(std::span<const std::uint8_t> bytes);
+  void emit(RadioEvent event);
+
+  LinkEndpoints io_;
+  LinkTiming timing_;
+  civ::FrameAssembler assembler_;
+  std::array<std::uint8_t, 1024> read_buffer_{};
+  std::uint8_t last_filter_ = 1;
+  bool remembered_data_ = false;
+  bool transmitting_ = false;
+  Clock::time_point meter_time_;
+  Clock::time_point status_time_;
+  Clock::time_point rotation_time_;
+  std::size_t transmit_meter_index_ = 0;
+  std::size_t rotation_index_ = 0;
+};
+
+// A worker on its own thread. The thread ends by itself on the stop flag or a
+// lost line; the handle only waits for that when it goes away.
+class LinkThread {
+ public:
+  explicit LinkThread(LinkEndpoints endpoints, LinkTiming timing = {});
+  LinkThread(const LinkThread&) = delete;
+  LinkThread& operator=(const LinkThread&) = delete;
+  ~LinkThread();
+
+  bool finished() const { return finished_ && finished_->load(); }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> finished_;
+  std::thread thread_;
+};
+
+}  // namespace ondalink

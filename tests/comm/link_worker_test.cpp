@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "sim_link.hpp"
+
+namespace ondalink {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::Bytes;
+using test_support::command_bytes;
+using test_support::poll_bytes;
+using test_support::SimLink;
+
+std::size_t count_of(const std::vector<Bytes>& frames, const Bytes& frame) {
+  return static_cast<std::size_t>(std::count(frames.begin(), frames.end(), frame));
+}
+
+bool is_rotation_frame(const Bytes& frame) {
+  for (const civ::Poll poll : kReceiveRotation) {
+    if (frame == poll_bytes(poll)) return true;
+  }
+  return false;
+}
+
+TEST(LinkWorker, WritesCommandsInOrderAndKeepsTheirFilterForDataMode) {
+  SimLink link;
+  link.send(cmd::SetMode{Mode::Usb, 3});
+  link.send(cmd::SetDataMode{true});
+  link.send(cmd::SetFrequency{7'100'000});
+  ASSERT_TRUE(link.wait_for_frame(command_bytes(cmd::SetFrequency{7'100'000})));
+
+  std::vector<Bytes> commands;
+  for (const Bytes& frame : link.frames()) {
+    if (frame[4] == 0x06 || (frame[4] == 0x1A && frame[5] == 0x06) || frame[4] == 0x05) commands.push_back(frame);
+  }
+  EXPECT_EQ(commands, (std::vector<Bytes>{
+                          {0xFE, 0xFE, 0x94, 0xE0, 0x06, 0x01, 0x03, 0xFD},
+                          {0xFE, 0xFE, 0x94, 0xE0, 0x1A, 0x06, 0x01, 0x03, 0xFD},
+                          {0xFE, 0xFE, 0x94, 0xE0, 0x05, 0x00, 0x00, 0x10, 0x07, 0x00, 0xFD},
+                      }));
+  const auto radio = link.radio().radio();
+  EXPECT_EQ(radio.vfo(0).frequency, 7'100'000u);
+  EXPECT_TRUE(radio.vfo(0).data);
+}
+
+TEST(LinkWorker, DataModeBeforeAnyModeCarriesFilterOne) {
+  SimLink link;
+  link.send(cmd::SetDataMode{true});
+  EXPECT_TRUE(link.wait_for_frame({0xFE, 0xFE, 0x94, 0xE0, 0x1A, 0x06, 0x01, 0x01, 0xFD}));
+}
+
+TEST(LinkWorker, ReceivePollsFollowTheirPlans) {
+  SimLink link;
+  std::this_thread::sleep_for(1500ms);
+  link.stop();
+  const auto frames = link.frames();
+
+  // About every 40, 80 and 150 ms; generous bounds, the machine may be busy.
+  const auto s_meter = count_of(frames, poll_bytes(civ::Poll::SMeter));
+  const auto status = count_of(frames, poll_bytes(civ::Poll::TransmitStatus));
+  EXPECT_GE(s_meter, 12u);
+  EXPECT_LE(s_meter, 38u);
+  EXPECT_GE(status, 6u);
+  EXPECT_LE(status, s_meter);
+
+  std::vector<Bytes> rotation;
+  std::copy_if(frames.begin(), frames.end(), std::back_inserter(rotation), is_rotation_frame);
+  EXPECT_GE(rotation.size(), 4u);
+  EXPECT_LE(rotation.size(), 11u);
+  for (std::size_t i = 0; i < rotation.size(); ++i) {
+    EXPECT_EQ(rotation[i], poll_bytes(kReceiveRotation[i % kReceiveRotation.size()])) << "slot " << i;
+  }
+  EXPECT_EQ(count_of(frames, poll_bytes(civ::Poll::Vfo)), 0u) << "a bare 07 throws the radio out of memory mode";
+  EXPECT_EQ(count_of(frames, poll_bytes(civ::Poll::PowerMeter)), 0u);
+}
+
+TEST(LinkWorker, TransmitPollsOnlyMetersAndStatusThenResumesTheRotationWhereItStopped) {
+  SimLink link;
+  std::this_thread::sleep_for(500ms);
+  link.send(cmd::SetPtt{true});
+  ASSERT_TRUE(link.wait_for_frame(command_bytes(cmd::SetPtt{true})));
+  std::this_thread::sleep_for(600ms);
+  link.send(cmd::SetPtt{false});
+  ASSERT_TRUE(link.wait_for_frame(command_bytes(cmd::SetPtt{false})));
+  std::this_thread::sleep_for(600ms);
+  link.stop();
+
+  const auto frames = link.frames();
+  const auto key = std::find(frames.begin(), frames.end(), command_bytes(cmd::SetPtt{true}));
+  const auto unkey = std::find(frames.begin(), frames.end(), command_bytes(cmd::SetPtt{false}));
+  ASSERT_LT(key, unkey);
+
+  std::vector<Bytes> meters;
+  for (auto it = key + 1; it != unkey; ++it) {
+    EXPECT_FALSE(is_rotation_frame(*it)) << "no receive polls while transmitting";
+    EXPECT_NE(*it, poll_bytes(civ::Poll::SMeter));
+    if ((*it)[4] == 0x15) meters.push_back(*it);
+  }
+  ASSERT_GE(meters.size(), 5u);
+  for (std::size_t i = 0; i < meters.size(); ++i) {
+    EXPECT_EQ(meters[i], poll_bytes(kTransmitMeterRotation[i % 4])) << "meter slot " << i;
+  }
+  EXPECT_GE(std::count(key, unkey, poll_bytes(civ::Poll::TransmitStatus)), 3);
+
+  const auto last_before = std::find_if(std::make_reverse_iterator(key), frames.rend(), is_rotation_frame);
+  const auto first_after = std::find_if(unkey, frames.end(), is_rotation_frame);
+  ASSERT_NE(last_before, frames.rend());
+  ASSERT_NE(first_after, frames.end());
+  const auto index_of = [](const Bytes& frame) {
+    for (std::size_t i = 0; i < kReceiveRotation.size(); ++i) {
+      if (frame == poll_bytes(kReceiveRotation[i])) return i;
+    }
+    return kReceiveRotation.size();
+  };
+  EXPECT_EQ(index_of(*first_after), (index_of(*last_before) + 1) % kReceiveRotation.size());
+}
+
+TEST(LinkWorker, RepliesAndUnaskedReportsBecomeEventsEachWithARepaint) {
+  SimLink link;
+  const auto polled = link.wait_for_event<evt::Frequency>();
+  ASSERT_TRUE(polled);
+  EXPECT_EQ(polled->hz, 14'074'000u);
+  EXPECT_TRUE(link.wait_for_event<evt::Meter>());
+
+  link.radio().tune(7'123'450);
+  const auto reported = test_support::poll_until(3s, [&]() -> std::optional<evt::Frequency> {
+    auto e = link.wait_for_event<evt::Frequency>(10ms);
+    if (e && e->hz == 7'123'450u) return e;
+    return std::nullopt;
+  });
+  EXPECT_TRUE(reported);
+  EXPECT_GE(link.repaints(), static_cast<int>(link.events().size()));
+}
+
+TEST(LinkWorker, DisconnectEndsTheIntakeAndTheStopFlagEndsTheWorkerAfterWhatCameBefore) {
+  SimLink link;
+  std::this_thread::sleep_for(100ms);
+  link.send(cmd::SetAfGain{11});
+  link.send(cmd::SetPtt{false});
+  link.send(cmd::Disconnect{});
+  link.send(cmd::SetAfGain{99});
+  link.stop();
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.worker_finished(); }));
+
+  const auto frames = link.frames();
+  EXPECT_EQ(count_of(frames, command_bytes(cmd::SetAfGain{11})), 1u);
+  EXPECT_EQ(count_of(frames, command_bytes(cmd::SetPtt{false})), 1u) << "an unkey queued before the stop goes out";
+  EXPECT_EQ(count_of(frames, command_bytes(cmd::SetAfGain{99})), 0u);
+}
+
+TEST(LinkWorker, ALostLineIsReportedOnceAndEndsTheWorker) {
+  SimLink link;
+  ASSERT_TRUE(link.wait_for_event<evt::Meter>());
+  link.radio().unplug();
+  const auto lost = link.wait_for_event<evt::LinkLost>();
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(lost->text.rfind("Liaison série perdue : ", 0), 0u) << lost->text;
+  EXPECT_GT(lost->text.size(), std::string("Liaison série perdue : ").size());
+  EXPECT_TRUE(test_support::poll_until(3s, [&] { return link.worker_finished(); }));
+  std::this_thread::sleep_for(50ms);
+  const auto events = link.events();
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const RadioEvent& e) { return std::holds_alternative<evt::LinkLost>(e); }),
+            1);
+}
+
+}  // namespace
+}  // namespace ondalink

@@ -1,0 +1,134 @@
+// ondalink-sim: a virtual IC-7300 on a pseudo-terminal.
+//
+// Prints the device to open as the radio's serial port on its first line, then
+// answers CI-V like the radio. Lines typed on standard input act on the radio's
+// front panel: "f 7100000", "m lsb 2", "ptt on", "ptt off", "unplug", "quit".
+#include <poll.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "sim_server.hpp"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void on_signal(int) { g_stop = 1; }
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: ondalink-sim [--log] [--echo]\n"
+               "  --log   print every frame received, with its time, on standard error\n"
+               "  --echo  repeat every received frame, like the radio's CI-V USB Echo Back\n"
+               "commands on standard input: f HZ | m MODE [FILTER] | ptt on|off | unplug | quit\n");
+}
+
+std::optional<ondalink::Mode> mode_named(const std::string& name) {
+  for (const auto mode : {ondalink::Mode::Lsb, ondalink::Mode::Usb, ondalink::Mode::Am, ondalink::Mode::Cw,
+                          ondalink::Mode::Fm}) {
+    std::string text(ondalink::mode_text(mode));
+    std::string lower = name;
+    for (auto& c : lower) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (lower == text) return mode;
+  }
+  return std::nullopt;
+}
+
+// False when the simulator should end.
+bool run_command(ondalink::sim::SimServer& server, const std::string& line) {
+  std::istringstream in(line);
+  std::string word;
+  if (!(in >> word)) return true;
+  if (word == "quit" || word == "exit") return false;
+  if (word == "unplug") {
+    server.unplug();
+    std::fprintf(stderr, "câble débranché\n");
+    return true;
+  }
+  if (word == "f") {
+    std::uint64_t hz = 0;
+    if (in >> hz) {
+      server.tune(hz);
+      return true;
+    }
+  } else if (word == "m") {
+    std::string name;
+    int filter = 1;
+    in >> name;
+    in >> filter;
+    if (const auto mode = mode_named(name); mode && filter >= 1 && filter <= 3) {
+      server.change_mode(*mode, static_cast<std::uint8_t>(filter));
+      return true;
+    }
+  } else if (word == "ptt") {
+    std::string state;
+    in >> state;
+    if (state == "on" || state == "off") {
+      server.set_ptt(state == "on");
+      return true;
+    }
+  }
+  std::fprintf(stderr, "commande inconnue : %s\n", line.c_str());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ondalink::sim::SimServer::Options options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--log") == 0) {
+      options.log = stderr;
+    } else if (std::strcmp(argv[i], "--echo") == 0) {
+      options.echo = true;
+    } else {
+      usage();
+      return 2;
+    }
+  }
+
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::string error;
+  const auto server = ondalink::sim::SimServer::start(options, error);
+  if (!server) {
+    std::fprintf(stderr, "ondalink-sim: no pseudo-terminal: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", server->device_path().c_str());
+  std::fflush(stdout);
+
+  bool input_open = true;
+  std::string pending;
+  while (!g_stop) {
+    if (!input_open) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&pfd, 1, 100) <= 0) continue;
+    char chunk[256];
+    const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n <= 0) {
+      input_open = false;  // keep serving until a signal
+      continue;
+    }
+    pending.append(chunk, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+      const std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      if (!run_command(*server, line)) return 0;
+    }
+  }
+  return 0;
+}

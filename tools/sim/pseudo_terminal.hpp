@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace ondalink::sim {
+
+// The radio's end of a pseudo-terminal. The controller opens device_path() as
+// its serial port. The far end is held open as well, so that the controller may
+// come and go without the radio's end seeing a hang-up.
+class PseudoTerminal {
+ public:
+  // Null with `error` set when the system has no pseudo-terminal to give.
+  static std::optional<PseudoTerminal> open(std::string& error);
+
+  PseudoTerminal(PseudoTerminal&& other) noexcept;
+  PseudoTerminal& operator=(PseudoTerminal&&) = delete;
+  ~PseudoTerminal();
+
+  const std::string& device_path() const { return path_; }
+
+  // Bytes from the controller, waiting at most `timeout`; empty on time-out.
+  std::size_t read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout);
+  void write(std::span<const std::uint8_t> bytes);
+
+  // Closes the radio's end: to the controller the line is gone.
+  void hang_up();
+  bool hung_up() const { return master_ < 0; }
+
+ private:
+  PseudoTerminal(int master, int far_end, std::string path) : master_(master), far_end_(far_end), path_(std::move(path)) {}
+  int master_;
+  int far_end_;
+  std::string path_;
+};
+
+}  // namespace ondalink::sim

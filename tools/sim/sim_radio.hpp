@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "comm/civ_codec.hpp"
+#include "comm/mode.hpp"
+
+namespace ondalink::sim {
+
+using civ::Bytes;
+
+// The state of a simulated IC-7300 and its answers to CI-V frames, as the radio
+// gives them over USB with "CI-V Transceive" on and "CI-V USB Echo Back" off.
+class SimRadio {
+ public:
+  struct VfoState {
+    std::uint64_t frequency = 14'074'000;
+    Mode mode = Mode::Usb;
+    std::uint8_t filter = 1;
+    bool data = false;
+  };
+
+  // What the radio sends back for one frame from the controller (nothing for
+  // frames addressed to another station). `elapsed_ms` drives the meters.
+  std::vector<Bytes> answer(std::span<const std::uint8_t> frame, std::uint64_t elapsed_ms);
+
+  // Changes made on the radio itself, each with the transceive reports it sends.
+  std::vector<Bytes> tune(std::uint64_t hz);
+  std::vector<Bytes> change_mode(Mode mode, std::uint8_t filter);
+  void set_ptt(bool on) { ptt_ = on; }
+
+  const VfoState& vfo(int index) const { return vfos_[index]; }
+  int active_vfo() const { return active_; }
+  bool split() const { return split_; }
+  bool ptt() const { return ptt_; }
+  std::uint8_t level(std::uint8_t sub_command) const { return levels_[sub_command]; }
+  std::uint8_t preamp() const { return preamp_; }
+  bool attenuator() const { return attenuator_; }
+  std::uint8_t agc() const { return agc_; }
+  bool tuner() const { return tuner_; }
+  std::uint8_t usb_rx_level() const { return usb_rx_; }
+  std::uint8_t usb_tx_level() const { return usb_tx_; }
+
+  // Meter readings at a moment: the S-meter drifts like band noise with a station
+  // coming and going; the transmit meters follow the power and compressor levels.
+  std::uint8_t meter(std::uint8_t kind, std::uint64_t elapsed_ms) const;
+
+ private:
+  VfoState& current() { return vfos_[active_]; }
+  std::vector<Bytes> frequency_report() const;
+  std::vector<Bytes> mode_report() const;
+
+  std::array<VfoState, 2> vfos_{};
+  int active_ = 0;
+  bool split_ = false;
+  bool ptt_ = false;
+  std::array<std::uint8_t, 256> levels_ = make_levels();
+  std::uint8_t preamp_ = 0;
+  bool attenuator_ = false;
+  std::uint8_t agc_ = 2;
+  bool tuner_ = false;
+  std::uint8_t usb_rx_ = 128;
+  std::uint8_t usb_tx_ = 128;
+
+  static std::array<std::uint8_t, 256> make_levels();
+};
+
+}  // namespace ondalink::sim
