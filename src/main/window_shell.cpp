@@ -101,6 +101,8 @@ int run_window_shell() {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  // Shown only once its minimum size is set, so the window manager never sees it without one.
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   const std::string title(kWindowTitle);
   GLFWwindow* window = glfwCreateWindow(kInitialWidth, kInitialHeight, title.c_str(), nullptr, nullptr);
   if (!window) {
@@ -121,6 +123,7 @@ int run_window_shell() {
   glfwSetWindowSizeLimits(window, static_cast<int>(kMinimumWidth * metrics.coords_per_point),
                           static_cast<int>(kMinimumHeight * metrics.coords_per_point),
                           GLFW_DONT_CARE, GLFW_DONT_CARE);
+  glfwShowWindow(window);
 
   InputWatch input_watch;
   install_input_watch(window, input_watch);
