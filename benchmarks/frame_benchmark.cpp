@@ -10,8 +10,16 @@
 namespace ondalink {
 namespace {
 
+// An application with no serial ports and its database in the temporary directory.
+AppServices bench_services() {
+  AppServices services;
+  services.list_ports = [] { return std::vector<SerialPortInfo>{}; };
+  services.database = std::filesystem::temp_directory_path() / "ondalink-frame-benchmark.db";
+  return services;
+}
+
 void BM_ApplyEventBatch(benchmark::State& state) {
-  App app;
+  App app(bench_services());
   app.radio.last_local_change = {};
   const auto batch = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -37,7 +45,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
   io.IniFilename = nullptr;
   io.DisplaySize = ImVec2(1120, 800);
   io.DeltaTime = 1.0f / 60.0f;
-  App app;
+  App app(bench_services());
   const ui::View view{&fonts, nullptr};
   for (auto _ : state) {
     ImGui::NewFrame();

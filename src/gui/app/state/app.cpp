@@ -1,5 +1,7 @@
 #include "gui/app/state/app.hpp"
 
+#include "gui/app/state/settings.hpp"
+
 #include <cstdio>
 #include <utility>
 
@@ -9,9 +11,11 @@ App::App(AppServices services) : services_(std::move(services)) {
   // Built in this order: serial ports, database and memories, settings, the
   // schedule lists, the help text; then the fields that start fresh.
   if (auto ports = services_.list_ports()) available_ports = std::move(*ports);
-  radio.port_name = default_port_name(available_ports);
+  memories = db::init_database(database());
+  apply_settings(radio, db::read_settings(database()), default_port_name(available_ports));
   refresh_stations();
   radio.last_local_change = now();
+  saved_settings_ = pending_settings_ = settings_rows(radio);
 }
 
 App::~App() {
@@ -191,7 +195,35 @@ void App::refresh_ports() {
 
 void App::refresh_stations() { ++station_refreshes_; }
 
-void App::on_exit() { disconnect(); }
+void App::end_frame() {
+  auto rows = settings_rows(radio);
+  if (rows != pending_settings_) {
+    pending_settings_ = std::move(rows);
+    pending_since_ = now();
+  }
+  if (pending_settings_ == saved_settings_) return;
+  if (now() - pending_since_ < kSettingsSaveDelay) {
+    services_.repaint->request_at(pending_since_ + kSettingsSaveDelay);
+    return;
+  }
+  if (!save_settings(kSettingsAutosaveBusyTimeoutMs)) {
+    // Locked or unwritable: try again after another delay rather than stalling the window.
+    pending_since_ = now();
+    services_.repaint->request_at(pending_since_ + kSettingsSaveDelay);
+  }
+}
+
+bool App::save_settings(int busy_timeout_ms) {
+  auto rows = settings_rows(radio);
+  if (!db::write_settings(database(), rows, busy_timeout_ms)) return false;
+  saved_settings_ = std::move(rows);
+  return true;
+}
+
+void App::on_exit() {
+  disconnect();
+  save_settings(db::kBusyTimeoutMs);
+}
 
 void App::request_repaint() { services_.repaint->request_now(); }
 

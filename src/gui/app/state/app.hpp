@@ -12,6 +12,9 @@
 #include "comm/link_worker.hpp"
 #include "comm/open_link.hpp"
 #include "comm/port_list.hpp"
+#include "database/database.hpp"
+#include "database/memory_store.hpp"
+#include "database/settings_store.hpp"
 #include "comm/radio_command.hpp"
 #include "comm/radio_event.hpp"
 #include "gui/app/state/clock.hpp"
@@ -34,7 +37,14 @@ struct AppServices {
   std::function<std::optional<std::vector<SerialPortInfo>>()> list_ports = list_serial_ports;
   PortOpener open_port = open_serial_port;
   LinkTiming link_timing{};
+  std::filesystem::path database{db::kDatabaseFileName};
 };
+
+// Settings are written this long after the last change of a stored field, so that
+// a crash or a power cut loses at most that much.
+inline constexpr std::chrono::milliseconds kSettingsSaveDelay{2000};
+// A save on the way (not at exit) gives up this soon on a locked database and tries again later.
+inline constexpr int kSettingsAutosaveBusyTimeoutMs = 100;
 
 // The one application object: the radio state, the link's channel ends, the lists
 // shown and the state of every window. It lives on the interface thread; the
@@ -61,6 +71,9 @@ class App {
   // --- status ---
   std::string status_text{kInitialStatusText};
   std::optional<Receiver<std::string>> status_rx;
+
+  // --- lists ---
+  std::vector<MemoryEntry> memories;
 
   // --- help text ---
   std::string wiki_text;
@@ -103,8 +116,14 @@ class App {
   // How many times the station lists were refreshed since start.
   std::size_t station_refreshes() const { return station_refreshes_; }
 
-  // Called once when the window closes.
+  // The last step of every frame: writes the settings once they have stayed
+  // unchanged for kSettingsSaveDelay since a change.
+  void end_frame();
+
+  // Called once when the window closes: disconnects and writes every setting.
   void on_exit();
+
+  const std::filesystem::path& database() const { return services_.database; }
 
   void request_repaint();
   void request_repaint_after(std::chrono::milliseconds delay);
@@ -123,10 +142,14 @@ class App {
   bool held() const;
 
   void send_opening_sequence();
+  bool save_settings(int busy_timeout_ms);
 
   AppServices services_;
   std::size_t station_refreshes_ = 0;
   std::vector<std::unique_ptr<LinkThread>> link_threads_;
+  std::vector<db::SettingRow> saved_settings_;  // as last written (or read at start)
+  std::vector<db::SettingRow> pending_settings_;
+  SteadyTime pending_since_{};
 };
 
 }  // namespace ondalink

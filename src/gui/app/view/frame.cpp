@@ -22,6 +22,7 @@ void run_frame(App& app, const View& view) {
   draw_status_line(app, view, layout);
 
   if (view.fonts) ImGui::PopFont();
+  app.end_frame();
 }
 
 }  // namespace ondalink::ui

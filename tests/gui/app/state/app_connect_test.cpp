@@ -3,7 +3,7 @@
 #include "comm/civ_codec.hpp"
 #include "gui/app/state/app.hpp"
 #include "sim_server.hpp"
-#include "support/manual_clock.hpp"
+#include "app_fixture.hpp"
 #include "support/polling.hpp"
 
 namespace ondalink {
@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-using PortList = std::optional<std::vector<SerialPortInfo>>;
+using test_support::PortList;
 
 class AppConnect : public ::testing::Test {
  protected:
@@ -45,9 +45,10 @@ class AppConnect : public ::testing::Test {
     });
   }
 
-  std::shared_ptr<test_support::ManualClock> clock = std::make_shared<test_support::ManualClock>();
+  test_support::AppEnvironment environment;
+  std::shared_ptr<test_support::ManualClock> clock = environment.clock;
   std::unique_ptr<sim::SimServer> sim;
-  App app{AppServices{clock, std::make_shared<RepaintScheduler>(), [] { return PortList(std::vector<SerialPortInfo>{}); }}};
+  App app{environment.services()};
 };
 
 TEST_F(AppConnect, PushesTheWholeStateVfoFirstAndUnkeysOnDisconnect) {
@@ -155,16 +156,18 @@ TEST(AppPorts, TheDefaultPortIsTheRadioElseTheFirstElseCom3) {
        "/dev/ttyUSB1"},
   };
   for (const Case& c : cases) {
-    App app(AppServices{std::make_shared<test_support::ManualClock>(), std::make_shared<RepaintScheduler>(),
-                        [&] { return c.ports; }});
+    test_support::AppEnvironment environment;
+    App app(environment.services(c.ports));
     EXPECT_EQ(app.radio.port_name, c.expected) << c.what;
   }
 }
 
 TEST(AppPorts, RefreshKeepsTheListWhenTheSystemCannotBeAsked) {
   PortList next = std::vector{port("/dev/ttyUSB0")};
-  App app(AppServices{std::make_shared<test_support::ManualClock>(), std::make_shared<RepaintScheduler>(),
-                      [&] { return next; }});
+  test_support::AppEnvironment environment;
+  AppServices services = environment.services();
+  services.list_ports = [&] { return next; };
+  App app(std::move(services));
   ASSERT_EQ(app.available_ports.size(), 1u);
   next = std::vector{port("/dev/ttyUSB0"), port("/dev/ttyACM0")};
   app.refresh_ports();

@@ -1,20 +1,53 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "comm/channel.hpp"
 #include "gui/app/state/app.hpp"
 #include "support/manual_clock.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace ondalink::test_support {
 
-// An App on a manual clock, with both link channels attached as a connection would.
+using PortList = std::optional<std::vector<SerialPortInfo>>;
+
+// What an App needs in a test: a manual clock, no serial ports unless given, and
+// a database file in a directory of its own.
+class AppEnvironment {
+ public:
+  AppEnvironment() {
+    auto scratch = ScratchDirectory::create();
+    if (!scratch) ADD_FAILURE() << scratch.error().message;
+    else directory_.emplace(std::move(*scratch));
+  }
+
+  AppServices services(PortList ports = std::vector<SerialPortInfo>{}) {
+    AppServices services;
+    services.clock = clock;
+    services.repaint = repaint;
+    services.list_ports = [ports] { return ports; };
+    services.database = database();
+    return services;
+  }
+
+  std::filesystem::path database() const { return directory_ ? directory_->path() / "memories.db" : "memories.db"; }
+  const std::filesystem::path& directory() const { return directory_->path(); }
+
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::shared_ptr<RepaintScheduler> repaint = std::make_shared<RepaintScheduler>();
+
+ private:
+  std::optional<ScratchDirectory> directory_;
+};
+
+// An App with both link channels attached as a connection would.
 class AppWithLink {
  public:
-  AppWithLink()
-      : clock_(std::make_shared<ManualClock>()),
-        app_(AppServices{clock_, repaint_, [] { return std::vector<SerialPortInfo>{}; }}) {
+  AppWithLink() : app_(environment_.services()) {
     auto [command_tx, command_rx] = make_channel<RadioCommand>();
     auto [event_tx, event_rx] = make_channel<RadioEvent>();
     app_.command_tx = std::move(command_tx);
@@ -25,8 +58,8 @@ class AppWithLink {
   }
 
   App& app() { return app_; }
-  ManualClock& clock() { return *clock_; }
-  RepaintScheduler& repaint() { return *repaint_; }
+  ManualClock& clock() { return *environment_.clock; }
+  RepaintScheduler& repaint() { return *environment_.repaint; }
 
   void radio_sends(RadioEvent event) { events_.send(std::move(event)); }
 
@@ -38,8 +71,7 @@ class AppWithLink {
   }
 
  private:
-  std::shared_ptr<ManualClock> clock_;
-  std::shared_ptr<RepaintScheduler> repaint_ = std::make_shared<RepaintScheduler>();
+  AppEnvironment environment_;
   App app_;
   Receiver<RadioCommand> commands_;
   Sender<RadioEvent> events_;

@@ -3,7 +3,7 @@
 
 #include "gui/app/view/fonts.hpp"
 #include "gui/app/view/panels.hpp"
-#include "support/manual_clock.hpp"
+#include "gui/app/state/app_fixture.hpp"
 #include "ui_harness.hpp"
 
 namespace ondalink {
@@ -13,8 +13,9 @@ using namespace std::chrono_literals;
 
 class Frame : public ::testing::Test {
  protected:
-  std::shared_ptr<test_support::ManualClock> clock = std::make_shared<test_support::ManualClock>();
-  App app{AppServices{clock, std::make_shared<RepaintScheduler>()}};
+  test_support::AppEnvironment environment;
+  std::shared_ptr<test_support::ManualClock> clock = environment.clock;
+  App app{environment.services()};
   test_support::UiHarness ui{app};
 };
 

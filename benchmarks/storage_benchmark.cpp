@@ -1,0 +1,78 @@
+// Storage operations on a real file in a temporary directory.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "database/database.hpp"
+#include "database/settings_store.hpp"
+#include "gui/app/state/settings.hpp"
+
+namespace ondalink {
+namespace {
+
+class TemporaryDatabase {
+ public:
+  TemporaryDatabase() {
+    std::string name = (std::filesystem::temp_directory_path() / "ondalink-bench-XXXXXX").string();
+    if (!::mkdtemp(name.data())) {
+      std::fprintf(stderr, "cannot create %s\n", name.c_str());
+      std::exit(1);
+    }
+    directory_ = name;
+  }
+  ~TemporaryDatabase() {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+  std::filesystem::path file() const { return directory_ / "memories.db"; }
+
+ private:
+  std::filesystem::path directory_;
+};
+
+void BM_InitDatabaseOnExistingFile(benchmark::State& state) {
+  TemporaryDatabase database;
+  db::init_database(database.file());
+  for (auto _ : state) benchmark::DoNotOptimize(db::init_database(database.file()));
+}
+BENCHMARK(BM_InitDatabaseOnExistingFile)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadThousandMemories(benchmark::State& state) {
+  TemporaryDatabase database;
+  db::init_database(database.file());
+  {
+    auto connection = db::open_database(database.file());
+    connection->execute("BEGIN");
+    for (int i = 0; i < 1000 - 23; ++i) {
+      const std::string category = "Catégorie " + std::to_string(i % 12);
+      const std::string name = "Mémoire " + std::to_string(i);
+      db::insert_memory(*connection, db::MemoryFields{category, name, 1'800'000u + static_cast<std::uint64_t>(i) * 7'000,
+                                                      Mode::Usb, false, 1, 0});
+    }
+    connection->execute("COMMIT");
+  }
+  for (auto _ : state) {
+    const auto memories = db::load_memories(database.file());
+    if (memories.size() != 1000) state.SkipWithError("expected 1000 memories");
+    benchmark::DoNotOptimize(memories);
+  }
+}
+BENCHMARK(BM_LoadThousandMemories)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveSettings(benchmark::State& state) {
+  TemporaryDatabase database;
+  db::init_database(database.file());
+  RadioState radio;
+  for (auto _ : state) {
+    ++radio.frequency;
+    if (!db::write_settings(database.file(), settings_rows(radio))) state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace ondalink

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/settings_store.hpp"
+#include "gui/app/state/radio_state.hpp"
+
+namespace ondalink {
+
+// The 31 stored settings of a radio state, in the order they are written.
+std::vector<db::SettingRow> settings_rows(const RadioState& radio);
+
+// The radio state described by stored rows: each missing or unreadable key takes
+// its default (`default_port` for the port), and the displayed values follow the
+// active VFO. Fields that are not stored are left as they are in `radio`.
+void apply_settings(RadioState& radio, const std::map<std::string, std::string>& rows,
+                    const std::string& default_port);
+
+}  // namespace ondalink
