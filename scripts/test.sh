@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Ondalink with its tests and runs the whole suite:
-# once in an optimised build, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# once in an optimised build, once under AddressSanitizer and UndefinedBehaviorSanitizer,
+# with a bounded libFuzzer run of the CI-V frame decoding in between.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -18,8 +19,11 @@ cmake --build "$root/out/fuzz"
 corpus="$(mktemp -d)"
 trap 'rm -rf "$corpus"' EXIT
 cp "$root"/tests/comm/fuzz/seeds/* "$corpus"/
+mkdir -p "$root/out/fuzz/crashes"
 "$root/out/fuzz/tests/comm/fuzz/civ_frame_fuzzer" -max_total_time="${ONDALINK_FUZZ_SECONDS:-20}" \
-  -print_final_stats=0 "$corpus" 2>&1 | tail -n 2
+  -artifact_prefix="$root/out/fuzz/crashes/" "$corpus" > "$root/out/fuzz/last-run.log" 2>&1 \
+  || { tail -n 40 "$root/out/fuzz/last-run.log"; echo "fuzzing found a failure: $root/out/fuzz/crashes/"; exit 1; }
+tail -n 1 "$root/out/fuzz/last-run.log"
 
 echo "== sanitizer build (ASan + UBSan)"
 cmake -S "$root" -B "$root/out/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDALINK_WERROR=ON \

@@ -54,9 +54,26 @@ TEST(FrameAssembler, AStartWithoutEndIsGivenUpBeyond1024Bytes) {
 
   assembler.append(B{0x00});
   EXPECT_TRUE(drain(assembler).empty());
-  EXPECT_EQ(assembler.buffered(), 1024u) << "the first FE of the abandoned start is gone";
+  EXPECT_LE(assembler.buffered(), 1u) << "the abandoned start is gone";
   assembler.append(kSplitOn);
   EXPECT_EQ(drain(assembler), std::vector<B>{kSplitOn}) << "the stream recovers";
+}
+
+TEST(FrameAssembler, PreamblesThatNeverEndStayBounded) {
+  FrameAssembler assembler;
+  for (int i = 0; i < 200; ++i) {
+    assembler.append(B(50, 0xFE));
+    assembler.append(B{0xFE, 0xFE, 0x5D, 0x00, 0x60, 0x60, 0x60});
+    drain(assembler);
+    EXPECT_LE(assembler.buffered(), FrameAssembler::kMaxPending);
+  }
+  // The first FD closes whatever start is pending; the frames after it come out clean.
+  assembler.append(kSplitOn);
+  assembler.append(kSplitOn);
+  const auto frames = drain(assembler);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames.back(), kSplitOn);
+  EXPECT_EQ(assembler.buffered(), 0u);
 }
 
 TEST(FrameAssembler, AStreamWithoutPreambleStaysBounded) {
