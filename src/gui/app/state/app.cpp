@@ -12,7 +12,9 @@ App::App(AppServices services) : services_(std::move(services)) {
   // schedule lists, the help text; then the fields that start fresh.
   if (auto ports = services_.list_ports()) available_ports = std::move(*ports);
   memories = db::init_database(database());
-  apply_settings(radio, db::read_settings(database()), default_port_name(available_ports));
+  const auto stored = db::read_settings(database());
+  port_is_default_ = !stored.contains("port_name");
+  apply_settings(radio, stored, default_port_name(available_ports));
   refresh_stations();
   radio.last_local_change = now();
   saved_settings_ = pending_settings_ = settings_rows(radio);
@@ -129,6 +131,7 @@ void App::send(RadioCommand command) {
 void App::stamp_local_change() { radio.last_local_change = now(); }
 
 void App::connect() {
+  if (radio.connected) return;  // one link at a time
   std::erase_if(link_threads_, [](const auto& thread) { return thread->finished(); });
 
   auto [command_tx_end, command_rx_end] = make_channel<RadioCommand>();
@@ -190,7 +193,16 @@ void App::disconnect() {
 }
 
 void App::refresh_ports() {
-  if (auto ports = services_.list_ports()) available_ports = std::move(*ports);
+  auto ports = services_.list_ports();
+  if (!ports) return;
+  available_ports = std::move(*ports);
+  // Until the operator has a port of their own, offer the radio as soon as it appears.
+  if (port_is_default_ && !available_ports.empty()) radio.port_name = default_port_name(available_ports);
+}
+
+void App::choose_port(std::string name) {
+  radio.port_name = std::move(name);
+  port_is_default_ = false;
 }
 
 void App::refresh_stations() { ++station_refreshes_; }

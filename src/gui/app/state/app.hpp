@@ -110,6 +110,8 @@ class App {
   void disconnect();
   // Asks the system for its serial ports again; the list is kept when that fails.
   void refresh_ports();
+  // The operator's own choice of port, kept from then on over the detected default.
+  void choose_port(std::string name);
 
   // Re-reads the schedule lists for the tuned frequency and the search text.
   void refresh_stations();
@@ -147,6 +149,7 @@ class App {
   AppServices services_;
   std::size_t station_refreshes_ = 0;
   std::vector<std::unique_ptr<LinkThread>> link_threads_;
+  bool port_is_default_ = true;  // no port stored or chosen yet
   std::vector<db::SettingRow> saved_settings_;  // as last written (or read at start)
   std::vector<db::SettingRow> pending_settings_;
   SteadyTime pending_since_{};

@@ -90,6 +90,15 @@ TEST_F(AppConnect, PushesTheWholeStateVfoFirstAndUnkeysOnDisconnect) {
   EXPECT_TRUE(test_support::poll_until(3s, [&] { return !sim->radio().ptt(); }));
 }
 
+TEST_F(AppConnect, ConnectingTwiceKeepsTheFirstLink) {
+  app.connect();
+  ASSERT_TRUE(radio_received(cmd::SetPtt{false}));
+  const StopFlag first = app.stop_flag;
+  app.connect();
+  EXPECT_EQ(app.stop_flag, first);
+  EXPECT_FALSE(first->load());
+}
+
 TEST_F(AppConnect, AFailedOpenSaysWhyAndASecondAttemptStartsAfresh) {
   app.radio.port_name = "/dev/ondalink-no-such-port";
   ::testing::internal::CaptureStderr();
@@ -175,6 +184,23 @@ TEST(AppPorts, RefreshKeepsTheListWhenTheSystemCannotBeAsked) {
   next = std::nullopt;
   app.refresh_ports();
   EXPECT_EQ(app.available_ports.size(), 2u);
+}
+
+TEST(AppPorts, TheRadioPluggedInLaterBecomesTheDefaultUntilTheOperatorChooses) {
+  PortList next = std::vector{port("/dev/ttyS0")};
+  test_support::AppEnvironment environment;
+  AppServices services = environment.services();
+  services.list_ports = [&] { return next; };
+  App app(std::move(services));
+  EXPECT_EQ(app.radio.port_name, "/dev/ttyS0");
+
+  next = std::vector{port("/dev/ttyS0"), port("/dev/ttyUSB0", 0x10C4, 0xEA60, "IC-7300 03001234")};
+  app.refresh_ports();
+  EXPECT_EQ(app.radio.port_name, "/dev/ttyUSB0");
+
+  app.choose_port("/dev/ttyS0");
+  app.refresh_ports();
+  EXPECT_EQ(app.radio.port_name, "/dev/ttyS0");
 }
 
 }  // namespace
