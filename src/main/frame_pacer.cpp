@@ -1,23 +1,39 @@
 #include "main/frame_pacer.hpp"
 
+#include <algorithm>
+
 namespace ondalink {
 
 FramePacer::WaitPlan FramePacer::plan_wait(std::optional<SteadyTime> deadline) const {
   if (settle_frames_left_ > 0) return {WaitKind::Poll};
-  if (deadline) return {WaitKind::Until, *deadline};
+  std::optional<SteadyTime> until = deadline;
+  if (repaint_pending_) {
+    const SteadyTime next_repaint = last_frame_ ? *last_frame_ + kRepaintInterval : SteadyTime{};
+    until = until ? std::min(*until, next_repaint) : next_repaint;
+  }
+  if (until) return {WaitKind::Until, *until};
   return {WaitKind::Forever};
 }
 
-bool FramePacer::should_draw(bool input_seen, bool repaint_requested, bool deadline_due) {
+bool FramePacer::draw_at(SteadyTime now) {
+  last_frame_ = now;
+  repaint_pending_ = false;
+  return true;
+}
+
+bool FramePacer::should_draw(SteadyTime now, bool input_seen, bool repaint_requested, bool deadline_due) {
   if (input_seen) {
     settle_frames_left_ = kSettleFrames;
-    return true;
+    return draw_at(now);
   }
   if (settle_frames_left_ > 0) {
     --settle_frames_left_;
-    return true;
+    return draw_at(now);
   }
-  return repaint_requested || deadline_due;
+  if (deadline_due) return draw_at(now);
+  repaint_pending_ = repaint_pending_ || repaint_requested;
+  if (repaint_pending_ && (!last_frame_ || now - *last_frame_ >= kRepaintInterval)) return draw_at(now);
+  return false;
 }
 
 }  // namespace ondalink

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <GLFW/glfw3.h>
@@ -14,6 +15,7 @@
 #include "gui/app/view/frame.hpp"
 #include "main/display_metrics.hpp"
 #include "main/frame_pacer.hpp"
+#include "main/frame_stats.hpp"
 
 namespace ondalink {
 
@@ -151,8 +153,10 @@ int run_window_shell() {
   int exit_status = 0;
   {
     App app(AppServices{std::make_shared<SystemClock>(), repaint});
-    const ui::View view{&fonts, nullptr};
+    ui::View view{&fonts, nullptr};
     FramePacer pacer;
+    std::optional<FrameStats> stats;
+    if (FrameStats::requested()) stats.emplace();
 
     while (!glfwWindowShouldClose(window)) {
       wait_for_events(pacer.plan_wait(repaint->deadline()));
@@ -161,13 +165,15 @@ int run_window_shell() {
       const bool deadline_due = deadline && *deadline <= now;
       const bool input_seen = input_watch.seen;
       input_watch.seen = false;
-      if (!pacer.should_draw(input_seen, repaint->take_request(), deadline_due)) continue;
+      if (!pacer.should_draw(now, input_seen, repaint->take_request(), deadline_due)) continue;
       repaint->clear_deadline_if_due(now);
 
+      if (stats) stats->frame_started();
       ImGui_ImplOpenGL3_NewFrame();
       ImGui_ImplGlfw_NewFrame();
       convert_io_to_points(metrics);
       ImGui::NewFrame();
+      view.window_focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
       ui::run_frame(app, view);
       ImGui::Render();
 
@@ -177,8 +183,10 @@ int run_window_shell() {
       glClear(GL_COLOR_BUFFER_BIT);
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       glfwSwapBuffers(window);
+      if (stats) stats->frame_ended();
     }
     app.on_exit();
+    if (stats) stats->report(stderr);
   }
   // The link worker may still hold a repaint handle; it must not touch the window system now.
   repaint->set_waker({});

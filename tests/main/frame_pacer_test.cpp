@@ -6,39 +6,58 @@ namespace ondalink {
 namespace {
 
 using namespace std::chrono_literals;
+using Kind = FramePacer::WaitKind;
+
+const SteadyTime t0 = SteadyTime{} + 1h;
 
 TEST(FramePacer, IdleLoopWaitsForeverAndDrawsNothingOnSpuriousWakeUps) {
   FramePacer pacer;
-  EXPECT_EQ(pacer.plan_wait(std::nullopt).kind, FramePacer::WaitKind::Forever);
-  EXPECT_FALSE(pacer.should_draw(false, false, false));
-  EXPECT_EQ(pacer.plan_wait(std::nullopt).kind, FramePacer::WaitKind::Forever);
+  EXPECT_EQ(pacer.plan_wait(std::nullopt).kind, Kind::Forever);
+  EXPECT_FALSE(pacer.should_draw(t0, false, false, false));
+  EXPECT_EQ(pacer.plan_wait(std::nullopt).kind, Kind::Forever);
 }
 
 TEST(FramePacer, InputDrawsThenSettlesForTwoPolledFramesThenWaitsAgain) {
   FramePacer pacer;
-  ASSERT_TRUE(pacer.should_draw(true, false, false));
+  ASSERT_TRUE(pacer.should_draw(t0, true, false, false));
   for (int i = 0; i < FramePacer::kSettleFrames; ++i) {
-    EXPECT_EQ(pacer.plan_wait(std::nullopt).kind, FramePacer::WaitKind::Poll) << i;
-    EXPECT_TRUE(pacer.should_draw(false, false, false)) << i;
+    EXPECT_EQ(pacer.plan_wait(std::nullopt).kind, Kind::Poll) << i;
+    EXPECT_TRUE(pacer.should_draw(t0 + 1ms * (i + 1), false, false, false)) << i;
   }
-  EXPECT_EQ(pacer.plan_wait(std::nullopt).kind, FramePacer::WaitKind::Forever);
-  EXPECT_FALSE(pacer.should_draw(false, false, false));
+  EXPECT_EQ(pacer.plan_wait(std::nullopt).kind, Kind::Forever);
+  EXPECT_FALSE(pacer.should_draw(t0 + 5ms, false, false, false));
 }
 
-TEST(FramePacer, RepaintRequestsAndDueDeadlinesDrawOneFrameEach) {
+TEST(FramePacer, RepaintRequestsCoalesceToOneFramePerInterval) {
   FramePacer pacer;
-  EXPECT_TRUE(pacer.should_draw(false, true, false));
-  EXPECT_EQ(pacer.plan_wait(std::nullopt).kind, FramePacer::WaitKind::Forever);
-  EXPECT_TRUE(pacer.should_draw(false, false, true));
-  EXPECT_FALSE(pacer.should_draw(false, false, false));
+  EXPECT_TRUE(pacer.should_draw(t0, false, true, false));
+  // Three more requests within the interval: one frame when it has passed.
+  EXPECT_FALSE(pacer.should_draw(t0 + 5ms, false, true, false));
+  EXPECT_FALSE(pacer.should_draw(t0 + 10ms, false, true, false));
+  const auto plan = pacer.plan_wait(std::nullopt);
+  EXPECT_EQ(plan.kind, Kind::Until);
+  EXPECT_EQ(plan.until, t0 + FramePacer::kRepaintInterval);
+  EXPECT_FALSE(pacer.should_draw(t0 + 20ms, false, false, false));
+  EXPECT_TRUE(pacer.should_draw(t0 + FramePacer::kRepaintInterval, false, false, false));
+  EXPECT_EQ(pacer.plan_wait(std::nullopt).kind, Kind::Forever) << "nothing left pending";
 }
 
-TEST(FramePacer, WaitsUntilTheRequestedInstant) {
+TEST(FramePacer, InputAndRequestedInstantsAreNeverHeldBack) {
   FramePacer pacer;
-  const SteadyTime when = SteadyTime{} + 150ms;
-  const auto plan = pacer.plan_wait(when);
-  EXPECT_EQ(plan.kind, FramePacer::WaitKind::Until);
-  EXPECT_EQ(plan.until, when);
+  EXPECT_TRUE(pacer.should_draw(t0, false, true, false));
+  EXPECT_TRUE(pacer.should_draw(t0 + 1ms, true, false, false));
+  FramePacer other;
+  EXPECT_TRUE(other.should_draw(t0, false, true, false));
+  EXPECT_TRUE(other.should_draw(t0 + 1ms, false, false, true));
+}
+
+TEST(FramePacer, WaitsUntilTheEarlierOfTheDeadlineAndThePendingRepaint) {
+  FramePacer pacer;
+  EXPECT_EQ(pacer.plan_wait(t0 + 150ms).until, t0 + 150ms);
+  pacer.should_draw(t0, false, true, false);
+  pacer.should_draw(t0 + 1ms, false, true, false);
+  EXPECT_EQ(pacer.plan_wait(t0 + 150ms).until, t0 + FramePacer::kRepaintInterval);
+  EXPECT_EQ(pacer.plan_wait(t0 + 10ms).until, t0 + 10ms);
 }
 
 }  // namespace

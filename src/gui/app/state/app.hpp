@@ -88,6 +88,10 @@ class App {
   // --- pointer ---
   bool over_frequency_display = false;
 
+  // --- tuning knob ---
+  float knob_angle = 0.0f;        // radians, growing without bound
+  float knob_accumulator = 0.0f;  // points of drag not yet turned into steps
+
   // --- other window state ---
   std::string memory_category = "📻 RADIODIFFUSION (SWL)";
   std::string settings_backup_file = "settings_backup.csv";
@@ -102,6 +106,45 @@ class App {
   void send(RadioCommand command);
   // Marks an operator change of a radio setting.
   void stamp_local_change();
+
+  // --- operator actions on the radio ---
+  // Each changes the fields at once, marks the change and sends its commands while connected.
+
+  // Tunes, clamped to 30 kHz .. 74.8 MHz; nothing happens when that is the current frequency.
+  void set_frequency(std::int64_t hz);
+  // A band or a station: the frequency, then the mode (with the current filter and data flag).
+  void tune_to(std::uint64_t hz, Mode mode);
+  void select_vfo(std::uint8_t vfo);
+  void swap_vfo();
+  void equalize_vfo();
+  void toggle_split();
+  void select_mode(Mode mode);
+  void toggle_data_mode();
+  void select_filter(std::uint8_t filter);
+  void select_preamp(std::uint8_t preamp);
+  void select_agc(std::uint8_t agc);
+  void toggle_attenuator();
+  void toggle_tuner();
+  void toggle_ptt();
+  void toggle_tx_lock();
+  // The step a click on a digit of the frequency display selects (nothing is sent).
+  void select_step_digit(int position, int digit_count);
+  // One frame of dragging the knob by (dx, dy) points: right and up raise the frequency.
+  void drag_knob(float dx, float dy);
+
+  // The keyboard and wheel as the frame saw them.
+  struct KeyInput {
+    int space_presses = 0;  // auto-repeat included
+    bool space_released = false;
+    bool keyboard_free = true;      // no widget has keyboard focus
+    bool pointer_in_window = true;
+    bool window_focused = true;
+    bool left = false, right = false, up = false, down = false;
+    float wheel = 0.0f;
+  };
+  // Push-to-talk on the Space bar, then tuning by wheel and arrows while the pointer
+  // rests on the frequency card.
+  void handle_keys(const KeyInput& input);
 
   // Opens `port_name` at `baud_rate`, starts the link and pushes the whole radio
   // state to the radio. On failure the reason goes to standard error and to the status text.
@@ -150,6 +193,8 @@ class App {
   std::size_t station_refreshes_ = 0;
   std::vector<std::unique_ptr<LinkThread>> link_threads_;
   bool port_is_default_ = true;  // no port stored or chosen yet
+  bool space_keyed_ = false;     // the transmitter is keyed because Space is held
+  void set_ptt(bool on);
   std::vector<db::SettingRow> saved_settings_;  // as last written (or read at start)
   std::vector<db::SettingRow> pending_settings_;
   SteadyTime pending_since_{};

@@ -1,6 +1,7 @@
 #include "gui/app/view/frame.hpp"
 
 #include "gui/app/view/fonts.hpp"
+#include "gui/app/view/key_input.hpp"
 #include "gui/app/view/panels.hpp"
 #include "gui/app/view/status_line.hpp"
 #include "gui/app/view/theme.hpp"
@@ -20,6 +21,7 @@ void run_frame(App& app, const View& view) {
   draw_tool_windows(app, view);
   draw_central_panel(app, view, layout, utc);
   draw_status_line(app, view, layout);
+  handle_key_input(app, view);
 
   if (view.fonts) ImGui::PopFont();
   app.end_frame();

@@ -4,7 +4,9 @@
 #include <cfloat>
 #include <string>
 
+#include "gui/app/view/body.hpp"
 #include "gui/app/view/fonts.hpp"
+#include "gui/app/view/status_bar.hpp"
 
 namespace ondalink::ui {
 
@@ -32,17 +34,18 @@ ImVec4 rgba(int r, int g, int b, int a) {
 }
 
 void begin_panel(const char* name, const ImVec2& pos, const ImVec2& size, const ImVec4& fill,
-                 const ImVec2& margin) {
-  constexpr ImGuiWindowFlags kPanelFlags =
-      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing;
+                 const ImVec2& margin, ImGuiWindowFlags extra_flags) {
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                 ImGuiWindowFlags_NoFocusOnAppearing | extra_flags;
   ImGui::SetNextWindowPos(pos);
   ImGui::SetNextWindowSize(size);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, fill);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margin);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::Begin(name, nullptr, kPanelFlags);
+  ImGui::Begin(name, nullptr, flags);
 }
 
 void end_panel() {
@@ -65,8 +68,10 @@ PanelLayout compute_panel_layout(const ImVec2& display_size) {
   return layout;
 }
 
-void draw_top_panel(App&, const View&, const PanelLayout& layout) {
-  begin_panel(kTopPanelName, layout.top_pos, layout.top_size, rgba(20, 20, 25), ImVec2(8, 8));
+void draw_top_panel(App& app, const View& view, const PanelLayout& layout) {
+  begin_panel(kTopPanelName, layout.top_pos, layout.top_size, rgba(20, 20, 25), ImVec2(8, 8),
+              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  draw_status_bar(app, view, layout.top_pos.x + layout.top_size.x - 8);
   const ImVec2 min = ImGui::GetWindowPos();
   const ImVec2 max(min.x + ImGui::GetWindowWidth(), min.y + ImGui::GetWindowHeight());
   ImGui::GetWindowDrawList()->AddLine(ImVec2(min.x, max.y - 1), ImVec2(max.x, max.y - 1),
@@ -92,8 +97,11 @@ void draw_tool_windows(App& app, const View&) {
   }
 }
 
-void draw_central_panel(App&, const View&, const PanelLayout& layout, const UtcTime&) {
-  begin_panel(kCentralPanelName, layout.central_pos, layout.central_size, rgba(15, 15, 20), ImVec2(10, 10));
+void draw_central_panel(App& app, const View& view, const PanelLayout& layout, const UtcTime& utc) {
+  // Over the frequency card the wheel tunes; it must not scroll the body as well.
+  begin_panel(kCentralPanelName, layout.central_pos, layout.central_size, rgba(15, 15, 20), ImVec2(10, 10),
+              app.over_frequency_display ? ImGuiWindowFlags_NoScrollWithMouse : ImGuiWindowFlags_None);
+  draw_body(app, view, utc);
   end_panel();
 }
 

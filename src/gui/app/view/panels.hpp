@@ -32,7 +32,7 @@ ImVec4 rgba(int r, int g, int b, int a = 255);
 
 // A fixed, undecorated panel with its own fill and inner margin; always closed with end_panel().
 void begin_panel(const char* name, const ImVec2& pos, const ImVec2& size, const ImVec4& fill,
-                 const ImVec2& margin);
+                 const ImVec2& margin, ImGuiWindowFlags extra_flags = ImGuiWindowFlags_None);
 void end_panel();
 
 void draw_top_panel(App& app, const View& view, const PanelLayout& layout);

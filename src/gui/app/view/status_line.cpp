@@ -3,8 +3,8 @@
 namespace ondalink::ui {
 
 void draw_status_line(const App& app, const View& view, const PanelLayout& layout) {
-  begin_panel(kStatusLineName, layout.status_pos, layout.status_size, rgba(20, 20, 25),
-              ImVec2(10, 4));
+  begin_panel(kStatusLineName, layout.status_pos, layout.status_size, rgba(20, 20, 25), ImVec2(10, 4),
+              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PushStyleColor(ImGuiCol_Text, rgba(180, 180, 185));
   text(view, app.status_text);
   ImGui::PopStyleColor();

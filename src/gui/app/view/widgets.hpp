@@ -42,6 +42,7 @@ class FontLibrary;
 struct View {
   const FontLibrary* fonts = nullptr;
   WidgetRegistry* registry = nullptr;
+  bool window_focused = true;  // the window has the keyboard
 
   void record(std::string_view label) const {
     if (registry && registry->enabled()) registry->record_last_item(label);

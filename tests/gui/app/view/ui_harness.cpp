@@ -81,6 +81,8 @@ void UiHarness::click_at(ImVec2 pos) {
   frame();
   mouse_button(false);
   frame();
+  // One more frame, so that what the click changed is what the last frame shows.
+  frame();
 }
 
 void UiHarness::click(std::string_view label) {

@@ -32,7 +32,7 @@ class UiHarness {
   // Pointer input. Positions are in points.
   void move_mouse(ImVec2 pos);
   void mouse_button(bool down);
-  // Hover, press and release over the item's centre: three frames.
+  // Hover, press and release over the item's centre, then a frame showing the result.
   void click(std::string_view label);
   void click_at(ImVec2 pos);
   void wheel(float vertical);

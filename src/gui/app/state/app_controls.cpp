@@ -1,0 +1,183 @@
+// The operator's actions on the radio: every control of the main window ends here.
+#include <cmath>
+
+#include "gui/app/state/app.hpp"
+#include "gui/app/state/tuning_steps.hpp"
+
+namespace ondalink {
+
+namespace {
+constexpr std::int64_t kLowestHz = 30'000;
+constexpr std::int64_t kHighestHz = 74'800'000;
+constexpr std::chrono::milliseconds kBlinkRepaint{150};
+}  // namespace
+
+void App::set_frequency(std::int64_t hz) {
+  const auto clamped = static_cast<std::uint64_t>(std::clamp(hz, kLowestHz, kHighestHz));
+  if (clamped == radio.frequency) return;
+  radio.frequency = clamped;
+  radio.active_frequency() = clamped;
+  stamp_local_change();
+  send(cmd::SetFrequency{clamped});
+  refresh_stations();
+}
+
+void App::tune_to(std::uint64_t hz, Mode mode) {
+  set_frequency(hz > static_cast<std::uint64_t>(kHighestHz) ? kHighestHz : static_cast<std::int64_t>(hz));
+  radio.mode = radio.active_mode() = mode;
+  stamp_local_change();
+  send(cmd::SetMode{radio.mode, radio.filter});
+  send(cmd::SetDataMode{radio.is_data_mode});
+  refresh_stations();
+}
+
+void App::select_vfo(std::uint8_t vfo) {
+  stamp_local_change();
+  radio.show_vfo(vfo);
+  send(cmd::SelectVfo{radio.active_vfo == 1});
+}
+
+void App::swap_vfo() {
+  stamp_local_change();
+  radio.show_vfo(radio.active_vfo == 0 ? 1 : 0);
+  send(cmd::SwapVfo{});
+}
+
+void App::equalize_vfo() {
+  stamp_local_change();
+  RadioState& r = radio;
+  if (r.active_vfo == 0) {
+    r.frequency_b = r.frequency_a;
+    r.mode_b = r.mode_a;
+    r.filter_b = r.filter_a;
+    r.is_data_mode_b = r.is_data_mode_a;
+  } else {
+    r.frequency_a = r.frequency_b;
+    r.mode_a = r.mode_b;
+    r.filter_a = r.filter_b;
+    r.is_data_mode_a = r.is_data_mode_b;
+  }
+  send(cmd::EqualizeVfo{});
+}
+
+void App::toggle_split() {
+  stamp_local_change();
+  radio.split_active = !radio.split_active;
+  send(cmd::SetSplit{radio.split_active});
+}
+
+void App::select_mode(Mode mode) {
+  stamp_local_change();
+  radio.mode = radio.active_mode() = mode;
+  send(cmd::SetMode{radio.mode, radio.filter});
+  send(cmd::SetDataMode{radio.is_data_mode});
+}
+
+void App::toggle_data_mode() {
+  stamp_local_change();
+  radio.is_data_mode = radio.active_is_data_mode() = !radio.is_data_mode;
+  send(cmd::SetDataMode{radio.is_data_mode});
+}
+
+void App::select_filter(std::uint8_t filter) {
+  stamp_local_change();
+  radio.filter = radio.active_filter() = filter;
+  send(cmd::SetMode{radio.mode, radio.filter});
+  send(cmd::SetDataMode{radio.is_data_mode});
+}
+
+void App::select_preamp(std::uint8_t preamp) {
+  stamp_local_change();
+  radio.preamp = preamp;
+  send(cmd::SetPreamp{preamp});
+}
+
+void App::select_agc(std::uint8_t agc) {
+  stamp_local_change();
+  radio.agc = agc;
+  send(cmd::SetAgc{agc});
+}
+
+void App::toggle_attenuator() {
+  stamp_local_change();
+  radio.attenuator = !radio.attenuator;
+  send(cmd::SetAttenuator{radio.attenuator});
+}
+
+void App::toggle_tuner() {
+  stamp_local_change();
+  radio.tuner = !radio.tuner;
+  send(cmd::SetTuner{radio.tuner});
+}
+
+void App::set_ptt(bool on) {
+  radio.ptt_active = on;
+  stamp_local_change();
+  send(cmd::SetPtt{on});
+  request_repaint();
+}
+
+void App::toggle_ptt() {
+  space_keyed_ = false;
+  set_ptt(!radio.ptt_active);
+}
+
+void App::toggle_tx_lock() {
+  radio.tx_lock = !radio.tx_lock;
+  stamp_local_change();
+}
+
+void App::select_step_digit(int position, int digit_count) {
+  if (const auto step = step_of_digit(position, digit_count)) radio.vfo_step = *step;
+}
+
+void App::drag_knob(float dx, float dy) {
+  const float d = dx - dy;
+  if (d == 0.0f) return;
+  knob_angle += 0.05f * d;
+  knob_accumulator += d;
+  const auto steps = static_cast<std::int64_t>(std::trunc(knob_accumulator / 5.0f));
+  if (steps == 0) return;
+  knob_accumulator -= 5.0f * static_cast<float>(steps);
+  set_frequency(static_cast<std::int64_t>(radio.frequency) + steps * static_cast<std::int64_t>(radio.vfo_step));
+}
+
+void App::handle_keys(const KeyInput& in) {
+  // Push-to-talk.
+  const bool may_press = in.keyboard_free && in.pointer_in_window;
+  if (radio.tx_lock) {
+    if (may_press && in.space_presses > 0) toggle_ptt();
+  } else {
+    if (may_press && in.space_presses > 0 && !radio.ptt_active) {
+      set_ptt(true);
+      space_keyed_ = true;
+    }
+    // Letting go of Space always unkeys, wherever the pointer is; so does the
+    // window losing the keyboard while Space holds the transmitter.
+    if (radio.ptt_active && (in.space_released || (space_keyed_ && !in.window_focused))) {
+      set_ptt(false);
+      space_keyed_ = false;
+    }
+  }
+  if (!radio.ptt_active) space_keyed_ = false;
+
+  // Tuning, only over the frequency card.
+  if (!over_frequency_display) return;
+  request_repaint_after(kBlinkRepaint);
+  const auto hz = static_cast<std::int64_t>(radio.frequency);
+  const auto step = static_cast<std::int64_t>(radio.vfo_step);
+  if (in.wheel != 0.0f) set_frequency(in.wheel > 0.0f ? hz + step : hz - step);
+  if (!in.keyboard_free) return;
+  const std::uint64_t step_at_start = radio.vfo_step;
+  if (in.left) {
+    if (const auto larger = next_larger_step(step_at_start)) radio.vfo_step = *larger;
+  }
+  if (in.right) {
+    if (const auto smaller = next_smaller_step(step_at_start)) radio.vfo_step = *smaller;
+  }
+  const auto tuned = static_cast<std::int64_t>(radio.frequency);
+  if (in.up) set_frequency(tuned + static_cast<std::int64_t>(radio.vfo_step));
+  if (in.down) set_frequency(static_cast<std::int64_t>(radio.frequency) - static_cast<std::int64_t>(radio.vfo_step));
+}
+
+}  // namespace ondalink

@@ -1,0 +1,39 @@
+#include "gui/app/view/card.hpp"
+
+#include <imgui_internal.h>
+
+#include "gui/app/view/paint.hpp"
+
+namespace ondalink::ui {
+
+Card::Card(float width) : origin_(ImGui::GetCursorScreenPos()), width_(width) {
+  ImGui::GetWindowDrawList()->ChannelsSplit(2);
+  ImGui::GetWindowDrawList()->ChannelsSetCurrent(1);
+  ImGui::SetCursorScreenPos(ImVec2(origin_.x + kMargin, origin_.y + kMargin));
+  ImGui::BeginGroup();
+  ImGui::PushItemWidth(content_width());
+}
+
+bool Card::end() {
+  if (ended_) return false;
+  ended_ = true;
+  ImGui::PopItemWidth();
+  ImGui::EndGroup();
+  const float bottom = ImGui::GetItemRectMax().y + kMargin;
+  const ImRect frame(origin_, ImVec2(origin_.x + width_, bottom));
+
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->ChannelsSetCurrent(0);
+  draw->AddRectFilled(frame.Min, frame.Max, colour(28, 28, 33), 8.0f);
+  draw->AddRect(frame.Min, frame.Max, colour(50, 50, 55), 8.0f, 0, 1.5f);
+  draw->ChannelsMerge();
+
+  ImGui::SetCursorScreenPos(origin_);
+  ImGui::Dummy(frame.GetSize());
+  return ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+         ImGui::IsMouseHoveringRect(frame.Min, frame.Max, false);
+}
+
+Card::~Card() { end(); }
+
+}  // namespace ondalink::ui

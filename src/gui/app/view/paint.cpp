@@ -1,0 +1,50 @@
+#include "gui/app/view/paint.hpp"
+
+#include <imgui_internal.h>
+
+#include <string>
+
+namespace ondalink::ui {
+
+ImFont* font_of(const View& view, const TextStyle& style) {
+  return view.fonts ? view.fonts->get(style.size, style.style) : ImGui::GetFont();
+}
+
+ImVec2 measure_text(const View& view, std::string_view text, const TextStyle& style) {
+  const std::string shown = display_text(text);
+  ImFont* font = font_of(view, style);
+  const float size = view.fonts ? style.size : ImGui::GetFontSize();
+  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, shown.c_str(), shown.c_str() + shown.size());
+}
+
+void paint_text(const View& view, ImDrawList* draw, ImVec2 position, std::string_view text, const TextStyle& style) {
+  const std::string shown = display_text(text);
+  ImFont* font = font_of(view, style);
+  const float size = view.fonts ? style.size : ImGui::GetFontSize();
+  draw->AddText(font, size, position, style.colour, shown.c_str(), shown.c_str() + shown.size());
+}
+
+void styled_text(const View& view, std::string_view text, const TextStyle& style) {
+  const ImVec2 size = measure_text(view, text, style);
+  const ImVec2 position = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(size);
+  paint_text(view, ImGui::GetWindowDrawList(), position, text, style);
+  view.record(text);
+}
+
+void space(float points) { ImGui::Dummy(ImVec2(0.0f, points)); }
+
+void separator_line(float width) {
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(width, 1.0f));
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(start.x, start.y), ImVec2(start.x + width, start.y),
+                                      ImGui::GetColorU32(ImGuiCol_Separator));
+}
+
+void row_separator() {
+  ImGui::SameLine(0.0f, 6.0f);
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine(0.0f, 6.0f);
+}
+
+}  // namespace ondalink::ui

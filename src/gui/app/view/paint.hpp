@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string_view>
+
+#include <imgui.h>
+
+#include "gui/app/state/meter_scales.hpp"
+#include "gui/app/view/fonts.hpp"
+#include "gui/app/view/widgets.hpp"
+
+namespace ondalink::ui {
+
+// A colour as the draw list wants it. Quadruples with alpha below 255 are already
+// premultiplied and painted as they are.
+inline ImU32 colour(int r, int g, int b, int a = 255) { return IM_COL32(r, g, b, a); }
+inline ImU32 colour(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+inline ImVec4 colour_vec(Rgba c) { return ImGui::ColorConvertU32ToFloat4(colour(c)); }
+
+struct TextStyle {
+  float size = kBodyFontSize;
+  FontStyle style = FontStyle::Regular;
+  ImU32 colour = IM_COL32(255, 255, 255, 255);
+};
+
+// The font of a style; the current font when the view has no font library (tests of layout only).
+ImFont* font_of(const View& view, const TextStyle& style);
+ImVec2 measure_text(const View& view, std::string_view text, const TextStyle& style);
+
+// A label in the layout, in a given style; recorded under `text`.
+void styled_text(const View& view, std::string_view text, const TextStyle& style);
+// Text painted at a position, outside the layout.
+void paint_text(const View& view, ImDrawList* draw, ImVec2 position, std::string_view text, const TextStyle& style);
+
+// An empty gap of `points` in the current (vertical) layout.
+void space(float points);
+// A vertical separator in a horizontal row, with 6 points on each side.
+void row_separator();
+// A horizontal separator line `width` points long, from the cursor.
+void separator_line(float width);
+
+}  // namespace ondalink::ui

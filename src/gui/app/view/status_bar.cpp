@@ -1,0 +1,59 @@
+#include "gui/app/view/status_bar.hpp"
+
+#include <string>
+
+#include "gui/app/view/console_button.hpp"
+#include "gui/app/view/paint.hpp"
+
+namespace ondalink::ui {
+
+void draw_status_bar(App& app, const View& view, float right_edge) {
+  struct WindowButton {
+    const char* label;
+    bool App::*flag;
+  };
+  static const WindowButton kButtons[] = {
+      {"Configuration COM", &App::show_com_window},     {"Gérer les Mémoires", &App::show_memory_window},
+      {"Réglages Gains", &App::show_gains_window},      {"Import/Export CSV", &App::show_csv_window},
+      {"Mini-Wiki / Info", &App::show_wiki_window},
+  };
+  for (const WindowButton& b : kButtons) {
+    if (button(view, b.label)) app.*(b.flag) = !(app.*(b.flag));
+    row_separator();
+  }
+
+  const float row_top = ImGui::GetCursorScreenPos().y;
+  const float row_height = ImGui::GetFrameHeight();
+  const auto centred = [&](float height) {
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row_top + (row_height - height) / 2));
+  };
+  const std::string version = "v" + std::string(kVersion);
+  const TextStyle version_style{kBodyFontSize, FontStyle::Regular, colour(96, 96, 96)};
+  centred(measure_text(view, version, version_style).y);
+  styled_text(view, version, version_style);
+  row_separator();
+
+  const bool online = app.radio.connected;
+  centred(14);
+  link_lamp(view, online);
+  ImGui::SameLine(0, 2);
+  const std::string link_text = online ? "ONLINE (" + app.radio.port_name + " @ " + std::to_string(app.radio.baud_rate) + " bauds)"
+                                       : "OFFLINE (Prêt sur " + app.radio.port_name + ")";
+  const TextStyle link_style{kBodyFontSize, FontStyle::Strong, online ? colour(0, 255, 0) : colour(220, 220, 220)};
+  centred(measure_text(view, link_text, link_style).y);
+  styled_text(view, link_text, link_style);
+
+  const char* control = online ? kDisconnectLabel : kConnectLabel;
+  const float control_width = ImGui::CalcTextSize(display_text(control).c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
+  ImGui::SameLine();
+  ImGui::SetCursorScreenPos(ImVec2(std::max(ImGui::GetCursorScreenPos().x, right_edge - control_width), row_top));
+  if (button(view, control)) {
+    if (online) {
+      app.disconnect();
+    } else {
+      app.connect();
+    }
+  }
+}
+
+}  // namespace ondalink::ui
