@@ -29,7 +29,11 @@ UtcTime App::begin_frame() {
   const UtcTime utc = utc_time_from_seconds(clock().utc_seconds());
 
   if (status_rx) {
-    if (auto text = status_rx->try_receive()) status_text = std::move(*text);
+    if (auto text = status_rx->try_receive()) {
+      status_text = std::move(*text);
+    } else if (status_rx->closed()) {
+      status_rx.reset();  // the download has said everything: it may be started again
+    }
   }
 
   if (event_rx) {
@@ -205,7 +209,35 @@ void App::choose_port(std::string name) {
   port_is_default_ = false;
 }
 
-void App::refresh_stations() { ++station_refreshes_; }
+void App::refresh_stations() {
+  ++station_refreshes_;
+  search_results = db::search_eibi(database(), search_text, radio.frequency);
+  probable_stations = db::find_probable_stations(database(), radio.frequency);
+}
+
+void App::recall_memory(const MemoryEntry& memory) {
+  RadioState& r = radio;
+  r.frequency = r.active_frequency() = memory.frequency;
+  r.mode = r.active_mode() = memory.mode;
+  r.is_data_mode = r.active_is_data_mode() = memory.is_data;
+  r.filter = r.active_filter() = memory.filter;
+  r.preamp = memory.preamp;
+  stamp_local_change();
+  send(cmd::SetFrequency{memory.frequency});
+  send(cmd::SetMode{memory.mode, memory.filter});
+  send(cmd::SetDataMode{memory.is_data});
+  send(cmd::SetPreamp{memory.preamp});
+  refresh_stations();
+}
+
+void App::start_schedule_download() {
+  if (schedule_download_running()) return;
+  status_rx = db::start_eibi_download(database(), services_.schedule_server, services_.repaint->handle());
+}
+
+bool App::search_station_on_web(std::string_view name, std::uint64_t hz) {
+  return services_.open_url && services_.open_url(station_search_url(services_.web_search_host, name, hz));
+}
 
 void App::end_frame() {
   auto rows = settings_rows(radio);

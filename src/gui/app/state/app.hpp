@@ -14,7 +14,10 @@
 #include "comm/port_list.hpp"
 #include "database/database.hpp"
 #include "database/memory_store.hpp"
+#include "database/eibi_download.hpp"
+#include "database/eibi_store.hpp"
 #include "database/settings_store.hpp"
+#include "gui/app/state/web_search.hpp"
 #include "comm/radio_command.hpp"
 #include "comm/radio_event.hpp"
 #include "gui/app/state/clock.hpp"
@@ -38,7 +41,12 @@ struct AppServices {
   PortOpener open_port = open_serial_port;
   LinkTiming link_timing{};
   std::filesystem::path database{db::kDatabaseFileName};
+  db::EibiServer schedule_server = db::EibiServer::from_environment();
+  std::string web_search_host{kDefaultWebSearchHost};
+  std::function<bool(const std::string&)> open_url = open_in_browser;
 };
+
+enum class SideTab : std::uint8_t { Bands, Memories, Eibi };
 
 // Settings are written this long after the last change of a stored field, so that
 // a crash or a power cut loses at most that much.
@@ -74,6 +82,10 @@ class App {
 
   // --- lists ---
   std::vector<MemoryEntry> memories;
+  SideTab side_tab = SideTab::Bands;
+  std::string search_text;
+  std::vector<EibiEntry> search_results;
+  std::vector<EibiEntry> probable_stations;
 
   // --- help text ---
   std::string wiki_text;
@@ -156,8 +168,19 @@ class App {
   // The operator's own choice of port, kept from then on over the detected default.
   void choose_port(std::string name);
 
+  // Applies a stored memory: frequency (unclamped), mode, data flag, filter, preamplifier.
+  void recall_memory(const MemoryEntry& memory);
+
   // Re-reads the schedule lists for the tuned frequency and the search text.
   void refresh_stations();
+
+  // Starts downloading the schedule; its progress texts become the status text.
+  void start_schedule_download();
+  // While a download runs (its status texts still to come) it cannot be started again.
+  bool schedule_download_running() const { return status_rx.has_value(); }
+
+  // Opens a web search for a station in the browser; false when nothing could be opened.
+  bool search_station_on_web(std::string_view name, std::uint64_t hz);
   // How many times the station lists were refreshed since start.
   std::size_t station_refreshes() const { return station_refreshes_; }
 

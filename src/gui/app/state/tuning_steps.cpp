@@ -1,6 +1,7 @@
 #include "gui/app/state/tuning_steps.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 namespace ondalink {
@@ -30,6 +31,12 @@ std::optional<std::uint64_t> next_smaller_step(std::uint64_t step) {
     if (kTuningSteps[i] == step) return kTuningSteps[i - 1];
   }
   return std::nullopt;
+}
+
+std::string mhz_text(std::uint64_t hz) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%06.3f", static_cast<double>(hz) / 1'000'000.0);
+  return text;
 }
 
 std::string frequency_digits(std::uint64_t hz) {

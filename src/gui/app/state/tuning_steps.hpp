@@ -18,6 +18,9 @@ std::optional<std::uint64_t> next_smaller_step(std::uint64_t step);
 // The frequency in hertz, at least 8 digits with leading zeros, with a point
 // before the third and the sixth character: 7 100 000 Hz reads 07.100.000.
 std::string dotted_frequency(std::uint64_t hz);
+// MHz with three decimals, at least six characters: 05.975, 14.074, 145.000.
+std::string mhz_text(std::uint64_t hz);
+
 // The digits the display shows: at least 8, leading zeros.
 std::string frequency_digits(std::uint64_t hz);
 

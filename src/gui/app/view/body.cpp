@@ -7,6 +7,7 @@
 #include "gui/app/view/meters_card.hpp"
 #include "gui/app/view/operating_rows.hpp"
 #include "gui/app/view/paint.hpp"
+#include "gui/app/view/side_panel.hpp"
 #include "gui/app/view/vfo_card.hpp"
 
 namespace ondalink::ui {
@@ -40,7 +41,7 @@ void draw_second_column(App& app, const View& view, float width) {
 
 float column_width(float available) { return (available - 48 - 4) / 3; }
 
-void draw_body(App& app, const View& view, const UtcTime&) {
+void draw_body(App& app, const View& view, const UtcTime& utc) {
   const float available = ImGui::GetContentRegionAvail().x;
   const float w = std::max(1.0f, column_width(available));
   const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -53,9 +54,9 @@ void draw_body(App& app, const View& view, const UtcTime&) {
   draw_second_column(app, view, w);
   bottom = std::max(bottom, ImGui::GetItemRectMax().y);
 
-  // The side panel's place.
   ImGui::SetCursorScreenPos(ImVec2(origin.x + 2 * (w + kColumnGap), origin.y));
-  ImGui::Dummy(ImVec2(w, 1));
+  draw_side_panel(app, view, w, utc);
+  bottom = std::max(bottom, ImGui::GetItemRectMax().y);
 
   column_separator(origin.x + w + kColumnGap / 2, origin.y, bottom);
   column_separator(origin.x + 2 * w + kColumnGap * 1.5f, origin.y, bottom);
