@@ -91,7 +91,9 @@ class ScrollArea {
     ImGui::BeginChild(id, ImVec2(width, std::min(max_height, std::max(last, 1.0f))), false);
   }
   ~ScrollArea() {
-    const float content = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
+    // The extent ImGui itself measures to decide on a scroll bar.
+    const ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const float content = window->DC.CursorMaxPos.y - window->DC.CursorStartPos.y;
     ImGui::EndChild();
     ImGui::GetStateStorage()->SetFloat(id_, content);
   }
@@ -240,6 +242,12 @@ void probable_stations(App& app, const View& view, float width, const UtcTime& u
     ImGui::SetCursorScreenPos(ImVec2(row.x + full_width - button_width, row.y + (kRowHeight - button_height) / 2));
   };
 
+  // The next row starts 4 points below this one, whatever the button beside it did to the layout.
+  const auto after_row = [](ImVec2 row) {
+    ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + kRowHeight));
+    ImGui::Dummy(ImVec2(0, 4 - ImGui::GetStyle().ItemSpacing.y));
+  };
+
   std::optional<MemoryEntry> chosen_memory;
   for (const MemoryEntry* m : near) {
     const RowLook look{kNearMemoryFill, kNearMemoryOutline, kHoverB};
@@ -249,9 +257,10 @@ void probable_stations(App& app, const View& view, float width, const UtcTime& u
                        {m->name, {11, FontStyle::Strong, ImGui::GetColorU32(ImGuiCol_Text)}}})) {
       chosen_memory = *m;
     }
+    const ImVec2 row = ImGui::GetItemRectMin();
     web_button_at_right();
     web_search_button(app, view, "memory " + std::to_string(m->id), m->name, m->frequency);
-    space(4);
+    after_row(row);
   }
   if (chosen_memory) app.recall_memory(*chosen_memory);
 
@@ -272,9 +281,10 @@ void probable_stations(App& app, const View& view, float width, const UtcTime& u
                        {e.station, {11, FontStyle::Strong, on ? kWhite : kGrey}}})) {
       chosen_frequency = e.frequency;
     }
+    const ImVec2 row = ImGui::GetItemRectMin();
     web_button_at_right();
     web_search_button(app, view, "station " + std::to_string(i), e.station, e.frequency);
-    space(4);
+    after_row(row);
   }
   if (chosen_frequency) app.tune_to(*chosen_frequency, Mode::Am);
 }
@@ -286,9 +296,9 @@ void draw_side_panel(App& app, const View& view, float width, const UtcTime& utc
   {
     Card card(width);
     tab_label(app, view, in_any_band(app.radio.frequency) ? "BANDES ★" : "BANDES ", SideTab::Bands);
-    ImGui::SameLine();
+    ImGui::SameLine(0, 10);
     tab_label(app, view, "MEM.", SideTab::Memories);
-    ImGui::SameLine();
+    ImGui::SameLine(0, 10);
     tab_label(app, view, "EIBI", SideTab::Eibi);
     separator_line(card.content_width());
     ScrollArea area("##side_tab", card.content_width(), 240);

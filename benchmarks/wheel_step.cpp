@@ -1,0 +1,84 @@
+// What one wheel step costs with the whole schedule imported: set_frequency and
+// its station lists, then the frame that shows them (ImGui, without a renderer).
+//
+//   wheel_step [schedule file] [steps]
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "database/eibi_import.hpp"
+#include "database/text_encoding.hpp"
+#include "gui/app/state/app.hpp"
+#include "gui/app/view/fonts.hpp"
+#include "gui/app/view/frame.hpp"
+
+int main(int argc, char** argv) {
+  using namespace ondalink;
+  using Clock = std::chrono::steady_clock;
+  const std::filesystem::path schedule = argc > 1 ? argv[1] : ONDALINK_EIBI_SAMPLE_FILE;
+  const int steps = argc > 2 ? std::atoi(argv[2]) : 2000;
+  std::ifstream in(schedule, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "no schedule file at %s\n", schedule.c_str());
+    return 1;
+  }
+  const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  std::string directory = (std::filesystem::temp_directory_path() / "ondalink-wheel-XXXXXX").string();
+  if (!::mkdtemp(directory.data())) return 1;
+  const std::filesystem::path database = std::filesystem::path(directory) / "memories.db";
+  db::init_database(database);
+  const std::string text = db::decode_schedule_text(body);
+  const auto stored = db::replace_schedule(database, db::parse_schedule(text));
+  std::printf("schedule: %zu rows\n", stored.stored);
+
+  AppServices services;
+  services.list_ports = [] { return std::vector<SerialPortInfo>{}; };
+  services.database = database;
+  App app(std::move(services));
+  app.radio.frequency = app.radio.frequency_a = 9'650'000;
+  app.radio.vfo_step = 1'000;
+  app.side_tab = SideTab::Eibi;  // the longest list drawn
+
+  ImFontAtlas atlas;
+  const ui::FontLibrary fonts = ui::FontLibrary::load(atlas, 1.0f);
+  ImGuiContext* context = ImGui::CreateContext(&atlas);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(1120, 800);
+  io.DeltaTime = 1.0f / 60.0f;
+  const ui::View view{&fonts, nullptr};
+  const auto frame = [&] {
+    ImGui::NewFrame();
+    ui::run_frame(app, view);
+    ImGui::Render();
+  };
+  frame();
+  frame();
+
+  std::vector<double> costs;
+  for (int i = 0; i < steps; ++i) {
+    // Up and down across the 31 m broadcast band, where the schedule is busiest.
+    const std::int64_t direction = (i / 200) % 2 == 0 ? 1 : -1;
+    const auto start = Clock::now();
+    app.set_frequency(static_cast<std::int64_t>(app.radio.frequency) + direction * 1'000);
+    frame();
+    costs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  ImGui::DestroyContext(context);
+  std::filesystem::remove_all(directory);
+
+  std::sort(costs.begin(), costs.end());
+  const auto at = [&](double q) { return costs[static_cast<std::size_t>(q * (costs.size() - 1))]; };
+  std::printf("wheel step over %d steps: median %.3f ms, p99 %.3f ms, max %.3f ms\n", steps, at(0.5), at(0.99),
+              costs.back());
+}
