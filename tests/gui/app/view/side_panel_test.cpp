@@ -134,6 +134,9 @@ TEST_F(SidePanel, OnAirStationsAreMarkedAtTheUtcTimeOfTheFrame) {
   environment.clock->set_utc(9 * 3600 + 5 * 60);
   ui->frame();
   EXPECT_TRUE(shown("STATIONS PROBABLES (UTC 09:05)"));
+  environment.clock->set_utc(86'400 * 20'000 + 23 * 3600 + 59 * 60 + 59);
+  ui->frame();
+  EXPECT_TRUE(shown("STATIONS PROBABLES (UTC 23:59)"));
 }
 
 TEST_F(SidePanel, NothingNearSaysSo) {
