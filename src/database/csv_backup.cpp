@@ -1,0 +1,164 @@
+#include "database/csv_backup.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+#include <vector>
+
+#include "database/csv_format.hpp"
+#include "database/database.hpp"
+#include "database/eibi_import.hpp"
+#include "database/eibi_store.hpp"
+#include "database/number_text.hpp"
+#include "database/settings_store.hpp"
+#include "database/text_encoding.hpp"
+#include "database/whole_file.hpp"
+#include "database/write_transaction.hpp"
+
+namespace ondalink::db {
+
+namespace {
+
+constexpr std::string_view kSettingsHeader = "key;value";
+constexpr std::string_view kMemoriesHeader = "category;name;frequency;mode;is_data;filter;preamp";
+constexpr std::string_view kScheduleHeader = "frequency;station;time;language;target";
+
+constexpr std::string_view kUpsertSetting =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+constexpr std::string_view kInsertMemory =
+    "INSERT INTO memories (category, name, frequency, mode, is_data, filter, preamp) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+
+BackupFailure failure(const Error& error) { return error.message; }
+
+BackupFailure write_backup(const std::filesystem::path& csv, const std::string& content) {
+  if (auto written = replace_whole_file(csv, content); !written) return failure(written.error());
+  return std::nullopt;
+}
+
+// A backup's text, refused unless it is UTF-8.
+Result<std::string> read_backup(const std::filesystem::path& csv) {
+  auto content = read_whole_file(csv);
+  if (content && !is_valid_utf8(*content)) {
+    return Error{EILSEQ, csv.string() + ": " + std::error_code(EILSEQ, std::generic_category()).message()};
+  }
+  return content;
+}
+
+// The fields of every record after the header.
+std::vector<std::vector<std::string>> data_records(std::string_view text) {
+  const std::vector<std::string_view> records = csv_records(text);
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(records.empty() ? 0 : records.size() - 1);
+  for (std::size_t i = 1; i < records.size(); ++i) rows.push_back(csv_split_line(records[i]));
+  return rows;
+}
+
+void insert_memories(Connection& connection, const std::vector<std::vector<std::string>>& rows) {
+  auto insert = connection.prepare(kInsertMemory);
+  if (!insert) return;
+  for (const auto& fields : rows) {
+    if (fields.size() < 4) continue;
+    auto field_or = [&](std::size_t index) -> std::string_view {
+      return index < fields.size() ? std::string_view(fields[index]) : std::string_view();
+    };
+    insert->reset();
+    // The mode text is stored as written; reading maps unknown texts to AM.
+    const bool bound =
+        insert->bind(1, fields[0]) && insert->bind(2, fields[1]) &&
+        insert->bind_unsigned(3, parse_integer<std::uint64_t>(fields[2]).value_or(0)) &&
+        insert->bind(4, fields[3]) &&
+        insert->bind(5, std::int64_t{parse_integer<std::int32_t>(field_or(4)).value_or(0)}) &&
+        insert->bind(6, std::int64_t{parse_integer<std::uint8_t>(field_or(5)).value_or(1)}) &&
+        insert->bind(7, std::int64_t{parse_integer<std::uint8_t>(field_or(6)).value_or(0)});
+    if (bound) insert->step();
+  }
+}
+
+}  // namespace
+
+BackupFailure export_settings_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+  std::string content;
+  append_csv_record(content, {kSettingsHeader});
+  for (const auto& [key, value] : read_settings(file)) {
+    append_csv_record(content, {csv_escape(key), csv_escape(value)});
+  }
+  return write_backup(csv, content);
+}
+
+BackupFailure import_settings_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+  const auto content = read_backup(csv);
+  if (!content) return failure(content.error());
+  auto connection = open_database(file);
+  if (!connection) return std::nullopt;  // every record fails alike, and failed records are skipped
+  auto upsert = connection->prepare(kUpsertSetting);
+  if (!upsert) return std::nullopt;
+  for (const auto& fields : data_records(*content)) {
+    if (fields.size() < 2) continue;
+    upsert->reset();
+    if (upsert->bind(1, fields[0]) && upsert->bind(2, fields[1])) upsert->step();
+  }
+  return std::nullopt;
+}
+
+BackupFailure export_memories_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+  std::string content;
+  append_csv_record(content, {kMemoriesHeader});
+  for (const MemoryEntry& memory : load_memories(file)) {
+    append_csv_record(content, {csv_escape(memory.category), csv_escape(memory.name),
+                                std::to_string(memory.frequency), mode_text(memory.mode),
+                                memory.is_data ? "1" : "0", std::to_string(memory.filter),
+                                std::to_string(memory.preamp)});
+  }
+  return write_backup(csv, content);
+}
+
+BackupFailure import_memories_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+  const auto content = read_backup(csv);
+  if (!content) return failure(content.error());
+  auto connection = open_database(file);
+  if (!connection) return failure(connection.error());
+  auto transaction = WriteTransaction::begin(*connection);
+  if (!transaction) return failure(transaction.error());
+  connection->execute("DELETE FROM memories");
+  insert_memories(*connection, data_records(*content));
+  if (auto committed = transaction->commit(); !committed) return failure(committed.error());
+  return std::nullopt;
+}
+
+BackupFailure export_eibi_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+  auto connection = open_database(file);
+  if (!connection) return failure(connection.error());
+  auto select = connection->prepare("SELECT frequency, station, time, language, target FROM eibi");
+  if (!select) return failure(select.error());
+
+  std::string content;
+  append_csv_record(content, {kScheduleHeader});
+  // A failure while stepping ends the rows there; what was read is still saved.
+  while (select->step() == Statement::Step::Row) {
+    const auto entry = decode_eibi_row(*select);
+    if (!entry) continue;
+    append_csv_record(content, {std::to_string(entry->frequency), csv_escape(entry->station),
+                                csv_escape(entry->time), csv_escape(entry->language), csv_escape(entry->target)});
+  }
+  return write_backup(csv, content);
+}
+
+BackupFailure import_eibi_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+  const auto content = read_backup(csv);
+  if (!content) return failure(content.error());
+  const auto records = data_records(*content);
+  std::vector<ScheduleRow> rows;
+  rows.reserve(records.size());
+  for (const auto& fields : records) {
+    if (fields.size() < 5) continue;
+    // The backup holds hertz, unlike the downloaded schedule's kHz.
+    rows.push_back(ScheduleRow{parse_integer<std::uint64_t>(fields[0]).value_or(0), fields[1], fields[2],
+                               fields[3], fields[4]});
+  }
+  const ScheduleReplacement replaced = replace_schedule(file, rows);
+  if (!replaced.ok()) return failure(replaced.error);
+  return std::nullopt;
+}
+
+}  // namespace ondalink::db

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "database/result.hpp"
+
+namespace ondalink::db {
+
+// File operations of the backups. A failure carries errno and a text naming the
+// file and the system's description ("eibi_backup.csv: No such file or directory").
+
+// The whole content of a file.
+Result<std::string> read_whole_file(const std::filesystem::path& path);
+
+// Writes the content to a new file beside `path`, flushed to disk, and renames it
+// over `path` only once it is complete, so a failure leaves whatever `path` held.
+Result<std::monostate> replace_whole_file(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace ondalink::db
