@@ -105,6 +105,13 @@ class Receiver {
     return pop_locked();
   }
 
+  // True when a value is waiting.
+  bool pending() const {
+    if (!state_) return false;
+    std::lock_guard lock(state_->mutex);
+    return !state_->queue.empty();
+  }
+
   // True once every sender is gone and nothing is left to take.
   bool closed() const {
     if (!state_) return true;

@@ -165,7 +165,12 @@ int run_window_shell() {
       const bool deadline_due = deadline && *deadline <= now;
       const bool input_seen = input_watch.seen;
       input_watch.seen = false;
-      if (!pacer.should_draw(now, input_seen, repaint->take_request(), deadline_due)) continue;
+      bool repaint_requested = repaint->take_request();
+      if (repaint_requested && !input_seen && !deadline_due) {
+        // Most link events repeat what is already shown: draw only when the picture changes.
+        repaint_requested = app.drain_link_events() || app.status_pending();
+      }
+      if (!pacer.should_draw(now, input_seen, repaint_requested, deadline_due)) continue;
       repaint->clear_deadline_if_due(now);
 
       if (stats) stats->frame_started();

@@ -56,7 +56,8 @@ std::uint8_t SimRadio::meter(std::uint8_t kind, std::uint64_t elapsed_ms) const 
   const double flutter = std::sin(t * 7.3) * 6.0 + std::sin(t * 17.9) * 3.0;
   auto clamp = [](double v) { return static_cast<std::uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, v)))); };
   switch (kind) {
-    case 0x02: return ptt_ ? 0 : clamp(70.0 + 55.0 * std::sin(t * 0.8) + flutter);
+    // Band noise with a slow fade, as on a quiet band: it moves a few times a second, not at every poll.
+    case 0x02: return ptt_ ? 0 : clamp(45.0 + 30.0 * std::sin(t * 0.35) + 4.0 * std::sin(t * 1.7));
     case 0x11: return ptt_ ? clamp(levels_[0x0A] * 213.0 / 255.0 + flutter) : 0;
     case 0x12: return ptt_ ? clamp(30.0 + flutter / 3.0) : 0;
     case 0x13: return ptt_ ? clamp(45.0 + flutter * 2.0) : 0;

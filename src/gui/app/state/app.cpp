@@ -1,6 +1,7 @@
 #include "gui/app/state/app.hpp"
 
 #include "gui/app/state/settings.hpp"
+#include "gui/app/state/shown_summary.hpp"
 
 #include <cstdio>
 #include <utility>
@@ -36,23 +37,28 @@ UtcTime App::begin_frame() {
     }
   }
 
-  if (event_rx) {
-    EventBatch batch;
-    while (event_rx) {
-      auto event = event_rx->try_receive();
-      if (!event) break;
-      batch.any_taken = true;
-      apply_event(*event, batch);
-    }
-    if (batch.link_lost) {
-      disconnect();
-      status_text = std::move(*batch.link_lost);
-    }
-    if (batch.frequency_applied) refresh_stations();
-    if (batch.any_taken) request_repaint();
-  }
+  drain_link_events();
   return utc;
 }
+
+bool App::drain_link_events() {
+  if (!event_rx) return shown_summary(*this) != drawn_;
+  EventBatch batch;
+  while (event_rx) {
+    auto event = event_rx->try_receive();
+    if (!event) break;
+    batch.any_taken = true;
+    apply_event(*event, batch);
+  }
+  if (batch.link_lost) {
+    disconnect();
+    status_text = std::move(*batch.link_lost);
+  }
+  if (batch.frequency_applied) refresh_stations();
+  return shown_summary(*this) != drawn_;
+}
+
+void App::note_drawn() { drawn_ = shown_summary(*this); }
 
 bool App::held() const { return now() - radio.last_local_change < kLocalChangeHoldOff; }
 

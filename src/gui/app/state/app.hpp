@@ -114,6 +114,14 @@ class App {
   // drains and applies every pending radio event. Returns the UTC time of the frame.
   UtcTime begin_frame();
 
+  // Applies every pending radio event now. True when the window would show
+  // something different from the last frame drawn, so that a frame is worth drawing.
+  bool drain_link_events();
+  // A status text is waiting, or the download has just ended.
+  bool status_pending() const { return status_rx && (status_rx->pending() || status_rx->closed()); }
+  // Marks what the frame just drawn shows; called once the panels are drawn.
+  void note_drawn();
+
   // The sending rule: only while connected, never blocking, a failed send ignored.
   void send(RadioCommand command);
   // Marks an operator change of a radio setting.
@@ -218,6 +226,7 @@ class App {
   bool port_is_default_ = true;  // no port stored or chosen yet
   bool space_keyed_ = false;     // the transmitter is keyed because Space is held
   void set_ptt(bool on);
+  std::string drawn_;                             // what the last frame showed, in short
   std::vector<db::SettingRow> saved_settings_;  // as last written (or read at start)
   std::vector<db::SettingRow> pending_settings_;
   SteadyTime pending_since_{};

@@ -21,6 +21,7 @@ void run_frame(App& app, const View& view) {
   draw_tool_windows(app, view);
   draw_central_panel(app, view, layout, utc);
   draw_status_line(app, view, layout);
+  app.note_drawn();
   handle_key_input(app, view);
 
   if (view.fonts) ImGui::PopFont();

@@ -54,11 +54,29 @@ TEST_F(AppEvents, EveryEventOfAFrameIsAppliedInOrderWithOneStationRefresh) {
   EXPECT_TRUE(radio.is_data_mode_a);
   EXPECT_TRUE(radio.split_active);
   EXPECT_EQ(app.station_refreshes(), refreshes_before + 1);
-  EXPECT_TRUE(link.repaint().take_request()) << "events taken ask for another frame";
 
   app.begin_frame();
   EXPECT_EQ(app.station_refreshes(), refreshes_before + 1) << "no event, no refresh";
-  EXPECT_FALSE(link.repaint().take_request());
+}
+
+TEST_F(AppEvents, OnlyEventsThatChangeThePictureCallForAFrame) {
+  link.clock().advance(1s);
+  app.note_drawn();
+  link.radio_sends(evt::Frequency{radio.frequency});
+  link.radio_sends(evt::AfGain{radio.af_gain});
+  link.radio_sends(evt::Meter{0x02, 3});  // S0 and no segment, as before
+  EXPECT_FALSE(app.drain_link_events());
+
+  link.radio_sends(evt::Meter{0x02, 130});  // S9 +5dB: the bar and the text change
+  EXPECT_TRUE(app.drain_link_events());
+  app.note_drawn();
+  link.radio_sends(evt::Meter{0x11, 200});  // a transmit meter, not shown while receiving
+  EXPECT_FALSE(app.drain_link_events());
+  link.radio_sends(evt::Transmitting{true});
+  EXPECT_TRUE(app.drain_link_events());
+  app.note_drawn();
+  link.radio_sends(evt::RfPower{10});
+  EXPECT_TRUE(app.drain_link_events()) << "levels are shown too";
 }
 
 TEST_F(AppEvents, AHeldFrequencyDoesNotRefreshTheStations) {

@@ -181,9 +181,10 @@ TEST_F(SidePanel, DownloadingFromTheScheduleTabThenSearchingAndTuning) {
     return !app->schedule_download_running();
   });
   ASSERT_TRUE(finished);
-  ASSERT_GE(texts.size(), 3u);
-  EXPECT_EQ(texts[0], "Prêt (memories.db actif)");
-  EXPECT_EQ(texts[1], "Téléchargement de la base EiBi (" + season.code() + ")...");
+  // The first text may already have come in the frame that showed the click.
+  if (texts.front() == "Prêt (memories.db actif)") texts.erase(texts.begin());
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts.front(), "Téléchargement de la base EiBi (" + season.code() + ")...");
   EXPECT_EQ(texts.back(), "Succès ! 2 stations enregistrées.");
   ui->frame();
   EXPECT_TRUE(shown(ui::kDownloadLabel)) << "the button is back once the download has ended";

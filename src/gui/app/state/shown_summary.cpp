@@ -1,0 +1,42 @@
+#include "gui/app/state/shown_summary.hpp"
+
+#include "gui/app/state/app.hpp"
+#include "gui/app/state/meter_scales.hpp"
+#include "gui/app/state/settings.hpp"
+
+namespace ondalink {
+
+namespace {
+
+void add_meter(std::string& out, MeterKindShown kind, std::uint8_t reading) {
+  out += meter_text(kind, reading);
+  out += '/';
+  out += std::to_string(lit_segments(reading, meter_scale(kind).full_scale));
+  out += ';';
+}
+
+}  // namespace
+
+std::string shown_summary(const App& app) {
+  const RadioState& r = app.radio;
+  std::string out;
+  out.reserve(512);
+  for (const auto& [key, value] : settings_rows(r)) {
+    out += value;
+    out += ';';
+  }
+  out += r.connected ? 'C' : 'c';
+  out += r.ptt_active ? 'T' : 't';
+  if (r.ptt_active) {
+    add_meter(out, MeterKindShown::Power, r.po_meter);
+    add_meter(out, MeterKindShown::Swr, r.swr_meter);
+    add_meter(out, MeterKindShown::Alc, r.alc_meter);
+    add_meter(out, MeterKindShown::Compression, r.comp_meter);
+  } else {
+    add_meter(out, MeterKindShown::SMeter, r.s_meter);
+  }
+  out += app.status_text;
+  return out;
+}
+
+}  // namespace ondalink

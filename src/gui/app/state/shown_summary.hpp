@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace ondalink {
+
+class App;
+
+// A short text of everything the main window shows that the radio link can
+// change, with each meter as the window draws it (lit segments and value text)
+// rather than its raw reading. Two equal summaries draw the same picture, so a
+// link event that leaves it unchanged needs no new frame.
+std::string shown_summary(const App& app);
+
+}  // namespace ondalink
