@@ -15,10 +15,10 @@ build_packages=(
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri libglx-mesa0
+  xvfb xauth libgl1-mesa-dri libglx-mesa0 libxtst-dev
   clang libclang-rt-14-dev
 )
-dev_packages=(imagemagick x11-utils x11-xserver-utils)
+dev_packages=(imagemagick x11-utils x11-xserver-utils xdotool)
 
 packages=("${build_packages[@]}")
 case "$purpose" in

@@ -1,0 +1,283 @@
+// The real program under a private Xvfb server, worked with the pointer against
+// the virtual radio: what reaches the radio, and what the status bar shows.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "comm/civ_codec.hpp"
+#include "database/database.hpp"
+#include "database/settings_store.hpp"
+#include "sim_server.hpp"
+#include "support/child_process.hpp"
+#include "support/polling.hpp"
+#include "support/sanitizer_environment.hpp"
+#include "support/scratch_directory.hpp"
+#include "support/x11_connection.hpp"
+#include "support/x11_input.hpp"
+#include "support/xvfb_server.hpp"
+
+namespace ondalink {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test_support;
+using Bytes = civ::Bytes;
+
+constexpr std::string_view kTitle = "Ondalink --Varnel-- - V14.50.1";
+// Generous because a sanitizer build with software OpenGL is slow; every wait
+// ends as soon as its condition holds.
+constexpr std::chrono::milliseconds kDeadline = 20s;
+
+// Where things are in the 1120 x 800 window.
+constexpr Rect kStatusBar{0, 0, 1120, 36};
+constexpr Point kConnectButton{1120 - 60, 18};  // " Connecter le Transceiver ", " Déconnecter " once connected
+constexpr Point kOverVfoCard{185, 290};
+
+constexpr Rgb kOnlineText{0, 255, 0};
+constexpr Rgb kOnlineLamp{0, 230, 118};
+constexpr Rgb kOfflineLamp{229, 57, 53};
+
+const Bytes kSelectVfoA = {0xFE, 0xFE, 0x94, 0xE0, 0x07, 0x00, 0xFD};
+const Bytes kPttOff = {0xFE, 0xFE, 0x94, 0xE0, 0x1C, 0x00, 0x00, 0xFD};
+const Bytes kSetFrequency14074010 = {0xFE, 0xFE, 0x94, 0xE0, 0x05, 0x10, 0x40, 0x07, 0x14, 0x00, 0xFD};
+constexpr std::size_t kOpeningLength = 19;
+
+std::string hex(const Bytes& frame) {
+  std::string text;
+  char byte[4];
+  for (const std::uint8_t b : frame) {
+    std::snprintf(byte, sizeof byte, "%02X ", b);
+    text += byte;
+  }
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+
+std::string hex_lines(const std::vector<Bytes>& frames) {
+  std::string text;
+  for (const Bytes& frame : frames) text += "  " + hex(frame) + "\n";
+  return text.empty() ? "  (none)\n" : text;
+}
+
+bool is_poll_frame(const Bytes& frame) {
+  for (std::size_t i = 0; i < civ::kPollCount; ++i) {
+    const auto poll = civ::poll_frame(static_cast<civ::Poll>(i));
+    if (std::equal(frame.begin(), frame.end(), poll.begin(), poll.end())) return true;
+  }
+  return false;
+}
+
+// What the radio was told to do, oldest first: every frame but the read requests.
+std::vector<Bytes> commands_received(const sim::SimServer& radio) {
+  std::vector<Bytes> commands;
+  for (const auto& received : radio.received()) {
+    if (!is_poll_frame(received.frame)) commands.push_back(received.frame);
+  }
+  return commands;
+}
+
+// The commands up to the first PTT off, which closes the opening sequence.
+std::optional<std::vector<Bytes>> wait_for_opening_sequence(const sim::SimServer& radio) {
+  return poll_until(kDeadline, [&]() -> std::optional<std::vector<Bytes>> {
+    std::vector<Bytes> commands = commands_received(radio);
+    const auto ptt_off = std::find(commands.begin(), commands.end(), kPttOff);
+    if (ptt_off == commands.end()) return std::nullopt;
+    commands.erase(ptt_off + 1, commands.end());
+    return commands;
+  });
+}
+
+bool wait_for_command(const sim::SimServer& radio, const Bytes& frame) {
+  return poll_until(kDeadline, [&] {
+    const std::vector<Bytes> commands = commands_received(radio);
+    return std::find(commands.begin(), commands.end(), frame) != commands.end();
+  });
+}
+
+// The status bar's link lamp and text.
+enum class LinkLook { Online, Offline, Neither };
+
+std::ostream& operator<<(std::ostream& out, LinkLook look) {
+  switch (look) {
+    case LinkLook::Online:
+      return out << "online (green text and lamp, no red lamp)";
+    case LinkLook::Offline:
+      return out << "offline (red lamp, no green text or lamp)";
+    case LinkLook::Neither:
+      return out << "neither online nor offline";
+  }
+  return out;
+}
+
+LinkLook link_look(X11Input& input, XWindowId window) {
+  const auto bar = input.capture(window, kStatusBar);
+  if (!bar) return LinkLook::Neither;
+  const bool online_text = bar->contains(kOnlineText);
+  const bool online_lamp = bar->contains(kOnlineLamp);
+  const bool offline_lamp = bar->contains(kOfflineLamp);
+  if (online_text && online_lamp && !offline_lamp) return LinkLook::Online;
+  if (offline_lamp && !online_text && !online_lamp) return LinkLook::Offline;
+  return LinkLook::Neither;
+}
+
+std::unique_ptr<sim::SimServer> start_radio() {
+  std::string error;
+  auto radio = sim::SimServer::start({}, error);
+  EXPECT_TRUE(radio) << "no pseudo-terminal for the virtual radio: " << error;
+  return radio;
+}
+
+// Points the link at another device in one step, so it never dangles.
+void point_link_at(const std::filesystem::path& link, const std::string& device) {
+  const std::filesystem::path next = link.string() + ".next";
+  std::filesystem::create_symlink(device, next);
+  std::filesystem::rename(next, link);
+}
+
+class ProgramWithVirtualRadio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto scratch = ScratchDirectory::create();
+    ASSERT_TRUE(scratch) << scratch.error().message;
+    scratch_.emplace(std::move(*scratch));
+
+    first_radio_ = start_radio();
+    ASSERT_TRUE(first_radio_);
+    // The program knows the radio by a name that outlives any one device, as
+    // /dev/serial/by-id/... does for a real one.
+    radio_link_ = scratch_->path() / "radio";
+    ASSERT_NO_THROW(point_link_at(radio_link_, first_radio_->device_path()));
+    const std::filesystem::path work = scratch_->subdirectory("work");
+    const std::filesystem::path database = work / db::kDatabaseFileName;
+    db::init_database(database);
+    const auto stored = db::write_settings(database, {{"port_name", radio_link_.string()}});
+    ASSERT_TRUE(stored) << stored.error().message;
+
+    auto xvfb = XvfbServer::start(scratch_->path() / "xvfb.log", kDeadline);
+    if (!xvfb && xvfb.error().program_missing) {
+      GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh test installs it)";
+    }
+    ASSERT_TRUE(xvfb) << xvfb.error().message;
+    xvfb_.emplace(std::move(*xvfb));
+    auto x11 = X11Connection::open(xvfb_->display_name());
+    ASSERT_TRUE(x11) << x11.error().message;
+    x11_.emplace(std::move(*x11));
+    auto input = X11Input::open(xvfb_->display_name());
+    ASSERT_TRUE(input) << input.error().message;
+    input_.emplace(std::move(*input));
+
+    SpawnRequest request;
+    request.argv = {ONDALINK_EXECUTABLE};
+    request.environment = {"DISPLAY=" + xvfb_->display_name(), "LIBGL_ALWAYS_SOFTWARE=1",
+                           "HOME=" + scratch_->subdirectory("home").string()};
+    for (std::string& entry : sanitizer_environment()) request.environment.push_back(std::move(entry));
+    request.working_directory = work;
+    request.stderr_path = scratch_->path() / "stderr.txt";
+    auto program = ChildProcess::spawn(request);
+    ASSERT_TRUE(program) << program.error().message;
+    program_.emplace(std::move(*program));
+
+    std::optional<ProcessEnd> early_end;
+    poll_until(kDeadline, [&] {
+      window_ = x11_->find_viewable_window(kTitle);
+      early_end = program_->poll();
+      return window_ || early_end;
+    });
+    ASSERT_TRUE(window_) << "no viewable window titled \"" << kTitle << "\"; the program "
+                         << (early_end ? ::testing::PrintToString(*early_end) : "still runs")
+                         << "; its standard error:\n"
+                         << standard_error();
+  }
+
+  std::string standard_error() const { return read_text_file(scratch_->path() / "stderr.txt"); }
+
+  bool click(Point at, PointerButton button) { return input_->click_in_window(*window_, at, button); }
+
+  // The wanted look, or the last one seen when the deadline passed.
+  LinkLook wait_for_look(LinkLook wanted) {
+    LinkLook look = LinkLook::Neither;
+    poll_until(kDeadline, [&] {
+      look = link_look(*input_, *window_);
+      return look == wanted;
+    });
+    return look;
+  }
+
+  // The radio got the whole opening sequence, in order, and nothing else but
+  // read requests; returns it for further checks.
+  std::vector<Bytes> expect_opening_sequence(const sim::SimServer& radio) {
+    const auto opening = wait_for_opening_sequence(radio);
+    if (!opening) {
+      ADD_FAILURE() << "no PTT off within " << kDeadline.count() << " ms; the radio received these commands:\n"
+                    << hex_lines(commands_received(radio)) << "the program's standard error:\n"
+                    << standard_error();
+      return {};
+    }
+    EXPECT_EQ(opening->size(), kOpeningLength) << hex_lines(*opening);
+    EXPECT_EQ(opening->front(), kSelectVfoA) << hex_lines(*opening);
+    return *opening;
+  }
+
+  // Declared in start order: the program is killed before its X server stops,
+  // and the radios outlive it.
+  std::optional<ScratchDirectory> scratch_;
+  std::filesystem::path radio_link_;
+  std::unique_ptr<sim::SimServer> first_radio_;
+  std::unique_ptr<sim::SimServer> second_radio_;
+  std::optional<XvfbServer> xvfb_;
+  std::optional<X11Connection> x11_;
+  std::optional<X11Input> input_;
+  std::optional<ChildProcess> program_;
+  std::optional<XWindowId> window_;
+};
+
+TEST_F(ProgramWithVirtualRadio, ConnectsTunesLosesTheRadioAndConnectsToAnotherOne) {
+  // Also shows that the window has drawn, so the button is there to click.
+  ASSERT_EQ(wait_for_look(LinkLook::Offline), LinkLook::Offline);
+
+  ASSERT_TRUE(click(kConnectButton, PointerButton::Left));
+  {
+    SCOPED_TRACE("first connection");
+    expect_opening_sequence(*first_radio_);
+    ASSERT_EQ(wait_for_look(LinkLook::Online), LinkLook::Online) << standard_error();
+  }
+
+  ASSERT_TRUE(click(kOverVfoCard, PointerButton::WheelUp));
+  EXPECT_TRUE(wait_for_command(*first_radio_, kSetFrequency14074010))
+      << "the radio received these commands:\n"
+      << hex_lines(commands_received(*first_radio_));
+
+  first_radio_->unplug();
+  // Were it still online, the next click would disconnect instead of connecting.
+  ASSERT_EQ(wait_for_look(LinkLook::Offline), LinkLook::Offline) << standard_error();
+
+  second_radio_ = start_radio();
+  ASSERT_TRUE(second_radio_);
+  ASSERT_NO_THROW(point_link_at(radio_link_, second_radio_->device_path()));
+  ASSERT_TRUE(click(kConnectButton, PointerButton::Left));
+  {
+    SCOPED_TRACE("connection to the second radio");
+    const std::vector<Bytes> opening = expect_opening_sequence(*second_radio_);
+    // A fresh radio is brought to where the operator had tuned.
+    ASSERT_GE(opening.size(), 2u);
+    EXPECT_EQ(opening[1], kSetFrequency14074010) << hex_lines(opening);
+    EXPECT_EQ(wait_for_look(LinkLook::Online), LinkLook::Online) << standard_error();
+  }
+
+  ASSERT_EQ(x11_->request_close(*window_), CloseRequest::Sent);
+  EXPECT_EQ(program_->wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();
+}
+
+}  // namespace
+}  // namespace ondalink
