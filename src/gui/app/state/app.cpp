@@ -47,7 +47,6 @@ bool App::drain_link_events() {
   while (event_rx) {
     auto event = event_rx->try_receive();
     if (!event) break;
-    batch.any_taken = true;
     apply_event(*event, batch);
   }
   if (batch.link_lost) {

@@ -210,7 +210,6 @@ class App {
 
  private:
   struct EventBatch {
-    bool any_taken = false;
     bool frequency_applied = false;
     std::optional<std::string> link_lost;
   };
