@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include "headless_window.hpp"
 #include "gui/app/state/app.hpp"
 #include "gui/app/view/fonts.hpp"
 #include "gui/app/view/frame.hpp"
@@ -10,16 +11,10 @@
 namespace ondalink {
 namespace {
 
-// An application with no serial ports and its database in the temporary directory.
-AppServices bench_services() {
-  AppServices services;
-  services.list_ports = [] { return std::vector<SerialPortInfo>{}; };
-  services.database = std::filesystem::temp_directory_path() / "ondalink-frame-benchmark.db";
-  return services;
-}
 
 void BM_ApplyEventBatch(benchmark::State& state) {
-  App app(bench_services());
+  const bench::TemporaryDirectory directory;
+  App app(bench::services_in(directory));
   app.radio.last_local_change = {};
   const auto batch = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -38,22 +33,13 @@ void BM_ApplyEventBatch(benchmark::State& state) {
 BENCHMARK(BM_ApplyEventBatch)->Arg(1)->Arg(25)->Arg(100);
 
 void BM_HeadlessFrame(benchmark::State& state) {
-  ImFontAtlas atlas;
-  const ui::FontLibrary fonts = ui::FontLibrary::load(atlas, 1.0f);
-  ImGuiContext* context = ImGui::CreateContext(&atlas);
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1120, 800);
-  io.DeltaTime = 1.0f / 60.0f;
-  App app(bench_services());
-  const ui::View view{&fonts, nullptr};
+  const bench::TemporaryDirectory directory;
+  bench::HeadlessWindow window;
+  App app(bench::services_in(directory));
   for (auto _ : state) {
-    ImGui::NewFrame();
-    ui::run_frame(app, view);
-    ImGui::Render();
+    window.frame(app);
     benchmark::DoNotOptimize(ImGui::GetDrawData());
   }
-  ImGui::DestroyContext(context);
 }
 BENCHMARK(BM_HeadlessFrame);
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "temporary_directory.hpp"
 #include "database/csv_backup.hpp"
 #include "database/database.hpp"
 #include "database/eibi_import.hpp"
@@ -22,29 +23,15 @@ namespace {
 
 constexpr std::size_t kScheduleLines = 9391;
 
+// A database file with the schema ready, and room for a backup beside it.
 class TemporaryDatabase {
  public:
-  TemporaryDatabase() {
-    std::string name = (std::filesystem::temp_directory_path() / "ondalink-bench-XXXXXX").string();
-    if (!::mkdtemp(name.data())) {
-      std::fprintf(stderr, "cannot create %s\n", name.c_str());
-      std::exit(1);
-    }
-    directory_ = name;
-    db::init_database(file());
-  }
-  ~TemporaryDatabase() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-  TemporaryDatabase(const TemporaryDatabase&) = delete;
-  TemporaryDatabase& operator=(const TemporaryDatabase&) = delete;
-
-  std::filesystem::path file() const { return directory_ / "memories.db"; }
-  std::filesystem::path backup() const { return directory_ / "eibi_backup.csv"; }
+  TemporaryDatabase() { db::init_database(file()); }
+  std::filesystem::path file() const { return directory_.database(); }
+  std::filesystem::path backup() const { return directory_.file("eibi_backup.csv"); }
 
  private:
-  std::filesystem::path directory_;
+  bench::TemporaryDirectory directory_;
 };
 
 // The real schedule file's bytes, as the server sends them; nothing when it is absent.

@@ -1,12 +1,9 @@
 // Storage operations on a real file in a temporary directory.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "temporary_directory.hpp"
 #include "database/database.hpp"
 #include "database/settings_store.hpp"
 #include "gui/app/state/settings.hpp"
@@ -14,38 +11,20 @@
 namespace ondalink {
 namespace {
 
-class TemporaryDatabase {
- public:
-  TemporaryDatabase() {
-    std::string name = (std::filesystem::temp_directory_path() / "ondalink-bench-XXXXXX").string();
-    if (!::mkdtemp(name.data())) {
-      std::fprintf(stderr, "cannot create %s\n", name.c_str());
-      std::exit(1);
-    }
-    directory_ = name;
-  }
-  ~TemporaryDatabase() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-  std::filesystem::path file() const { return directory_ / "memories.db"; }
-
- private:
-  std::filesystem::path directory_;
-};
+using TemporaryDatabase = bench::TemporaryDirectory;
 
 void BM_InitDatabaseOnExistingFile(benchmark::State& state) {
   TemporaryDatabase database;
-  db::init_database(database.file());
-  for (auto _ : state) benchmark::DoNotOptimize(db::init_database(database.file()));
+  db::init_database(database.database());
+  for (auto _ : state) benchmark::DoNotOptimize(db::init_database(database.database()));
 }
 BENCHMARK(BM_InitDatabaseOnExistingFile)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadThousandMemories(benchmark::State& state) {
   TemporaryDatabase database;
-  db::init_database(database.file());
+  db::init_database(database.database());
   {
-    auto connection = db::open_database(database.file());
+    auto connection = db::open_database(database.database());
     connection->execute("BEGIN");
     for (int i = 0; i < 1000 - 23; ++i) {
       const std::string category = "Catégorie " + std::to_string(i % 12);
@@ -56,7 +35,7 @@ void BM_LoadThousandMemories(benchmark::State& state) {
     connection->execute("COMMIT");
   }
   for (auto _ : state) {
-    const auto memories = db::load_memories(database.file());
+    const auto memories = db::load_memories(database.database());
     if (memories.size() != 1000) state.SkipWithError("expected 1000 memories");
     benchmark::DoNotOptimize(memories);
   }
@@ -65,11 +44,11 @@ BENCHMARK(BM_LoadThousandMemories)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveSettings(benchmark::State& state) {
   TemporaryDatabase database;
-  db::init_database(database.file());
+  db::init_database(database.database());
   RadioState radio;
   for (auto _ : state) {
     ++radio.frequency;
-    if (!db::write_settings(database.file(), settings_rows(radio))) state.SkipWithError("save failed");
+    if (!db::write_settings(database.database(), settings_rows(radio))) state.SkipWithError("save failed");
   }
 }
 BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMicrosecond);

@@ -2,8 +2,6 @@
 // its station lists, then the frame that shows them (ImGui, without a renderer).
 //
 //   wheel_step [schedule file] [steps]
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +13,7 @@
 
 #include <imgui.h>
 
+#include "headless_window.hpp"
 #include "database/eibi_import.hpp"
 #include "database/text_encoding.hpp"
 #include "gui/app/state/app.hpp"
@@ -33,35 +32,20 @@ int main(int argc, char** argv) {
   }
   const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-  std::string directory = (std::filesystem::temp_directory_path() / "ondalink-wheel-XXXXXX").string();
-  if (!::mkdtemp(directory.data())) return 1;
-  const std::filesystem::path database = std::filesystem::path(directory) / "memories.db";
+  const bench::TemporaryDirectory directory;
+  const std::filesystem::path database = directory.database();
   db::init_database(database);
   const std::string text = db::decode_schedule_text(body);
   const auto stored = db::replace_schedule(database, db::parse_schedule(text));
   std::printf("schedule: %zu rows\n", stored.stored);
 
-  AppServices services;
-  services.list_ports = [] { return std::vector<SerialPortInfo>{}; };
-  services.database = database;
-  App app(std::move(services));
+  App app(bench::services_in(directory));
   app.radio.frequency = app.radio.frequency_a = 9'650'000;
   app.radio.vfo_step = 1'000;
   app.side_tab = SideTab::Eibi;  // the longest list drawn
 
-  ImFontAtlas atlas;
-  const ui::FontLibrary fonts = ui::FontLibrary::load(atlas, 1.0f);
-  ImGuiContext* context = ImGui::CreateContext(&atlas);
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1120, 800);
-  io.DeltaTime = 1.0f / 60.0f;
-  const ui::View view{&fonts, nullptr};
-  const auto frame = [&] {
-    ImGui::NewFrame();
-    ui::run_frame(app, view);
-    ImGui::Render();
-  };
+  bench::HeadlessWindow window;
+  const auto frame = [&] { window.frame(app); };
   frame();
   frame();
 
@@ -74,8 +58,6 @@ int main(int argc, char** argv) {
     frame();
     costs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
-  ImGui::DestroyContext(context);
-  std::filesystem::remove_all(directory);
 
   std::sort(costs.begin(), costs.end());
   const auto at = [&](double q) { return costs[static_cast<std::size_t>(q * (costs.size() - 1))]; };
