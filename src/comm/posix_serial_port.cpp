@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "comm/serial_port.hpp"
+#include "comm/unique_fd.hpp"
 
 namespace ondalink {
 
@@ -36,24 +37,6 @@ bool speed_constant(std::uint32_t baud_rate, speed_t& speed) {
   }
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 class PosixSerialPort final : public SerialPort {
  public:
@@ -95,7 +78,7 @@ class PosixSerialPort final : public SerialPort {
   }
 
  private:
-  FileDescriptor fd_;
+  UniqueFd fd_;
 };
 
 }  // namespace
@@ -106,7 +89,7 @@ OpenedPort open_serial_port(const std::string& name, std::uint32_t baud_rate) {
     return {nullptr, "vitesse non prise en charge (" + std::to_string(baud_rate) + " bauds)"};
   }
 
-  FileDescriptor fd(::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd fd(::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     const int error = errno;
     if (error == EACCES) {

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "comm/unique_fd.hpp"
+
 namespace ondalink::db {
 
 namespace {
@@ -19,20 +21,6 @@ Error file_error(const std::filesystem::path& path, int error_number) {
                path.string() + ": " + std::error_code(error_number, std::generic_category()).message()};
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 // A file being written beside its target; removed unless it was renamed over it.
 class TemporaryFile {
@@ -93,7 +81,7 @@ class TemporaryFile {
 }  // namespace
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return file_error(path, errno);
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return file_error(path, errno);

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "comm/unique_fd.hpp"
+
 namespace ondalink::sim {
 
 // The radio's end of a pseudo-terminal. The controller opens device_path() as
@@ -16,9 +18,8 @@ class PseudoTerminal {
   // Null with `error` set when the system has no pseudo-terminal to give.
   static std::optional<PseudoTerminal> open(std::string& error);
 
-  PseudoTerminal(PseudoTerminal&& other) noexcept;
+  PseudoTerminal(PseudoTerminal&&) noexcept = default;
   PseudoTerminal& operator=(PseudoTerminal&&) = delete;
-  ~PseudoTerminal();
 
   const std::string& device_path() const { return path_; }
 
@@ -27,13 +28,14 @@ class PseudoTerminal {
   void write(std::span<const std::uint8_t> bytes);
 
   // Closes the radio's end: to the controller the line is gone.
-  void hang_up();
-  bool hung_up() const { return master_ < 0; }
+  void hang_up() { master_.reset(); }
+  bool hung_up() const { return !master_.valid(); }
 
  private:
-  PseudoTerminal(int master, int far_end, std::string path) : master_(master), far_end_(far_end), path_(std::move(path)) {}
-  int master_;
-  int far_end_;
+  PseudoTerminal(UniqueFd master, UniqueFd far_end, std::string path)
+      : master_(std::move(master)), far_end_(std::move(far_end)), path_(std::move(path)) {}
+  UniqueFd master_;
+  UniqueFd far_end_;
   std::string path_;
 };
 
