@@ -36,25 +36,28 @@ BackupFailure write_backup(const std::filesystem::path& csv, const std::string& 
   return std::nullopt;
 }
 
-// A backup's text, refused unless it is UTF-8.
-Result<std::string> read_backup(const std::filesystem::path& csv) {
-  auto content = read_whole_file(csv);
-  if (content && !is_valid_utf8(*content)) {
+using Rows = std::vector<std::vector<std::string>>;
+
+// The fields of every record after the header, refused unless the backup is UTF-8
+// with every quote closed: a stray quote would otherwise swallow the records after it.
+Result<Rows> read_backup(const std::filesystem::path& csv) {
+  const auto content = read_whole_file(csv);
+  if (!content) return content.error();
+  if (!is_valid_utf8(*content)) {
     return Error{EILSEQ, csv.string() + ": " + std::error_code(EILSEQ, std::generic_category()).message()};
   }
-  return content;
-}
-
-// The fields of every record after the header.
-std::vector<std::vector<std::string>> data_records(std::string_view text) {
-  const std::vector<std::string_view> records = csv_records(text);
-  std::vector<std::vector<std::string>> rows;
-  rows.reserve(records.empty() ? 0 : records.size() - 1);
-  for (std::size_t i = 1; i < records.size(); ++i) rows.push_back(csv_split_line(records[i]));
+  const CsvRecords parsed = csv_records(*content);
+  if (parsed.unclosed_quote_line) {
+    return Error{EILSEQ, csv.string() + ": guillemet non fermé (ligne " +
+                             std::to_string(*parsed.unclosed_quote_line) + ")"};
+  }
+  Rows rows;
+  rows.reserve(parsed.records.empty() ? 0 : parsed.records.size() - 1);
+  for (std::size_t i = 1; i < parsed.records.size(); ++i) rows.push_back(csv_split_line(parsed.records[i]));
   return rows;
 }
 
-void insert_memories(Connection& connection, const std::vector<std::vector<std::string>>& rows) {
+void insert_memories(Connection& connection, const Rows& rows) {
   auto insert = connection.prepare(kInsertMemory);
   if (!insert) return;
   for (const auto& fields : rows) {
@@ -87,13 +90,13 @@ BackupFailure export_settings_csv(const std::filesystem::path& file, const std::
 }
 
 BackupFailure import_settings_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
-  const auto content = read_backup(csv);
-  if (!content) return failure(content.error());
+  const auto rows = read_backup(csv);
+  if (!rows) return failure(rows.error());
   auto connection = open_database(file);
   if (!connection) return std::nullopt;  // every record fails alike, and failed records are skipped
   auto upsert = connection->prepare(kUpsertSetting);
   if (!upsert) return std::nullopt;
-  for (const auto& fields : data_records(*content)) {
+  for (const auto& fields : *rows) {
     if (fields.size() < 2) continue;
     upsert->reset();
     if (upsert->bind(1, fields[0]) && upsert->bind(2, fields[1])) upsert->step();
@@ -114,14 +117,14 @@ BackupFailure export_memories_csv(const std::filesystem::path& file, const std::
 }
 
 BackupFailure import_memories_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
-  const auto content = read_backup(csv);
-  if (!content) return failure(content.error());
+  const auto rows = read_backup(csv);
+  if (!rows) return failure(rows.error());
   auto connection = open_database(file);
   if (!connection) return failure(connection.error());
   auto transaction = WriteTransaction::begin(*connection);
   if (!transaction) return failure(transaction.error());
   connection->execute("DELETE FROM memories");
-  insert_memories(*connection, data_records(*content));
+  insert_memories(*connection, *rows);
   if (auto committed = transaction->commit(); !committed) return failure(committed.error());
   return std::nullopt;
 }
@@ -145,12 +148,11 @@ BackupFailure export_eibi_csv(const std::filesystem::path& file, const std::file
 }
 
 BackupFailure import_eibi_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
-  const auto content = read_backup(csv);
-  if (!content) return failure(content.error());
-  const auto records = data_records(*content);
+  const auto records = read_backup(csv);
+  if (!records) return failure(records.error());
   std::vector<ScheduleRow> rows;
-  rows.reserve(records.size());
-  for (const auto& fields : records) {
+  rows.reserve(records->size());
+  for (const auto& fields : *records) {
     if (fields.size() < 5) continue;
     // The backup holds hertz, unlike the downloaded schedule's kHz.
     rows.push_back(ScheduleRow{parse_integer<std::uint64_t>(fields[0]).value_or(0), fields[1], fields[2],

@@ -14,7 +14,9 @@ using BackupFailure = std::optional<std::string>;
 // "key;value", "category;name;frequency;mode;is_data;filter;preamp" and
 // "frequency;station;time;language;target". An export writes the whole backup
 // beside the target and renames it over the target once complete; an import skips
-// the header line (whatever it holds) and every record it cannot use.
+// the header line (whatever it holds) and every record it cannot use. An import
+// changes nothing when the backup is not a regular file, not UTF-8, or ends inside
+// quotes ("backup.csv: guillemet non fermé (ligne 3)", the line of the open quote).
 
 // Settings: a database that cannot be read gives a backup with the header alone.
 [[nodiscard]] BackupFailure export_settings_csv(const std::filesystem::path& file,

@@ -38,24 +38,36 @@ std::vector<std::string> csv_split_line(std::string_view line) {
   return fields;
 }
 
-std::vector<std::string_view> csv_records(std::string_view text) {
-  std::vector<std::string_view> records;
-  // Under csv_split_line's rules every quote character flips in and out of quotes
-  // (a doubled quote inside quotes flips twice), so counting them is enough here.
+CsvRecords csv_records(std::string_view text) {
+  CsvRecords out;
+  // The quoting of csv_split_line: inside quotes a doubled quote stays inside.
   bool quoted = false;
+  std::size_t line = 1;
+  std::size_t quote_line = 0;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '"') {
-      quoted = !quoted;
-    } else if (text[i] == '\n' && !quoted) {
+    const char c = text[i];
+    if (quoted && c == '"') {
+      if (i + 1 < text.size() && text[i + 1] == '"') {
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == '"') {
+      quoted = true;
+      quote_line = line;
+    } else if (c == '\n') {
+      ++line;
+      if (quoted) continue;
       std::string_view record = text.substr(start, i - start);
       if (record.ends_with('\r')) record.remove_suffix(1);
-      records.push_back(record);
+      out.records.push_back(record);
       start = i + 1;
     }
   }
-  if (start < text.size()) records.push_back(text.substr(start));
-  return records;
+  if (start < text.size()) out.records.push_back(text.substr(start));
+  if (quoted) out.unclosed_quote_line = quote_line;
+  return out;
 }
 
 void append_csv_record(std::string& out, std::initializer_list<std::string_view> fields) {

@@ -1,6 +1,7 @@
 #include "database/eibi_download.hpp"
 
-#include <system_error>
+#include <exception>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -13,6 +14,8 @@ namespace ondalink::db {
 namespace {
 
 constexpr long kNotFound = 404;
+constexpr std::string_view kInterrupted = "Erreur : téléchargement interrompu";
+constexpr std::string_view kCannotStart = "Erreur : impossible de démarrer le téléchargement";
 
 std::string downloading_text(const EibiSeason& season) {
   return "Téléchargement de la base EiBi (" + season.code() + ")...";
@@ -32,6 +35,18 @@ class StatusReporter {
   const Sender<std::string>& status_;
   const RepaintRequest& repaint_;
 };
+
+// "{failure} ({reason})." or, without a reason, "{failure}.". Never throws: when
+// even this text cannot be had (memory ran out) there is none, and the channel
+// still closes.
+void report_failure(const StatusReporter& reporter, std::string_view failure, std::string_view reason) noexcept {
+  try {
+    std::string text(failure);
+    if (!reason.empty()) text.append(" (").append(reason).append(")");
+    reporter.report(text + ".");
+  } catch (...) {
+  }
+}
 
 std::chrono::sys_days today_utc() {
   return std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
@@ -83,18 +98,40 @@ void run_eibi_download(const std::filesystem::path& file, const EibiServer& serv
   }
 }
 
+std::optional<std::string> start_detached_thread(std::function<void()> work) {
+  try {
+    std::thread(std::move(work)).detach();
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
+Receiver<std::string> start_download_thread(DownloadWork work, RepaintRequest repaint, ThreadStart start) {
+  auto [status, receiver] = make_channel<std::string>();
+  // The thread gets copies: when it cannot start they are gone with its closure,
+  // and the failure is still reported on these.
+  const auto failed = start([status = status, repaint, work = std::move(work)] {
+    try {
+      work(status, repaint);
+    } catch (const std::exception& error) {
+      report_failure(StatusReporter(status, repaint), kInterrupted, error.what());
+    } catch (...) {
+      report_failure(StatusReporter(status, repaint), kInterrupted, {});
+    }
+  });
+  if (failed) report_failure(StatusReporter(status, repaint), kCannotStart, *failed);
+  return std::move(receiver);
+}
+
 Receiver<std::string> start_eibi_download(const std::filesystem::path& file, EibiServer server,
                                           RepaintRequest repaint, EibiDownloadOptions options) {
-  auto [status, receiver] = make_channel<std::string>();
-  try {
-    std::thread([file, server = std::move(server), status = std::move(status), repaint = std::move(repaint),
-                 options = std::move(options)] { run_eibi_download(file, server, status, repaint, options); })
-        .detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: the channel closes without a text, as after a download
-    // that could not even begin.
-  }
-  return std::move(receiver);
+  return start_download_thread(
+      [file, server = std::move(server), options = std::move(options)](const Sender<std::string>& status,
+                                                                       const RepaintRequest& repaint_request) {
+        run_eibi_download(file, server, status, repaint_request, options);
+      },
+      std::move(repaint));
 }
 
 }  // namespace ondalink::db

@@ -38,4 +38,18 @@ void run_eibi_download(const std::filesystem::path& file, const EibiServer& serv
                        const Sender<std::string>& status, const RepaintRequest& repaint,
                        const EibiDownloadOptions& options);
 
+// What a download thread runs: it reports on `status`, each text followed by `repaint`.
+using DownloadWork = std::function<void(const Sender<std::string>& status, const RepaintRequest& repaint)>;
+
+// Starts `work` on a thread that nobody joins; the reason when no thread could be had.
+using ThreadStart = std::optional<std::string> (*)(std::function<void()> work);
+std::optional<std::string> start_detached_thread(std::function<void()> work);
+
+// The thread of start_eibi_download. An exception that escapes `work` ends it with
+// "Erreur : téléchargement interrompu (what)."; when no thread can be started the
+// only text is "Erreur : impossible de démarrer le téléchargement (reason).". The
+// channel closes after either.
+Receiver<std::string> start_download_thread(DownloadWork work, RepaintRequest repaint,
+                                            ThreadStart start = start_detached_thread);
+
 }  // namespace ondalink::db

@@ -81,11 +81,16 @@ class TemporaryFile {
 }  // namespace
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking so that opening a FIFO nobody writes to, or a serial port, returns
+  // at once; only a regular file goes further, so the reads below always end.
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file.valid()) return file_error(path, errno);
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return file_error(path, errno);
   if (S_ISDIR(status.st_mode)) return file_error(path, EISDIR);
+  if (!S_ISREG(status.st_mode)) return Error{EINVAL, path.string() + ": pas un fichier ordinaire"};
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return file_error(path, errno);
 
   std::string content;
   if (status.st_size > 0) content.reserve(static_cast<std::size_t>(status.st_size));

@@ -12,7 +12,9 @@ namespace ondalink::db {
 // File operations of the backups. A failure carries errno and a text naming the
 // file and the system's description ("eibi_backup.csv: No such file or directory").
 
-// The whole content of a file.
+// The whole content of a regular file. Anything else (a FIFO, a device) is refused
+// without waiting or reading: "eibi_backup.csv: pas un fichier ordinaire", EINVAL;
+// a directory fails with EISDIR.
 Result<std::string> read_whole_file(const std::filesystem::path& path);
 
 // Writes the content to a new file beside `path`, flushed to disk, and renames it

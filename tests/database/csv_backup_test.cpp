@@ -1,8 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <future>
 
 #include "database/csv_backup.hpp"
 #include "database/memory_store.hpp"
@@ -10,12 +15,15 @@
 #include "database_fixture.hpp"
 #include "eibi_table.hpp"
 #include "support/scratch_directory.hpp"
+#include "support/unique_fd.hpp"
 
 namespace ondalink::db {
 namespace {
 
+using namespace std::chrono_literals;
 using test_support::eibi_table;
 using test_support::read_text_file;
+using test_support::UniqueFd;
 
 // A memory without its id, which the backups do not keep.
 struct Memory {
@@ -40,6 +48,9 @@ std::vector<Memory> memories_of(const std::filesystem::path& file) {
 // Texts that take every path of the quoting.
 const std::string kAwkward[] = {"Essai; A", "Radio \"Caroline\"", "ligne 1\nligne 2", "fin\r\n", " blancs ",
                                 "", "\"", "🔴 URGENCE & SÉCURITÉ HF", ";;", "a\"\"b"};
+
+using Import = BackupFailure (*)(const std::filesystem::path&, const std::filesystem::path&);
+constexpr Import kImports[] = {import_settings_csv, import_memories_csv, import_eibi_csv};
 
 class CsvBackup : public test_support::DatabaseFile {
  protected:
@@ -164,11 +175,52 @@ TEST_F(CsvBackup, AHeaderAloneEmptiesTheTable) {
   EXPECT_EQ(init_database(file).size(), 23u) << "the reload brings the built-in memories back";
 }
 
-TEST_F(CsvBackup, AStrayQuoteSwallowsTheRestButBreaksNothing) {
-  sql("DELETE FROM memories");
-  write_csv("header\nA;one;1000;USB\nB;tw\"o;2000;USB\nC;three;3000;USB\n");
-  ASSERT_EQ(import_memories_csv(file, csv), std::nullopt);
-  EXPECT_EQ(memories_of(file), (std::vector<Memory>{{"A", "one", 1000, Mode::Usb, false, 1, 0}}));
+TEST_F(CsvBackup, AQuoteLeftOpenFailsTheImportAndChangesNothing) {
+  test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu"}});
+  ASSERT_TRUE(write_settings(file, {{"kept", "old"}}));
+  const auto memories = memories_of(file);
+  const auto schedule = eibi_table(file);
+  const auto settings = read_settings(file);
+  // Every record before the stray quote is usable by each import.
+  write_csv("header\nA;one;1000;USB;x\nB;tw\"o;2000;USB;y\nC;three;3000;USB;z\n");
+  for (const Import import : kImports) {
+    EXPECT_EQ(import(file, csv), csv.string() + ": guillemet non fermé (ligne 3)");
+  }
+  EXPECT_EQ(memories_of(file), memories);
+  EXPECT_EQ(eibi_table(file), schedule);
+  EXPECT_EQ(read_settings(file), settings);
+}
+
+TEST_F(CsvBackup, OnlyRegularFilesAreReadAndNothingWaitsOnAFifo) {
+  test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu"}});
+  ASSERT_TRUE(write_settings(file, {{"kept", "old"}}));
+  const auto memories = memories_of(file);
+  const auto schedule = eibi_table(file);
+  const auto settings = read_settings(file);
+  const auto fifo = directory_->path() / "pipe.csv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+
+  // /dev/zero last: a check that let devices through fails on the first two and
+  // stops the test before it reads without end.
+  const std::filesystem::path paths[] = {fifo, "/dev/null", "/dev/zero"};
+  for (const auto& path : paths) {
+    for (const Import import : kImports) {
+      SCOPED_TRACE(path);
+      auto pending = std::async(std::launch::async, import, file, path);
+      const bool in_time = pending.wait_for(10s) == std::future_status::ready;
+      if (!in_time) {
+        // Nobody writes to the FIFO: a writer that comes and goes ends an open or a
+        // read blocked on it, so the test fails instead of hanging.
+        const UniqueFd writer(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+      }
+      const BackupFailure error = pending.get();
+      ASSERT_TRUE(in_time) << "the import waited on the file";
+      ASSERT_EQ(error, path.string() + ": pas un fichier ordinaire");
+    }
+  }
+  EXPECT_EQ(memories_of(file), memories);
+  EXPECT_EQ(eibi_table(file), schedule);
+  EXPECT_EQ(read_settings(file), settings);
 }
 
 TEST_F(CsvBackup, SettingsAreStoredOneByOneOverTheStoredValues) {
@@ -184,13 +236,13 @@ TEST_F(CsvBackup, UnreadableBackupsAreRefusedAndChangeNothing) {
   test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu"}});
   const auto memories = memories_of(file);
   const auto missing = directory_->path() / "absent.csv";
-  for (auto import : {import_settings_csv, import_memories_csv, import_eibi_csv}) {
+  for (const Import import : kImports) {
     const auto error = import(file, missing);
     ASSERT_TRUE(error);
     EXPECT_NE(error->find("absent.csv"), std::string::npos) << *error;
   }
   write_csv("header\nA;R\xE1" "dio;1000;USB\n");
-  for (auto import : {import_settings_csv, import_memories_csv, import_eibi_csv}) {
+  for (const Import import : kImports) {
     EXPECT_TRUE(import(file, csv)) << "not UTF-8";
   }
   EXPECT_TRUE(import_memories_csv(file, directory_->path()));

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "database/eibi_download.hpp"
 #include "database_fixture.hpp"
@@ -40,6 +42,17 @@ struct RepaintCounter {
   }
 };
 
+// Every status text, once the download has ended (the channel closed).
+std::vector<std::string> statuses(Receiver<std::string> receiver) {
+  std::vector<std::string> texts;
+  const bool ended = test_support::poll_until(duration_cast<milliseconds>(kWholeDownload), [&] {
+    while (auto text = receiver.try_receive()) texts.push_back(std::move(*text));
+    return receiver.closed();
+  });
+  EXPECT_TRUE(ended) << "the download did not end";
+  return texts;
+}
+
 class EibiDownload : public test_support::DatabaseFile {
  protected:
   void SetUp() override {
@@ -58,16 +71,6 @@ class EibiDownload : public test_support::DatabaseFile {
   }
   EibiServer address() const { return *EibiServer::parse(server->address()); }
 
-  // Every status text, once the download has ended (the channel closed).
-  std::vector<std::string> statuses(Receiver<std::string> receiver) {
-    std::vector<std::string> texts;
-    const bool ended = test_support::poll_until(duration_cast<milliseconds>(kWholeDownload), [&] {
-      while (auto text = receiver.try_receive()) texts.push_back(std::move(*text));
-      return receiver.closed();
-    });
-    EXPECT_TRUE(ended) << "the download did not end";
-    return texts;
-  }
   std::vector<std::string> download() {
     return statuses(start_eibi_download(file, address(), repaints.request(), options));
   }
@@ -220,6 +223,44 @@ TEST_F(EibiDownload, TheRealScheduleArrivesWhole) {
   serve({{"/dx/sked-b26.csv", HttpReply{200, test_support::read_text_file(path)}}});
   EXPECT_EQ(download(), (std::vector<std::string>{kWinter26, kImporting, "Succès ! 9391 stations enregistrées."}));
   EXPECT_EQ(eibi_table(file).size(), test_support::kRealScheduleLines);
+}
+
+TEST(DownloadThread, AnExceptionOutOfTheWorkIsItsLastText) {
+  struct Case {
+    void (*fail)();
+    std::string text;
+  };
+  const Case cases[] = {
+      {[] { throw std::bad_alloc(); }, "Erreur : téléchargement interrompu (std::bad_alloc)."},
+      {[] { throw std::runtime_error("disque plein"); }, "Erreur : téléchargement interrompu (disque plein)."},
+      {[] { throw 7; }, "Erreur : téléchargement interrompu."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const RepaintCounter repaints;
+    auto receiver = start_download_thread(
+        [fail = c.fail](const Sender<std::string>& status, const RepaintRequest&) {
+          status.send(kWinter26);
+          fail();
+        },
+        repaints.request());
+    EXPECT_EQ(statuses(std::move(receiver)), (std::vector<std::string>{kWinter26, c.text}));
+    EXPECT_EQ(repaints.count->load(), 1) << "a repaint for the text the thread adds";
+  }
+}
+
+TEST(DownloadThread, AThreadThatCannotStartSaysWhyAndClosesTheChannel) {
+  const RepaintCounter repaints;
+  auto ran = std::make_shared<std::atomic<bool>>(false);
+  auto receiver = start_download_thread(
+      [ran](const Sender<std::string>&, const RepaintRequest&) { ran->store(true); }, repaints.request(),
+      [](std::function<void()>) -> std::optional<std::string> { return "Resource temporarily unavailable"; });
+  // Nothing runs: the text and the closing are there once the call returns.
+  EXPECT_EQ(receiver.try_receive(),
+            "Erreur : impossible de démarrer le téléchargement (Resource temporarily unavailable).");
+  EXPECT_TRUE(receiver.closed());
+  EXPECT_EQ(repaints.count->load(), 1);
+  EXPECT_FALSE(ran->load());
 }
 
 TEST(EibiServerAddress, ParsesHostAndPort) {
