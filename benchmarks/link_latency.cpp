@@ -1,7 +1,8 @@
 // How long a command takes from the interface's send to the radio's end of the
-// line, and how much CPU the link worker uses while connected and idle.
+// line, how long an unkey takes while the operator turns the wheel 60 times a
+// second, and how much CPU the link worker uses while connected and idle.
 //
-//   link_latency [commands] [idle-seconds]
+//   link_latency [commands] [idle-seconds] [unkeys]
 //
 // Latency runs against the simulated radio in this process; the idle CPU run
 // starts ondalink-sim as a separate process so that only the worker is counted.
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +63,13 @@ Link connect_to(const std::string& device) {
   return link;
 }
 
+void print_percentiles(const char* what, int count, std::vector<double> latencies) {
+  std::sort(latencies.begin(), latencies.end());
+  const auto at = [&](double q) { return latencies[static_cast<std::size_t>(q * (latencies.size() - 1))]; };
+  std::printf("%s over %d: median %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms\n", what, count, at(0.5), at(0.9),
+              at(0.99), latencies.back());
+}
+
 void measure_latency(int count) {
   std::string error;
   const auto sim = sim::SimServer::start({}, error);
@@ -92,10 +101,57 @@ void measure_latency(int count) {
     }
   }
   link.stop->store(true);
-  std::sort(latencies.begin(), latencies.end());
-  const auto at = [&](double q) { return latencies[static_cast<std::size_t>(q * (latencies.size() - 1))]; };
-  std::printf("command latency over %d commands: median %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms\n", count,
-              at(0.5), at(0.9), at(0.99), latencies.back());
+  print_percentiles("command latency, commands", count, latencies);
+}
+
+void measure_unkey_under_stream(int count) {
+  std::string error;
+  const auto sim = sim::SimServer::start({}, error);
+  if (!sim) {
+    std::fprintf(stderr, "no pseudo-terminal: %s\n", error.c_str());
+    std::exit(1);
+  }
+  Link link = connect_to(sim->device_path());
+  std::this_thread::sleep_for(300ms);
+
+  // The wheel: a new frequency every 1/60 s for the whole run.
+  std::atomic<bool> streaming{true};
+  std::thread wheel([&] {
+    std::uint64_t hz = 7'000'000;
+    auto next = Clock::now();
+    while (streaming.load()) {
+      link.commands.send(cmd::SetFrequency{hz += 10});
+      next += std::chrono::microseconds(16'667);
+      std::this_thread::sleep_until(next);
+    }
+  });
+
+  const auto unkey = *civ::command_frame(cmd::SetPtt{false}, 1);
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> pause_ms(60, 160);
+  std::vector<double> latencies;
+  for (int i = 0; i < count; ++i) {
+    link.commands.send(cmd::SetPtt{true});
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
+    sim->clear_received();
+    const auto sent = Clock::now();
+    link.commands.send(cmd::SetPtt{false});
+    for (;;) {
+      const auto received = sim->received();
+      const auto it = std::find_if(received.begin(), received.end(),
+                                   [&](const auto& r) { return r.frame == unkey && r.when >= sent; });
+      if (it != received.end()) {
+        latencies.push_back(ms(it->when - sent));
+        break;
+      }
+      std::this_thread::sleep_for(200us);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
+  }
+  streaming.store(false);
+  wheel.join();
+  link.stop->store(true);
+  print_percentiles("unkey latency with 60 frequency changes a second", count, latencies);
 }
 
 void measure_idle_cpu(int seconds) {
@@ -145,6 +201,8 @@ void measure_idle_cpu(int seconds) {
 int main(int argc, char** argv) {
   const int commands = argc > 1 ? std::atoi(argv[1]) : 300;
   const int idle_seconds = argc > 2 ? std::atoi(argv[2]) : 20;
+  const int unkeys = argc > 3 ? std::atoi(argv[3]) : 200;
   measure_latency(commands);
+  measure_unkey_under_stream(unkeys);
   measure_idle_cpu(idle_seconds);
 }

@@ -15,27 +15,61 @@ LinkWorker::LinkWorker(LinkEndpoints endpoints, LinkTiming timing)
 void LinkWorker::run() {
   for (;;) {
     if (io_.stop->load()) {
-      // Whatever was queued before the stop (an unkey above all) still goes out.
-      take_commands();
+      finish();
       return;
     }
     take_commands();
     write_due_polls(Clock::now());
     if (!read_port()) return;
     decode_frames();
-    std::this_thread::sleep_for(timing_.cycle_pause);
+    pause_for_commands();
   }
 }
 
+void LinkWorker::collect_commands() {
+  while (auto command = io_.commands.try_receive()) queue_.push(std::move(*command));
+}
+
 void LinkWorker::take_commands() {
-  while (auto command = io_.commands.try_receive()) {
-    if (std::holds_alternative<cmd::Disconnect>(*command)) return;
-    if (const auto frame = civ::command_frame(*command, last_filter_)) write(*frame);
-    if (const auto* mode = std::get_if<cmd::SetMode>(&*command)) last_filter_ = mode->filter;
-    if (const auto* data = std::get_if<cmd::SetDataMode>(&*command)) remembered_data_ = data->on;
-    if (const auto* ptt = std::get_if<cmd::SetPtt>(&*command)) transmitting_ = ptt->on;
-    std::this_thread::sleep_for(timing_.after_command);
+  for (;;) {
+    // Collected again before every write, so that an unkey sent while the last
+    // command's pause ran is the very next frame on the line.
+    collect_commands();
+    auto command = queue_.pop();
+    if (!command) return;
+    if (std::holds_alternative<cmd::Disconnect>(*command)) {
+      disconnect_taken_ = true;
+      return;
+    }
+    write_command(*command);
   }
+}
+
+void LinkWorker::finish() {
+  collect_commands();
+  while (auto command = queue_.pop()) {
+    if (std::holds_alternative<cmd::Disconnect>(*command)) return;
+    // Once the interface has said goodbye, only an unkey may still reach the radio.
+    if (disconnect_taken_ && !is_unkey(*command)) continue;
+    write_command(*command);
+    collect_commands();
+  }
+}
+
+void LinkWorker::write_command(const RadioCommand& command) {
+  if (const auto frame = civ::command_frame(command, last_filter_)) write(*frame);
+  if (const auto* mode = std::get_if<cmd::SetMode>(&command)) last_filter_ = mode->filter;
+  if (const auto* data = std::get_if<cmd::SetDataMode>(&command)) remembered_data_ = data->on;
+  if (const auto* ptt = std::get_if<cmd::SetPtt>(&command)) transmitting_ = ptt->on;
+  std::this_thread::sleep_for(timing_.after_command);
+}
+
+void LinkWorker::pause_for_commands() {
+  if (!queue_.empty()) {
+    std::this_thread::sleep_for(timing_.cycle_pause);
+    return;
+  }
+  if (auto command = io_.commands.receive_for(timing_.cycle_pause)) queue_.push(std::move(*command));
 }
 
 void LinkWorker::write_due_polls(Clock::time_point now) {
@@ -92,6 +126,14 @@ void LinkWorker::decode_frames() {
   }
 }
 
+void LinkWorker::report_failure(const std::string& reason) {
+  try {
+    emit(evt::LinkLost{"Liaison série perdue : " + reason});
+  } catch (...) {
+    // Not even that could be said: the closed channel tells the interface the rest.
+  }
+}
+
 void LinkWorker::write(std::span<const std::uint8_t> bytes) {
   // A failed write is not reported: the next poll or the read tells what the line is doing.
   io_.port->write_all(bytes);
@@ -105,7 +147,14 @@ void LinkWorker::emit(RadioEvent event) {
 LinkThread::LinkThread(LinkEndpoints endpoints, LinkTiming timing)
     : finished_(std::make_shared<std::atomic<bool>>(false)),
       thread_([finished = finished_, worker = std::make_shared<LinkWorker>(std::move(endpoints), timing)] {
-        worker->run();
+        // Nothing may escape the thread: the interface learns of the end as of a lost line.
+        try {
+          worker->run();
+        } catch (const std::exception& e) {
+          worker->report_failure(e.what());
+        } catch (...) {
+          worker->report_failure("erreur interne");
+        }
         finished->store(true);
       }) {}
 

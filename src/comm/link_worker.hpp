@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "comm/channel.hpp"
 #include "comm/civ_codec.hpp"
+#include "comm/command_queue.hpp"
 #include "comm/frame_assembler.hpp"
 #include "comm/link_handles.hpp"
 #include "comm/radio_command.hpp"
@@ -56,11 +58,22 @@ class LinkWorker {
 
   // Runs until the stop flag is raised or the line fails.
   void run();
+  // Ends the link as a lost line would, when the worker itself failed (out of memory).
+  void report_failure(const std::string& reason);
 
  private:
   using Clock = std::chrono::steady_clock;
 
+  // Moves what the interface has sent into the queue, without waiting.
+  void collect_commands();
+  // Writes queued commands, 20 ms apart, until the queue is empty or a Disconnect.
   void take_commands();
+  // On the stop flag: what was queued before the Disconnect still goes out (an
+  // unkey always does), then the worker ends.
+  void finish();
+  void write_command(const RadioCommand& command);
+  // The pause at the end of a cycle; a command arriving meanwhile ends it early.
+  void pause_for_commands();
   void write_due_polls(Clock::time_point now);
   bool read_port();  // false when the line is lost
   void decode_frames();
@@ -70,6 +83,8 @@ class LinkWorker {
   LinkEndpoints io_;
   LinkTiming timing_;
   civ::FrameAssembler assembler_;
+  CommandQueue queue_;
+  bool disconnect_taken_ = false;
   std::array<std::uint8_t, 1024> read_buffer_{};
   std::uint8_t last_filter_ = 1;
   bool remembered_data_ = false;
@@ -85,6 +100,7 @@ class LinkWorker {
 // lost line; the handle only waits for that when it goes away.
 class LinkThread {
  public:
+  // Throws std::system_error when no thread can be had; open_link() turns that into its error.
   explicit LinkThread(LinkEndpoints endpoints, LinkTiming timing = {});
   LinkThread(const LinkThread&) = delete;
   LinkThread& operator=(const LinkThread&) = delete;

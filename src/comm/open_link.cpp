@@ -1,5 +1,8 @@
 #include "comm/open_link.hpp"
 
+#include <string>
+#include <system_error>
+
 namespace ondalink {
 
 OpenedLink open_link(const std::string& port_name, std::uint32_t baud_rate, Sender<RadioEvent> events,
@@ -9,7 +12,11 @@ OpenedLink open_link(const std::string& port_name, std::uint32_t baud_rate, Send
   if (!opened.port) return {nullptr, "Erreur d'ouverture: " + opened.error};
   LinkEndpoints endpoints{std::move(opened.port), std::move(commands), std::move(events), std::move(repaint),
                           std::move(stop)};
-  return {std::make_unique<LinkThread>(std::move(endpoints), timing), {}};
+  try {
+    return {std::make_unique<LinkThread>(std::move(endpoints), timing), {}};
+  } catch (const std::system_error& e) {
+    return {nullptr, "Erreur : impossible de démarrer la liaison (" + std::string(e.what()) + ")"};
+  }
 }
 
 }  // namespace ondalink

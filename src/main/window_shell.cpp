@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
@@ -16,6 +17,7 @@
 #include "main/display_metrics.hpp"
 #include "main/frame_pacer.hpp"
 #include "main/frame_stats.hpp"
+#include "main/mouse_cursors.hpp"
 
 namespace ondalink {
 
@@ -37,10 +39,35 @@ int fail(const std::string& reason) {
   return 1;
 }
 
-// Set by every window-system event that may change what the window shows.
+// Set by every window-system event that may change what the window shows, and the
+// keys the interface acts on, as events: ImGui 1.86 only keeps the keys' state, in
+// which a tap shorter than a frame is lost.
 struct InputWatch {
   bool seen = true;  // the first frame is always drawn
+  bool pointer_inside = false;
+  std::vector<KeyEvent> keys;
 };
+
+std::optional<Key> key_of(int glfw_key) {
+  switch (glfw_key) {
+    case GLFW_KEY_SPACE: return Key::Space;
+    case GLFW_KEY_LEFT: return Key::Left;
+    case GLFW_KEY_RIGHT: return Key::Right;
+    case GLFW_KEY_UP: return Key::Up;
+    case GLFW_KEY_DOWN: return Key::Down;
+    default: return std::nullopt;
+  }
+}
+
+void record_key(InputWatch& watch, int glfw_key, int action) {
+  watch.seen = true;
+  const std::optional<Key> key = key_of(glfw_key);
+  if (!key) return;
+  const KeyAction what = action == GLFW_PRESS    ? KeyAction::Press
+                         : action == GLFW_REPEAT ? KeyAction::Repeat
+                                                 : KeyAction::Release;
+  watch.keys.push_back(KeyEvent{*key, what});
+}
 
 InputWatch& watch_of(GLFWwindow* window) {
   return *static_cast<InputWatch*>(glfwGetWindowUserPointer(window));
@@ -49,13 +76,17 @@ InputWatch& watch_of(GLFWwindow* window) {
 void install_input_watch(GLFWwindow* window, InputWatch& watch) {
   glfwSetWindowUserPointer(window, &watch);
   // Installed before ImGui's back end, which calls these in turn from its own callbacks.
-  glfwSetKeyCallback(window, [](GLFWwindow* w, int, int, int, int) { watch_of(w).seen = true; });
+  glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) { record_key(watch_of(w), key, action); });
   glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int) { watch_of(w).seen = true; });
   glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int, int, int) { watch_of(w).seen = true; });
   glfwSetScrollCallback(window, [](GLFWwindow* w, double, double) { watch_of(w).seen = true; });
   glfwSetCursorPosCallback(window, [](GLFWwindow* w, double, double) { watch_of(w).seen = true; });
-  glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int) { watch_of(w).seen = true; });
+  glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int entered) {
+    watch_of(w).seen = true;
+    watch_of(w).pointer_inside = entered == GLFW_TRUE;
+  });
   glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int) { watch_of(w).seen = true; });
+  glfwSetWindowIconifyCallback(window, [](GLFWwindow* w, int) { watch_of(w).seen = true; });
   glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int, int) { watch_of(w).seen = true; });
   glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { watch_of(w).seen = true; });
   glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { watch_of(w).seen = true; });
@@ -72,6 +103,22 @@ void convert_io_to_points(const DisplayMetrics& metrics) {
   io.DisplayFramebufferScale =
       ImVec2(io.DisplayFramebufferScale.x * k, io.DisplayFramebufferScale.y * k);
   if (ImGui::IsMousePosValid(&io.MousePos)) io.MousePos = ImVec2(io.MousePos.x / k, io.MousePos.y / k);
+}
+
+// Whether the pointer is over the window now, for a window just shown.
+bool pointer_is_inside(GLFWwindow* window) {
+  double x = 0, y = 0;
+  int width = 0, height = 0;
+  glfwGetCursorPos(window, &x, &y);
+  glfwGetWindowSize(window, &width, &height);
+  return x >= 0 && y >= 0 && x < width && y < height;
+}
+
+// The window has the keyboard and can be seen.
+bool window_in_use(GLFWwindow* window) {
+  return glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE &&
+         glfwGetWindowAttrib(window, GLFW_ICONIFIED) == GLFW_FALSE &&
+         glfwGetWindowAttrib(window, GLFW_VISIBLE) == GLFW_TRUE;
 }
 
 void wait_for_events(const FramePacer::WaitPlan& plan) {
@@ -128,6 +175,7 @@ int run_window_shell() {
   glfwShowWindow(window);
 
   InputWatch input_watch;
+  input_watch.pointer_inside = pointer_is_inside(window);
   install_input_watch(window, input_watch);
 
   IMGUI_CHECKVERSION();
@@ -154,6 +202,7 @@ int run_window_shell() {
   {
     App app(AppServices{std::make_shared<SystemClock>(), repaint});
     ui::View view{&fonts, nullptr};
+    MouseCursors cursors(metrics.coords_per_point);
     FramePacer pacer;
     std::optional<FrameStats> stats;
     if (FrameStats::requested()) stats.emplace();
@@ -168,7 +217,7 @@ int run_window_shell() {
       bool repaint_requested = repaint->take_request();
       if (repaint_requested && !input_seen && !deadline_due) {
         // Most link events repeat what is already shown: draw only when the picture changes.
-        repaint_requested = app.drain_link_events() || app.status_pending();
+        repaint_requested = app.take_messages();
       }
       if (!pacer.should_draw(now, input_seen, repaint_requested, deadline_due)) continue;
       repaint->clear_deadline_if_due(now);
@@ -178,9 +227,14 @@ int run_window_shell() {
       ImGui_ImplGlfw_NewFrame();
       convert_io_to_points(metrics);
       ImGui::NewFrame();
-      view.window_focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
+      view.window_focused = window_in_use(window);
+      view.pointer_in_window = input_watch.pointer_inside;
+      std::vector<KeyEvent> keys;
+      keys.swap(input_watch.keys);
+      view.key_events = &keys;
       ui::run_frame(app, view);
       ImGui::Render();
+      cursors.apply(window, ImGui::GetMouseCursor());
 
       glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
       glViewport(0, 0, framebuffer_width, framebuffer_height);

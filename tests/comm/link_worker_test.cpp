@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "scripted_port.hpp"
 #include "sim_link.hpp"
 
 namespace ondalink {
@@ -132,20 +133,114 @@ TEST(LinkWorker, RepliesAndUnaskedReportsBecomeEventsEachWithARepaint) {
   EXPECT_GE(link.repaints(), static_cast<int>(link.events().size()));
 }
 
-TEST(LinkWorker, DisconnectEndsTheIntakeAndTheStopFlagEndsTheWorkerAfterWhatCameBefore) {
-  SimLink link;
-  std::this_thread::sleep_for(100ms);
-  link.send(cmd::SetAfGain{11});
-  link.send(cmd::SetPtt{false});
-  link.send(cmd::Disconnect{});
-  link.send(cmd::SetAfGain{99});
-  link.stop();
-  ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.worker_finished(); }));
+// A worker run on the test's own thread over a scripted port: what happens at
+// each point of its cycle is decided by the test, not by thread timing.
+class ScriptedLink {
+ public:
+  ScriptedLink() {
+    auto [command_tx, command_rx] = make_channel<RadioCommand>();
+    auto [event_tx, event_rx] = make_channel<RadioEvent>();
+    commands_ = std::move(command_tx);
+    command_rx_ = std::move(command_rx);
+    event_tx_ = std::move(event_tx);
+    events_ = std::move(event_rx);
+  }
 
-  const auto frames = link.frames();
-  EXPECT_EQ(count_of(frames, command_bytes(cmd::SetAfGain{11})), 1u);
-  EXPECT_EQ(count_of(frames, command_bytes(cmd::SetPtt{false})), 1u) << "an unkey queued before the stop goes out";
-  EXPECT_EQ(count_of(frames, command_bytes(cmd::SetAfGain{99})), 0u);
+  void send(RadioCommand command) { commands_.send(std::move(command)); }
+  void stop() { stop_->store(true); }
+  test_support::ScriptedPort::Shared& port() { return *port_; }
+
+  void run() {
+    LinkTiming timing;
+    timing.after_command = 1ms;
+    timing.meter_interval = timing.status_interval = timing.rotation_interval = 1h;  // no polls
+    LinkWorker worker({std::make_unique<test_support::ScriptedPort>(port_), std::move(command_rx_),
+                       std::move(event_tx_), {}, stop_},
+                      timing);
+    worker.run();
+  }
+
+  std::vector<Bytes> written() {
+    std::lock_guard lock(port_->mutex);
+    return port_->written;
+  }
+
+ private:
+  std::shared_ptr<test_support::ScriptedPort::Shared> port_ = std::make_shared<test_support::ScriptedPort::Shared>();
+  Sender<RadioCommand> commands_;
+  Receiver<RadioCommand> command_rx_;
+  Sender<RadioEvent> event_tx_;
+  Receiver<RadioEvent> events_;
+  StopFlag stop_ = make_stop_flag();
+};
+
+std::vector<Bytes> frames_of(std::initializer_list<RadioCommand> commands) {
+  std::vector<Bytes> out;
+  for (const RadioCommand& c : commands) out.push_back(command_bytes(c));
+  return out;
+}
+
+TEST(LinkWorkerIntake, OnTheStopWhatCameBeforeTheDisconnectGoesOutAndNothingAfterButAnUnkey) {
+  {
+    SCOPED_TRACE("all queued before the stop");
+    ScriptedLink link;
+    link.send(cmd::SetAfGain{11});
+    link.send(cmd::SetPtt{false});
+    link.send(cmd::Disconnect{});
+    link.send(cmd::SetAfGain{99});
+    link.stop();
+    link.run();
+    EXPECT_EQ(link.written(), frames_of({cmd::SetPtt{false}, cmd::SetAfGain{11}}));
+  }
+  {
+    SCOPED_TRACE("the Disconnect was taken in an earlier cycle");
+    ScriptedLink link;
+    link.send(cmd::SetAfGain{11});
+    link.send(cmd::Disconnect{});
+    link.port().on_read = [&](int read) {
+      if (read != 0) return;
+      link.send(cmd::SetAfGain{99});
+      link.send(cmd::SetPtt{false});
+      link.stop();
+    };
+    link.run();
+    EXPECT_EQ(link.written(), frames_of({cmd::SetAfGain{11}, cmd::SetPtt{false}}));
+  }
+}
+
+TEST(LinkWorkerIntake, AnUnkeyIsTheNextFrameWhateverIsQueued) {
+  ScriptedLink link;
+  link.send(cmd::SetFrequency{7'000'000});
+  link.send(cmd::SetAfGain{1});
+  link.send(cmd::SetRfGain{2});
+  link.send(cmd::SetMicGain{3});
+  bool first = true;
+  link.port().on_write = [&](const Bytes&) {
+    if (!first) return;
+    first = false;
+    // Sent while the first command's pause runs.
+    link.send(cmd::SetPtt{false});
+    link.send(cmd::SetFrequency{7'000'100});
+  };
+  link.port().on_read = [&](int) { link.stop(); };
+  link.run();
+  EXPECT_EQ(link.written(), frames_of({cmd::SetFrequency{7'000'000}, cmd::SetPtt{false}, cmd::SetAfGain{1},
+                                       cmd::SetRfGain{2}, cmd::SetMicGain{3}, cmd::SetFrequency{7'000'100}}));
+}
+
+TEST(LinkWorker, AFailureInsideTheWorkerEndsTheLinkAsALostLine) {
+  auto port = std::make_shared<test_support::ScriptedPort::Shared>();
+  port->on_read = [](int) { throw std::bad_alloc(); };
+  auto [command_tx, command_rx] = make_channel<RadioCommand>();
+  auto [event_tx, event_rx] = make_channel<RadioEvent>();
+  LinkThread thread({std::make_unique<test_support::ScriptedPort>(port), std::move(command_rx), std::move(event_tx),
+                     {}, make_stop_flag()});
+  const auto event = event_rx.receive_for(3s);
+  ASSERT_TRUE(event);
+  const auto* lost = std::get_if<evt::LinkLost>(&*event);
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ(lost->text, "Liaison série perdue : std::bad_alloc");
+  EXPECT_TRUE(test_support::poll_until(3s, [&] { return thread.finished(); }));
 }
 
 TEST(LinkWorker, ALostLineIsReportedOnceAndEndsTheWorker) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,9 @@ constexpr std::chrono::milliseconds kDeadline = 20s;
 constexpr Rect kStatusBar{0, 0, 1120, 36};
 constexpr Point kConnectButton{1120 - 60, 18};  // " Connecter le Transceiver ", " Déconnecter " once connected
 constexpr Point kOverVfoCard{185, 290};
+constexpr Point kTransmitButton{146, 494};  // "RX ACTIF", "TX ACTIF" while keyed
+constexpr Rect kTransmitRow{10, 478, 350, 32};
+constexpr Rgb kKeyedButton{200, 40, 40};
 
 constexpr Rgb kOnlineText{0, 255, 0};
 constexpr Rgb kOnlineLamp{0, 230, 118};
@@ -50,6 +54,7 @@ constexpr Rgb kOfflineLamp{229, 57, 53};
 
 const Bytes kSelectVfoA = {0xFE, 0xFE, 0x94, 0xE0, 0x07, 0x00, 0xFD};
 const Bytes kPttOff = {0xFE, 0xFE, 0x94, 0xE0, 0x1C, 0x00, 0x00, 0xFD};
+const Bytes kPttOn = {0xFE, 0xFE, 0x94, 0xE0, 0x1C, 0x00, 0x01, 0xFD};
 const Bytes kSetFrequency14074010 = {0xFE, 0xFE, 0x94, 0xE0, 0x05, 0x10, 0x40, 0x07, 0x14, 0x00, 0xFD};
 constexpr std::size_t kOpeningLength = 19;
 
@@ -87,13 +92,12 @@ std::vector<Bytes> commands_received(const sim::SimServer& radio) {
   return commands;
 }
 
-// The commands up to the first PTT off, which closes the opening sequence.
+// The first kOpeningLength commands, once they have all arrived.
 std::optional<std::vector<Bytes>> wait_for_opening_sequence(const sim::SimServer& radio) {
   return poll_until(kDeadline, [&]() -> std::optional<std::vector<Bytes>> {
     std::vector<Bytes> commands = commands_received(radio);
-    const auto ptt_off = std::find(commands.begin(), commands.end(), kPttOff);
-    if (ptt_off == commands.end()) return std::nullopt;
-    commands.erase(ptt_off + 1, commands.end());
+    if (commands.size() < kOpeningLength) return std::nullopt;
+    commands.resize(kOpeningLength);
     return commands;
   });
 }
@@ -214,18 +218,24 @@ class ProgramWithVirtualRadio : public ::testing::Test {
     return look;
   }
 
-  // The radio got the whole opening sequence, in order, and nothing else but
-  // read requests; returns it for further checks.
+  // The radio got the whole opening sequence and nothing else but read requests:
+  // the state in order, and one unkey, which the link may send ahead of the rest.
+  // Returns the sequence without the unkey, for further checks.
   std::vector<Bytes> expect_opening_sequence(const sim::SimServer& radio) {
-    const auto opening = wait_for_opening_sequence(radio);
+    auto opening = wait_for_opening_sequence(radio);
     if (!opening) {
-      ADD_FAILURE() << "no PTT off within " << kDeadline.count() << " ms; the radio received these commands:\n"
+      ADD_FAILURE() << "no complete opening sequence within " << kDeadline.count()
+                    << " ms; the radio received these commands:\n"
                     << hex_lines(commands_received(radio)) << "the program's standard error:\n"
                     << standard_error();
       return {};
     }
-    EXPECT_EQ(opening->size(), kOpeningLength) << hex_lines(*opening);
-    EXPECT_EQ(opening->front(), kSelectVfoA) << hex_lines(*opening);
+    EXPECT_EQ(std::count(opening->begin(), opening->end(), kPttOff), 1) << hex_lines(*opening);
+    std::erase(*opening, kPttOff);
+    EXPECT_EQ(opening->size(), kOpeningLength - 1) << hex_lines(*opening);
+    if (!opening->empty()) {
+      EXPECT_EQ(opening->front(), kSelectVfoA) << hex_lines(*opening);
+    }
     return *opening;
   }
 
@@ -246,11 +256,22 @@ TEST_F(ProgramWithVirtualRadio, ConnectsTunesLosesTheRadioAndConnectsToAnotherOn
   // Also shows that the window has drawn, so the button is there to click.
   ASSERT_EQ(wait_for_look(LinkLook::Offline), LinkLook::Offline);
 
+  // Keying while offline does nothing, and arms nothing for the connection.
+  ASSERT_TRUE(click(kTransmitButton, PointerButton::Left));
+  std::this_thread::sleep_for(300ms);
+  const auto row = input_->capture(*window_, kTransmitRow);
+  ASSERT_TRUE(row);
+  EXPECT_FALSE(row->contains(kKeyedButton)) << "\"TX ACTIF\" shown while offline";
+
   ASSERT_TRUE(click(kConnectButton, PointerButton::Left));
   {
     SCOPED_TRACE("first connection");
     expect_opening_sequence(*first_radio_);
     ASSERT_EQ(wait_for_look(LinkLook::Online), LinkLook::Online) << standard_error();
+    std::this_thread::sleep_for(300ms);
+    const auto commands = commands_received(*first_radio_);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), kPttOn), 0) << hex_lines(commands);
+    EXPECT_FALSE(first_radio_->radio().ptt());
   }
 
   ASSERT_TRUE(click(kOverVfoCard, PointerButton::WheelUp));

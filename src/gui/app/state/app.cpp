@@ -27,37 +27,55 @@ App::~App() {
 }
 
 UtcTime App::begin_frame() {
-  const UtcTime utc = utc_time_from_seconds(clock().utc_seconds());
-
-  if (status_rx) {
-    if (auto text = status_rx->try_receive()) {
-      status_text = std::move(*text);
-    } else if (status_rx->closed()) {
-      status_rx.reset();  // the download has said everything: it may be started again
-    }
-  }
-
-  drain_link_events();
-  return utc;
+  frame_utc_ = utc_time_from_seconds(clock().utc_seconds());
+  take_messages();
+  // The next frame's messages start with a status text again.
+  messages_taken_ = false;
+  return frame_utc_;
 }
 
-bool App::drain_link_events() {
-  if (!event_rx) return shown_summary(*this) != drawn_;
+void App::take_status_text() {
+  if (!status_rx) return;
+  if (auto text = status_rx->try_receive()) {
+    status_text = std::move(*text);
+  } else if (status_rx->closed()) {
+    status_rx.reset();  // the download has said everything: it may be started again
+  }
+}
+
+bool App::take_messages() {
+  if (!messages_taken_) {
+    take_status_text();
+    messages_taken_ = true;
+  }
   EventBatch batch;
   while (event_rx) {
     auto event = event_rx->try_receive();
     if (!event) break;
     apply_event(*event, batch);
   }
+  // A worker that ended without a word (it could not even report its failure)
+  // must not leave the window showing a live radio.
+  if (!batch.link_lost && radio.connected && event_rx && event_rx->closed()) {
+    batch.link_lost = "Liaison série perdue : la liaison s'est arrêtée";
+  }
   if (batch.link_lost) {
     disconnect();
     status_text = std::move(*batch.link_lost);
   }
   if (batch.frequency_applied) refresh_stations();
-  return shown_summary(*this) != drawn_;
+  follow_transmit_time();
+  enforce_tx_timeout();
+
+  const bool changed = shown_summary(*this, utc_time_from_seconds(clock().utc_seconds())) != drawn_;
+  // Nothing to show: the next message may open a frame of its own, status text first.
+  if (!changed) messages_taken_ = false;
+  return changed || status_waiting();
 }
 
-void App::note_drawn() { drawn_ = shown_summary(*this); }
+void App::note_drawn() {
+  drawn_ = shown_summary(*this, frame_utc_);
+}
 
 bool App::held() const { return now() - radio.last_local_change < kLocalChangeHoldOff; }
 
@@ -160,6 +178,10 @@ void App::connect() {
   }
   link_threads_.push_back(std::move(link.worker));
   radio.connected = true;
+  // The radio starts in receive, whatever was believed before.
+  radio.ptt_active = false;
+  space_keyed_ = false;
+  follow_transmit_time();
   show_com_window = false;
   send_opening_sequence();
 }
@@ -185,18 +207,20 @@ void App::send_opening_sequence() {
       cmd::SetTuner{r.tuner},
       cmd::SetUsbRxLevel{r.usb_rx_level},
       cmd::SetUsbTxLevel{r.usb_tx_level},
-      cmd::SetPtt{r.ptt_active},
+      cmd::SetPtt{false},
   };
   for (const RadioCommand& command : sequence) send(command);
 }
 
 void App::disconnect() {
-  if (radio.ptt_active && command_tx) command_tx->send(cmd::SetPtt{false});
+  if ((radio.ptt_active || space_keyed_) && command_tx) command_tx->send(cmd::SetPtt{false});
   if (command_tx) command_tx->send(cmd::Disconnect{});
   stop_flag->store(true);
   radio.connected = false;
   // A later connection must never key the transmitter by itself.
   radio.ptt_active = false;
+  space_keyed_ = false;
+  follow_transmit_time();
   command_tx.reset();
   event_rx.reset();
 }
@@ -245,6 +269,12 @@ bool App::search_station_on_web(std::string_view name, std::uint64_t hz) {
 }
 
 void App::end_frame() {
+  // Several status texts may wait: each gets a frame of its own.
+  if (status_waiting()) request_repaint();
+  // The UTC clock and the on-air marks change with the minute, link or no link.
+  const std::int64_t to_next_minute = 60 - frame_utc_.seconds % 60;
+  services_.repaint->request_at(now() + std::chrono::seconds(to_next_minute));
+
   auto rows = settings_rows(radio);
   if (rows != pending_settings_) {
     pending_settings_ = std::move(rows);

@@ -21,6 +21,7 @@
 #include "comm/radio_command.hpp"
 #include "comm/radio_event.hpp"
 #include "gui/app/state/clock.hpp"
+#include "gui/app/state/key_events.hpp"
 #include "gui/app/state/radio_state.hpp"
 #include "gui/app/state/repaint_scheduler.hpp"
 
@@ -29,6 +30,9 @@ namespace ondalink {
 inline constexpr std::string_view kVersion = "14.50.1";
 inline constexpr std::string_view kWindowTitle = "Ondalink --Varnel-- - V14.50.1";
 inline constexpr std::string_view kInitialStatusText = "Prêt (memories.db actif)";
+
+// The status text when the transmit time-out unkeys: "… atteinte (3 min)".
+std::string tx_timeout_text(std::uint32_t seconds);
 
 // Polled values are ignored this long after the operator last changed a radio setting.
 inline constexpr std::chrono::milliseconds kLocalChangeHoldOff{500};
@@ -110,15 +114,16 @@ class App {
   std::string memories_backup_file = "memories_backup.csv";
   std::string eibi_backup_file = "eibi_backup.csv";
 
-  // Frame steps 1 to 3: reads the UTC clock, takes at most one status text, then
-  // drains and applies every pending radio event. Returns the UTC time of the frame.
+  // Frame steps 1 to 3: reads the UTC clock, then takes the messages of the other
+  // threads (take_messages). Returns the UTC time of the frame.
   UtcTime begin_frame();
 
-  // Applies every pending radio event now. True when the window would show
-  // something different from the last frame drawn, so that a frame is worth drawing.
-  bool drain_link_events();
-  // A status text is waiting, or the download has just ended.
-  bool status_pending() const { return status_rx && (status_rx->pending() || status_rx->closed()); }
+  // Takes at most one status text, then every pending radio event, and unkeys a
+  // transmission that has lasted too long. Within one frame the status text always
+  // comes before the events, whether the messages are taken by a wake of the loop
+  // or by the frame itself. True when a frame is worth drawing: the picture has
+  // changed since the last frame drawn, or a status text is still waiting.
+  bool take_messages();
   // Marks what the frame just drawn shows; called once the panels are drawn.
   void note_drawn();
 
@@ -145,6 +150,7 @@ class App {
   void select_agc(std::uint8_t agc);
   void toggle_attenuator();
   void toggle_tuner();
+  // The transmit button. Only while connected: nothing may key the radio at connect.
   void toggle_ptt();
   void toggle_tx_lock();
   // The step a click on a digit of the frequency display selects (nothing is sent).
@@ -154,12 +160,10 @@ class App {
 
   // The keyboard and wheel as the frame saw them.
   struct KeyInput {
-    int space_presses = 0;  // auto-repeat included
-    bool space_released = false;
-    bool keyboard_free = true;      // no widget has keyboard focus
+    std::vector<KeyEvent> events;  // since the last frame, in order, auto-repeat included
+    bool keyboard_free = true;     // no text field has the keyboard
     bool pointer_in_window = true;
-    bool window_focused = true;
-    bool left = false, right = false, up = false, down = false;
+    bool window_focused = true;  // false also while the window is hidden or iconified
     float wheel = 0.0f;
   };
   // Push-to-talk on the Space bar, then tuning by wheel and arrows while the pointer
@@ -192,6 +196,9 @@ class App {
   // How many times the station lists were refreshed since start.
   std::size_t station_refreshes() const { return station_refreshes_; }
 
+  // The UTC time of the last frame begun.
+  const UtcTime& frame_utc() const { return frame_utc_; }
+
   // The last step of every frame: writes the settings once they have stayed
   // unchanged for kSettingsSaveDelay since a change.
   void end_frame();
@@ -215,6 +222,17 @@ class App {
   };
   void apply_event(const RadioEvent& event, EventBatch& batch);
   bool held() const;
+  bool status_waiting() const { return status_rx && (status_rx->pending() || status_rx->closed()); }
+  void take_status_text();
+
+  void handle_ptt_keys(const KeyInput& input);
+  void handle_tuning_keys(const KeyInput& input);
+  void set_ptt(bool on);
+  // Unkeys at once, whatever the program believes of the transmitter.
+  void unkey();
+  // Starts or stops the transmit timer as the transmitter is keyed or unkeyed.
+  void follow_transmit_time();
+  void enforce_tx_timeout();
 
   void send_opening_sequence();
   bool save_settings(int busy_timeout_ms);
@@ -223,8 +241,11 @@ class App {
   std::size_t station_refreshes_ = 0;
   std::vector<std::unique_ptr<LinkThread>> link_threads_;
   bool port_is_default_ = true;  // no port stored or chosen yet
-  bool space_keyed_ = false;     // the transmitter is keyed because Space is held
-  void set_ptt(bool on);
+  bool space_down_ = false;      // Space is physically held, as the key events tell
+  bool space_keyed_ = false;     // this program keyed the transmitter because Space is held
+  std::optional<SteadyTime> transmitting_since_;
+  bool messages_taken_ = false;  // the status text of the coming frame has had its turn
+  UtcTime frame_utc_{};
   std::string drawn_;                             // what the last frame showed, in short
   std::vector<db::SettingRow> saved_settings_;  // as last written (or read at start)
   std::vector<db::SettingRow> pending_settings_;

@@ -114,10 +114,17 @@ void App::set_ptt(bool on) {
   radio.ptt_active = on;
   stamp_local_change();
   send(cmd::SetPtt{on});
+  follow_transmit_time();
   request_repaint();
 }
 
+void App::unkey() {
+  space_keyed_ = false;
+  set_ptt(false);
+}
+
 void App::toggle_ptt() {
+  if (!radio.connected) return;
   space_keyed_ = false;
   set_ptt(!radio.ptt_active);
 }
@@ -143,41 +150,62 @@ void App::drag_knob(float dx, float dy) {
 }
 
 void App::handle_keys(const KeyInput& in) {
-  // Push-to-talk.
-  const bool may_press = in.keyboard_free && in.pointer_in_window;
-  if (radio.tx_lock) {
-    if (may_press && in.space_presses > 0) toggle_ptt();
-  } else {
-    if (may_press && in.space_presses > 0 && !radio.ptt_active) {
+  handle_ptt_keys(in);
+  handle_tuning_keys(in);
+}
+
+void App::handle_ptt_keys(const KeyInput& in) {
+  const bool may_key = radio.connected && in.keyboard_free && in.pointer_in_window && in.window_focused;
+  for (const KeyEvent& event : in.events) {
+    if (event.key != Key::Space) continue;
+    if (event.action == KeyAction::Release) {
+      space_down_ = false;
+      // Letting go of Space always unkeys, wherever the pointer is and whatever
+      // keyed the transmitter, unless TX LOCK makes Space a toggle.
+      if (!radio.tx_lock && (radio.ptt_active || space_keyed_)) unkey();
+      continue;
+    }
+    space_down_ = true;
+    // Only a fresh press acts: a key held past the repeat delay must neither
+    // chatter the transmitter nor key it again once the time-out has unkeyed it.
+    if (event.action != KeyAction::Press || !may_key) continue;
+    if (radio.tx_lock) {
+      toggle_ptt();
+    } else if (!radio.ptt_active) {
       set_ptt(true);
       space_keyed_ = true;
     }
-    // Letting go of Space always unkeys, wherever the pointer is; so does the
-    // window losing the keyboard while Space holds the transmitter.
-    if (radio.ptt_active && (in.space_released || (space_keyed_ && !in.window_focused))) {
-      set_ptt(false);
-      space_keyed_ = false;
-    }
   }
-  if (!radio.ptt_active) space_keyed_ = false;
+  // The window can lose the keyboard (or be hidden) while Space holds the
+  // transmitter; its release would then never reach us.
+  if (!in.window_focused && space_down_) {
+    space_down_ = false;
+    if (!radio.tx_lock && (radio.ptt_active || space_keyed_)) unkey();
+  }
+}
 
-  // Tuning, only over the frequency card.
+void App::handle_tuning_keys(const KeyInput& in) {
   if (!over_frequency_display) return;
   request_repaint_after(kBlinkRepaint);
-  const auto hz = static_cast<std::int64_t>(radio.frequency);
-  const auto step = static_cast<std::int64_t>(radio.vfo_step);
-  if (in.wheel != 0.0f) set_frequency(in.wheel > 0.0f ? hz + step : hz - step);
+  const auto step = [&] { return static_cast<std::int64_t>(radio.vfo_step); };
+  const auto tuned = [&] { return static_cast<std::int64_t>(radio.frequency); };
+  if (in.wheel != 0.0f) set_frequency(in.wheel > 0.0f ? tuned() + step() : tuned() - step());
   if (!in.keyboard_free) return;
-  const std::uint64_t step_at_start = radio.vfo_step;
-  if (in.left) {
-    if (const auto larger = next_larger_step(step_at_start)) radio.vfo_step = *larger;
+  // Every press counts, auto-repeat included: holding an arrow keeps tuning.
+  for (const KeyEvent& event : in.events) {
+    if (event.action == KeyAction::Release) continue;
+    switch (event.key) {
+      case Key::Left:
+        if (const auto larger = next_larger_step(radio.vfo_step)) radio.vfo_step = *larger;
+        break;
+      case Key::Right:
+        if (const auto smaller = next_smaller_step(radio.vfo_step)) radio.vfo_step = *smaller;
+        break;
+      case Key::Up: set_frequency(tuned() + step()); break;
+      case Key::Down: set_frequency(tuned() - step()); break;
+      case Key::Space: break;
+    }
   }
-  if (in.right) {
-    if (const auto smaller = next_smaller_step(step_at_start)) radio.vfo_step = *smaller;
-  }
-  const auto tuned = static_cast<std::int64_t>(radio.frequency);
-  if (in.up) set_frequency(tuned + static_cast<std::int64_t>(radio.vfo_step));
-  if (in.down) set_frequency(static_cast<std::int64_t>(radio.frequency) - static_cast<std::int64_t>(radio.vfo_step));
 }
 
 }  // namespace ondalink

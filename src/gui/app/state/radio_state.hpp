@@ -47,6 +47,8 @@ struct RadioState {
   std::uint8_t filter_b = 1;
   bool is_data_mode_a = false;
   bool is_data_mode_b = false;
+  // Longest continuous transmission before the program unkeys; 0 never unkeys.
+  std::uint32_t tx_timeout_s = 180;
 
   // Not stored.
   bool ptt_active = false;

@@ -101,6 +101,7 @@ std::vector<db::SettingRow> settings_rows(const RadioState& r) {
       {"filter_b", text_of(r.filter_b)},
       {"is_data_mode_a", text_of(r.is_data_mode_a)},
       {"is_data_mode_b", text_of(r.is_data_mode_b)},
+      {"tx_timeout_s", text_of(r.tx_timeout_s)},
   };
 }
 
@@ -143,6 +144,7 @@ void apply_settings(RadioState& r, const std::map<std::string, std::string>& row
   r.filter_b = stored.number("filter_b", r.filter);
   r.is_data_mode_a = stored.flag("is_data_mode_a", r.is_data_mode);
   r.is_data_mode_b = stored.flag("is_data_mode_b", r.is_data_mode);
+  r.tx_timeout_s = stored.number("tx_timeout_s", defaults.tx_timeout_s);
 
   r.show_vfo(r.active_vfo);
 }

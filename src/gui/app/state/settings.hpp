@@ -9,7 +9,7 @@
 
 namespace ondalink {
 
-// The 31 stored settings of a radio state, in the order they are written.
+// The stored settings of a radio state, in the order they are written.
 std::vector<db::SettingRow> settings_rows(const RadioState& radio);
 
 // The radio state described by stored rows: each missing or unreadable key takes

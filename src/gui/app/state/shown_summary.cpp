@@ -17,7 +17,7 @@ void add_meter(std::string& out, MeterKindShown kind, std::uint8_t reading) {
 
 }  // namespace
 
-std::string shown_summary(const App& app) {
+std::string shown_summary(const App& app, const UtcTime& utc) {
   const RadioState& r = app.radio;
   std::string out;
   out.reserve(512);
@@ -36,6 +36,9 @@ std::string shown_summary(const App& app) {
     add_meter(out, MeterKindShown::SMeter, r.s_meter);
   }
   out += app.status_text;
+  // The UTC heading and the on-air marks follow the minute.
+  out += ';' + std::to_string(utc.hour) + ':' + std::to_string(utc.minute);
+  out += app.schedule_download_running() ? 'D' : 'd';
   return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "gui/app/state/clock.hpp"
+
 namespace ondalink {
 
 class App;
@@ -10,6 +12,6 @@ class App;
 // change, with each meter as the window draws it (lit segments and value text)
 // rather than its raw reading. Two equal summaries draw the same picture, so a
 // link event that leaves it unchanged needs no new frame.
-std::string shown_summary(const App& app);
+std::string shown_summary(const App& app, const UtcTime& utc);
 
 }  // namespace ondalink

@@ -28,7 +28,7 @@ void draw_second_column(App& app, const View& view, float width) {
   draw_meters_card(app, view, width);
   space(10);
   {
-    Card card(width);
+    Card card(view, "card gains", width);
     if (console_button(view, "REGLAGES GAINS & PUISSANCE", app.show_gains_window, IM_COL32(13, 71, 161, 255),
                        card.content_width(), 26)) {
       app.show_gains_window = !app.show_gains_window;

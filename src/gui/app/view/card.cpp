@@ -2,11 +2,14 @@
 
 #include <imgui_internal.h>
 
+#include <utility>
+
 #include "gui/app/view/paint.hpp"
 
 namespace ondalink::ui {
 
-Card::Card(float width) : origin_(ImGui::GetCursorScreenPos()), width_(width) {
+Card::Card(const View& view, std::string name, float width)
+    : view_(view), name_(std::move(name)), origin_(ImGui::GetCursorScreenPos()), width_(width) {
   ImGui::GetWindowDrawList()->ChannelsSplit(2);
   ImGui::GetWindowDrawList()->ChannelsSetCurrent(1);
   ImGui::SetCursorScreenPos(ImVec2(origin_.x + kMargin, origin_.y + kMargin));
@@ -28,8 +31,8 @@ bool Card::end() {
   draw->AddRect(frame.Min, frame.Max, colour(50, 50, 55), 8.0f, 0, 1.5f);
   draw->ChannelsMerge();
 
-  ImGui::SetCursorScreenPos(origin_);
-  ImGui::Dummy(frame.GetSize());
+  reserve_block(frame);
+  view_.record(name_);
   return ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
          ImGui::IsMouseHoveringRect(frame.Min, frame.Max, false);
 }

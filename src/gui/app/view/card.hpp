@@ -1,17 +1,22 @@
 #pragma once
 
+#include <string>
+
 #include <imgui.h>
+
+#include "gui/app/view/widgets.hpp"
 
 namespace ondalink::ui {
 
 // The framed group of the main window: 12 points of inner margin, rounded corners,
-// a dark fill and a thin outline, painted behind whatever it holds. Use as a scope:
-//   Card card(width); ... content ...; const bool hovered = card.end();
+// a dark fill and a thin outline, painted behind whatever it holds. Its frame is
+// recorded under `name`. Use as a scope:
+//   Card card(view, "card name", width); ... content ...; const bool hovered = card.end();
 class Card {
  public:
   static constexpr float kMargin = 12.0f;
 
-  explicit Card(float width);
+  Card(const View& view, std::string name, float width);
   Card(const Card&) = delete;
   Card& operator=(const Card&) = delete;
   ~Card();
@@ -25,6 +30,8 @@ class Card {
   bool end();
 
  private:
+  const View& view_;
+  std::string name_;
   ImVec2 origin_;
   float width_;
   bool ended_ = false;

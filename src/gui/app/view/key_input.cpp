@@ -1,33 +1,36 @@
 #include "gui/app/view/key_input.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace ondalink::ui {
 
 namespace {
 
-int presses_this_frame(ImGuiKey key) {
+// A text field holds the keyboard, including one that took it in this very frame.
+bool text_field_has_keyboard() {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  return ImGui::GetIO().WantTextInput || (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID);
+}
+
+// The window system may report a pointer position while the pointer is outside
+// the window (GLFW does so for a focused window): check it against the window too.
+bool pointer_over_window(const View& view) {
   const ImGuiIO& io = ImGui::GetIO();
-  const float duration = io.KeysDownDuration[ImGui::GetKeyIndex(key)];
-  if (duration < 0.0f) return 0;
-  return ImGui::GetKeyPressedAmount(ImGui::GetKeyIndex(key), io.KeyRepeatDelay, io.KeyRepeatRate);
+  if (!view.pointer_in_window || !ImGui::IsMousePosValid(&io.MousePos)) return false;
+  return io.MousePos.x >= 0 && io.MousePos.y >= 0 && io.MousePos.x < io.DisplaySize.x &&
+         io.MousePos.y < io.DisplaySize.y;
 }
 
 }  // namespace
 
 void handle_key_input(App& app, const View& view) {
-  const ImGuiIO& io = ImGui::GetIO();
   App::KeyInput input;
-  input.space_presses = presses_this_frame(ImGuiKey_Space);
-  input.space_released = ImGui::IsKeyReleased(ImGui::GetKeyIndex(ImGuiKey_Space));
-  input.keyboard_free = !io.WantTextInput && !ImGui::IsAnyItemActive();
-  input.pointer_in_window = ImGui::IsMousePosValid();
+  if (view.key_events) input.events = *view.key_events;
+  input.keyboard_free = !text_field_has_keyboard();
+  input.pointer_in_window = pointer_over_window(view);
   input.window_focused = view.window_focused;
-  input.left = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_LeftArrow), false);
-  input.right = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_RightArrow), false);
-  input.up = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow), false);
-  input.down = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow), false);
-  input.wheel = io.MouseWheel;
+  input.wheel = ImGui::GetIO().MouseWheel;
   app.handle_keys(input);
 }
 

@@ -23,10 +23,11 @@ void meter(const View& view, MeterKindShown kind, std::uint8_t reading, float wi
   styled_text(view, scale.title, title);
   const ImVec2 value_size = measure_text(view, text, value);
   const float title_height = measure_text(view, scale.title, title).y;
+  const float row_height = std::max(title_height, value_size.y);
   ImGui::SetCursorScreenPos(ImVec2(std::max(ImGui::GetItemRectMax().x + 6, row.x + width - value_size.x),
-                                   row.y + (title_height - value_size.y) / 2));
+                                   row.y + (row_height - value_size.y) / 2));
   styled_text(view, text, value);
-  ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + title_height + ImGui::GetStyle().ItemSpacing.y));
+  reserve_block(ImRect(row, ImVec2(row.x + width, row.y + row_height)));
   space(2);
 
   const ImVec2 p0 = ImGui::GetCursorScreenPos();
@@ -47,7 +48,7 @@ void meter(const View& view, MeterKindShown kind, std::uint8_t reading, float wi
 }  // namespace
 
 void draw_meters_card(const App& app, const View& view, float width) {
-  Card card(width);
+  Card card(view, "card meters", width);
   const float inner = card.content_width();
   styled_text(view, "MÉTROLOGIE", TextStyle{kBodyFontSize, FontStyle::Strong, colour(100, 200, 255)});
   space(6);

@@ -76,7 +76,7 @@ void draw_mode_rows(App& app, const View& view, float width) {
 }
 
 void draw_filters_card(App& app, const View& view, float width) {
-  Card card(width);
+  Card card(view, "card filters", width);
   const float available = card.content_width();
   styled_text(view, "FILTRES & RÉCEPTION", TextStyle{kBodyFontSize, FontStyle::Strong, colour(100, 200, 255)});
   space(8);

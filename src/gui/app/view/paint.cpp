@@ -2,6 +2,7 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
 
 namespace ondalink::ui {
@@ -32,7 +33,24 @@ void styled_text(const View& view, std::string_view text, const TextStyle& style
   view.record(text);
 }
 
-void space(float points) { ImGui::Dummy(ImVec2(0.0f, points)); }
+void space(float points) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return;
+  ImGuiWindowTempData& dc = window->DC;
+  // ImGui has already put the cursor ItemSpacing.y below the last line; the gap counts
+  // from that line's bottom instead, and joins the line so that the next space adds to it.
+  dc.PrevLineSize.y += points;
+  const float bottom = dc.CursorPosPrevLine.y + dc.PrevLineSize.y;
+  dc.CursorPos.y = bottom;
+  dc.CursorMaxPos.y = std::max(dc.CursorMaxPos.y, bottom);
+}
+
+void reserve_block(const ImRect& block) {
+  ImGui::SetCursorScreenPos(block.Min);
+  // A row left open by SameLine() would otherwise lend the block its height.
+  ImGui::GetCurrentWindow()->DC.CurrLineSize.y = 0.0f;
+  ImGui::Dummy(block.GetSize());
+}
 
 void separator_line(float width) {
   const ImVec2 start = ImGui::GetCursorScreenPos();

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "gui/app/state/meter_scales.hpp"
 #include "gui/app/view/fonts.hpp"
@@ -31,8 +32,13 @@ void styled_text(const View& view, std::string_view text, const TextStyle& style
 // Text painted at a position, outside the layout.
 void paint_text(const View& view, ImDrawList* draw, ImVec2 position, std::string_view text, const TextStyle& style);
 
-// An empty gap of `points` in the current (vertical) layout.
+// An empty gap of exactly `points` between the bottom of the last item and the top of
+// the next one in the current (vertical) layout, whatever ItemSpacing.y is in force.
+// Consecutive spaces add up.
 void space(float points);
+// Takes `block`, painted by hand at chosen positions, into the layout as one item (the
+// last item, for GetItemRect* and recording), so that what follows starts below it.
+void reserve_block(const ImRect& block);
 // A vertical separator in a horizontal row, with 6 points on each side.
 void row_separator();
 // A horizontal separator line `width` points long, from the cursor.

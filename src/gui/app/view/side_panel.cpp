@@ -78,7 +78,7 @@ bool clickable_row(const View& view, const std::string& id, float width, const R
 
 // The "ℹ" button that opens a web search for a station.
 void web_search_button(App& app, const View& view, const std::string& id, std::string_view name, std::uint64_t hz) {
-  if (small_button(view, "ℹ##" + id)) app.search_station_on_web(name, hz);
+  if (button(view, "ℹ##" + id)) app.search_station_on_web(name, hz);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kWebSearchHint);
 }
 
@@ -216,7 +216,7 @@ void schedule_tab(App& app, const View& view) {
 }
 
 void probable_stations(App& app, const View& view, float width, const UtcTime& utc) {
-  Card card(width);
+  Card card(view, "card stations", width);
   char heading[64];
   std::snprintf(heading, sizeof heading, "STATIONS PROBABLES (UTC %02d:%02d)", utc.hour, utc.minute);
   styled_text(view, heading, TextStyle{kBodyFontSize, FontStyle::Strong, kLightBlue});
@@ -237,15 +237,14 @@ void probable_stations(App& app, const View& view, float width, const UtcTime& u
   const auto web_button_at_right = [&] {
     const ImVec2 row = ImGui::GetItemRectMin();
     const float button_width = ImGui::CalcTextSize(display_text("ℹ").c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
-    const float button_height = ImGui::GetFontSize();  // a small button has no vertical padding
-    ImGui::SameLine();
-    ImGui::SetCursorScreenPos(ImVec2(row.x + full_width - button_width, row.y + (kRowHeight - button_height) / 2));
+    const float offset = std::floor((kRowHeight - ImGui::GetFrameHeight()) / 2);  // whole points keep its edges sharp
+    ImGui::SetCursorScreenPos(ImVec2(row.x + full_width - button_width, row.y + offset));
   };
 
-  // The next row starts 4 points below this one, whatever the button beside it did to the layout.
-  const auto after_row = [](ImVec2 row) {
-    ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + kRowHeight));
-    ImGui::Dummy(ImVec2(0, 4 - ImGui::GetStyle().ItemSpacing.y));
+  // The row and its button end 24 points below the row's top; 4 points follow.
+  const auto after_row = [&](ImVec2 row) {
+    reserve_block(ImRect(row, ImVec2(row.x + full_width, row.y + kRowHeight)));
+    space(4);
   };
 
   std::optional<MemoryEntry> chosen_memory;
@@ -294,7 +293,7 @@ void probable_stations(App& app, const View& view, float width, const UtcTime& u
 void draw_side_panel(App& app, const View& view, float width, const UtcTime& utc) {
   ImGui::BeginGroup();
   {
-    Card card(width);
+    Card card(view, "card tabs", width);
     tab_label(app, view, in_any_band(app.radio.frequency) ? "BANDES ★" : "BANDES ", SideTab::Bands);
     ImGui::SameLine(0, 10);
     tab_label(app, view, "MEM.", SideTab::Memories);

@@ -9,6 +9,7 @@
 #include "gui/app/state/tuning_steps.hpp"
 #include "gui/app/view/card.hpp"
 #include "gui/app/view/console_button.hpp"
+#include "gui/app/view/cursors.hpp"
 #include "gui/app/view/operating_rows.hpp"
 #include "gui/app/view/paint.hpp"
 
@@ -77,8 +78,8 @@ bool vfo_panel(const View& view, const RadioState& radio, int vfo, float left, f
     at(std::max(x, right - w), ImGui::GetFontSize());
     clicked = small_button(view, label);
   }
-  ImGui::SetCursorScreenPos(ImVec2(left, bottom_right.y));
-  ImGui::Dummy(ImVec2(width, 0));
+  reserve_block(ImRect(top_left, bottom_right));
+  view.record(vfo == 0 ? "VFO panel A" : "VFO panel B");
   return clicked;
 }
 
@@ -130,15 +131,15 @@ void frequency_display(App& app, const View& view, float left, float width) {
   const float step_width = measure_text(view, step_text, kStepStyle).x;
   ImGui::SetCursorScreenPos(ImVec2(left + (width - step_width) / 2, y + digit_height + 4));
   styled_text(view, step_text, kStepStyle);
-  ImGui::SetCursorScreenPos(ImVec2(left, bottom_right.y));
-  ImGui::Dummy(ImVec2(width, 0));
+  reserve_block(ImRect(top_left, bottom_right));
+  view.record("frequency display");
 }
 
 void tuning_knob(App& app, const View& view, float left, float width) {
   centre(left, width, 120);
   ImGui::InvisibleButton("knob", ImVec2(120, 100));
   view.record("knob");
-  if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(kGrabCursor);
   if (ImGui::IsItemActive()) {
     const ImVec2 delta = ImGui::GetIO().MouseDelta;
     app.drag_knob(delta.x, delta.y);
@@ -173,7 +174,7 @@ void rx_tx_row(App& app, const View& view, float width) {
 void draw_vfo_column(App& app, const View& view, float width) {
   ImGui::BeginGroup();
   std::optional<std::uint8_t> selected;
-  Card card(width);
+  Card card(view, "card vfo", width);
   const float left = card.content_left();
   const float inner = card.content_width();
 

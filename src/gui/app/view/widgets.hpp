@@ -7,6 +7,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "gui/app/state/key_events.hpp"
+
 namespace ondalink::ui {
 
 // Where each labelled widget was drawn in the last frame, so that tests (and
@@ -42,7 +44,9 @@ class FontLibrary;
 struct View {
   const FontLibrary* fonts = nullptr;
   WidgetRegistry* registry = nullptr;
-  bool window_focused = true;  // the window has the keyboard
+  bool window_focused = true;     // the window has the keyboard and is shown
+  bool pointer_in_window = true;  // the window system says the pointer is over the window
+  const std::vector<KeyEvent>* key_events = nullptr;  // since the last frame, in order
 
   void record(std::string_view label) const {
     if (registry && registry->enabled()) registry->record_last_item(label);

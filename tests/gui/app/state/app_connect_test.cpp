@@ -51,7 +51,7 @@ class AppConnect : public ::testing::Test {
   App app{environment.services()};
 };
 
-TEST_F(AppConnect, PushesTheWholeStateVfoFirstAndUnkeysOnDisconnect) {
+TEST_F(AppConnect, PushesTheWholeStateVfoFirstInReceiveAndUnkeysOnDisconnect) {
   RadioState& r = app.radio;
   r.active_vfo = 1;
   r.frequency = r.frequency_b = 7'100'000;
@@ -60,13 +60,14 @@ TEST_F(AppConnect, PushesTheWholeStateVfoFirstAndUnkeysOnDisconnect) {
   r.split_active = true;
   r.preamp = 1;
   r.attenuator = true;
-  r.ptt_active = true;
+  r.ptt_active = true;  // believed before the connection: it must not key the radio
   app.show_com_window = true;
 
   app.connect();
   ASSERT_TRUE(r.connected);
+  EXPECT_FALSE(r.ptt_active);
   EXPECT_FALSE(app.show_com_window);
-  ASSERT_TRUE(radio_received(cmd::SetPtt{true}));
+  ASSERT_TRUE(radio_received(cmd::SetUsbTxLevel{128}));
 
   std::vector<Bytes> expected;
   const RadioCommand sequence[] = {
@@ -76,23 +77,31 @@ TEST_F(AppConnect, PushesTheWholeStateVfoFirstAndUnkeysOnDisconnect) {
       cmd::SetRfPower{255},     cmd::SetCompLevel{128},       cmd::SetMonitorLevel{128},
       cmd::SetPreamp{1},        cmd::SetAttenuator{true},     cmd::SetAgc{2},
       cmd::SetTuner{false},     cmd::SetUsbRxLevel{128},      cmd::SetUsbTxLevel{128},
-      cmd::SetPtt{true},
   };
   for (const auto& command : sequence) expected.push_back(*civ::command_frame(command, 2));
-  EXPECT_EQ(commands_received(), expected);
+  const Bytes unkey = *civ::command_frame(cmd::SetPtt{false}, 1);
+  const Bytes key = *civ::command_frame(cmd::SetPtt{true}, 1);
+  auto received = commands_received();
+  // The closing unkey jumps ahead of whatever the worker has not written yet.
+  EXPECT_EQ(std::count(received.begin(), received.end(), unkey), 1);
+  EXPECT_EQ(std::count(received.begin(), received.end(), key), 0);
+  std::erase(received, unkey);
+  EXPECT_EQ(received, expected);
   EXPECT_EQ(sim->radio().active_vfo(), 1);
   EXPECT_EQ(sim->radio().vfo(1).frequency, 7'100'000u);
+  EXPECT_FALSE(sim->radio().ptt());
 
+  app.toggle_ptt();
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return sim->radio().ptt(); }));
   app.disconnect();
   EXPECT_FALSE(r.connected);
   EXPECT_FALSE(r.ptt_active) << "the next connection must not key the transmitter";
-  EXPECT_TRUE(radio_received(cmd::SetPtt{false}));
   EXPECT_TRUE(test_support::poll_until(3s, [&] { return !sim->radio().ptt(); }));
 }
 
 TEST_F(AppConnect, ConnectingTwiceKeepsTheFirstLink) {
   app.connect();
-  ASSERT_TRUE(radio_received(cmd::SetPtt{false}));
+  ASSERT_TRUE(radio_received(cmd::SetUsbTxLevel{128}));
   const StopFlag first = app.stop_flag;
   app.connect();
   EXPECT_EQ(app.stop_flag, first);
@@ -118,7 +127,7 @@ TEST_F(AppConnect, AFailedOpenSaysWhyAndASecondAttemptStartsAfresh) {
 TEST_F(AppConnect, ALostLineDisconnectsAndLeavesItsTextInTheStatus) {
   app.connect();
   ASSERT_TRUE(app.radio.connected);
-  ASSERT_TRUE(radio_received(cmd::SetPtt{false}));
+  ASSERT_TRUE(radio_received(cmd::SetUsbTxLevel{128}));
   sim->unplug();
   ASSERT_TRUE(test_support::poll_until(3s, [&] {
     app.begin_frame();
@@ -131,7 +140,7 @@ TEST_F(AppConnect, ALostLineDisconnectsAndLeavesItsTextInTheStatus) {
 
 TEST_F(AppConnect, RadioRepliesReachTheStateThroughTheFrames) {
   app.connect();
-  ASSERT_TRUE(radio_received(cmd::SetPtt{false}));
+  ASSERT_TRUE(radio_received(cmd::SetUsbTxLevel{128}));
   clock->advance(1s);
   sim->tune(7'012'300);
   EXPECT_TRUE(test_support::poll_until(3s, [&] {

@@ -9,6 +9,17 @@ using namespace std::chrono_literals;
 using test_support::AppWithLink;
 using Commands = std::vector<RadioCommand>;
 
+constexpr KeyEvent kSpaceDown{Key::Space, KeyAction::Press};
+constexpr KeyEvent kSpaceRepeat{Key::Space, KeyAction::Repeat};
+constexpr KeyEvent kSpaceUp{Key::Space, KeyAction::Release};
+
+App::KeyInput keys(std::initializer_list<KeyEvent> events) {
+  App::KeyInput input;
+  input.events = events;
+  return input;
+}
+KeyEvent press(Key key) { return {key, KeyAction::Press}; }
+
 class AppControls : public ::testing::Test {
  protected:
   AppWithLink link;
@@ -19,10 +30,8 @@ class AppControls : public ::testing::Test {
 TEST_F(AppControls, TuningClampsAndSendsNothingWhenItCannotMove) {
   radio.frequency = radio.frequency_a = 30'000;
   radio.vfo_step = 1'000'000;
-  App::KeyInput down;
-  down.down = true;
   app.over_frequency_display = true;
-  app.handle_keys(down);
+  app.handle_keys(keys({press(Key::Down)}));
   EXPECT_EQ(radio.frequency, 30'000u);
   EXPECT_TRUE(link.sent().empty());
 
@@ -32,9 +41,7 @@ TEST_F(AppControls, TuningClampsAndSendsNothingWhenItCannotMove) {
   EXPECT_EQ(radio.frequency, 74'800'000u);
   EXPECT_EQ(radio.frequency_a, 74'800'000u);
   EXPECT_EQ(link.sent(), Commands{cmd::SetFrequency{74'800'000}});
-  App::KeyInput up;
-  up.up = true;
-  app.handle_keys(up);
+  app.handle_keys(keys({press(Key::Up)}));
   EXPECT_TRUE(link.sent().empty());
 }
 
@@ -102,66 +109,62 @@ TEST_F(AppControls, TheKnobTurnsOneStepPerFivePointsAndCarriesTheRest) {
   EXPECT_FLOAT_EQ(app.knob_angle, 0.05f * (12 - 3 - 9));
 }
 
-TEST_F(AppControls, ArrowsChangeTheStepFromWhereTheFrameStartedAndTuneByIt) {
+TEST_F(AppControls, EveryArrowPressCountsInOrderAutoRepeatIncluded) {
   app.over_frequency_display = true;
   radio.vfo_step = 1'000;
-  App::KeyInput both;
-  both.left = both.right = true;
-  app.handle_keys(both);
-  EXPECT_EQ(radio.vfo_step, 100u) << "Right wins, from the step found at the start";
+  app.handle_keys(keys({press(Key::Left), press(Key::Right), press(Key::Right)}));
+  EXPECT_EQ(radio.vfo_step, 100u);
 
   radio.vfo_step = 1'000'000;
-  App::KeyInput left;
-  left.left = true;
-  app.handle_keys(left);
+  app.handle_keys(keys({press(Key::Left)}));
   EXPECT_EQ(radio.vfo_step, 1'000'000u) << "nothing above 1 MHz";
 
+  radio.vfo_step = 100;
+  app.handle_keys(keys({press(Key::Up), {Key::Up, KeyAction::Repeat}, {Key::Up, KeyAction::Repeat}}));
+  EXPECT_EQ(radio.frequency, 14'074'300u) << "holding Up keeps tuning";
+  app.handle_keys(keys({{Key::Up, KeyAction::Release}, press(Key::Down)}));
+  EXPECT_EQ(radio.frequency, 14'074'200u);
+
   radio.vfo_step = 5'000;
-  App::KeyInput custom;
-  custom.left = custom.up = true;
-  app.handle_keys(custom);
-  EXPECT_EQ(radio.vfo_step, 5'000u);
-  EXPECT_EQ(radio.frequency, 14'079'000u);
+  app.handle_keys(keys({press(Key::Left), press(Key::Up)}));
+  EXPECT_EQ(radio.vfo_step, 5'000u) << "a custom step has no neighbours";
+  EXPECT_EQ(radio.frequency, 14'079'200u);
 
   App::KeyInput wheel_back;
   wheel_back.wheel = -1.0f;
   app.handle_keys(wheel_back);
-  EXPECT_EQ(radio.frequency, 14'074'000u);
+  EXPECT_EQ(radio.frequency, 14'074'200u);
 
   app.over_frequency_display = false;
-  App::KeyInput elsewhere;
+  App::KeyInput elsewhere = keys({press(Key::Up)});
   elsewhere.wheel = 3.0f;
-  elsewhere.up = true;
   app.handle_keys(elsewhere);
-  EXPECT_EQ(radio.frequency, 14'074'000u);
+  EXPECT_EQ(radio.frequency, 14'074'200u);
 }
 
 TEST_F(AppControls, KeysWaitForAFocusedTextFieldButTheWheelDoesNot) {
   app.over_frequency_display = true;
-  App::KeyInput typing;
+  App::KeyInput typing = keys({kSpaceDown, press(Key::Up)});
   typing.keyboard_free = false;
-  typing.space_presses = 1;
-  typing.up = true;
   typing.wheel = 1.0f;
   app.handle_keys(typing);
   EXPECT_FALSE(radio.ptt_active);
   EXPECT_EQ(radio.frequency, 14'074'010u) << "one wheel step, no arrow";
 }
 
+// One frame of Space input and where the transmitter must stand after it.
 struct SpaceFrame {
-  int presses;
-  bool released;
-  bool in_window;
-  bool focused;
-  bool ptt_after;
+  std::vector<KeyEvent> events;
+  bool in_window = true;
+  bool focused = true;
+  bool ptt_after = false;
 };
 
 void play(App& app, std::initializer_list<SpaceFrame> frames) {
   int n = 0;
   for (const SpaceFrame& f : frames) {
     App::KeyInput input;
-    input.space_presses = f.presses;
-    input.space_released = f.released;
+    input.events = f.events;
     input.pointer_in_window = f.in_window;
     input.window_focused = f.focused;
     app.handle_keys(input);
@@ -171,32 +174,78 @@ void play(App& app, std::initializer_list<SpaceFrame> frames) {
 }
 
 TEST_F(AppControls, SpaceKeysWhileHeldAndAlwaysUnkeysWhenLetGo) {
-  play(app, {{1, false, true, true, true}, {2, false, true, true, true}, {1, false, true, true, true},
-             {0, true, true, true, false}});
-  EXPECT_EQ(link.sent(), (Commands{cmd::SetPtt{true}, cmd::SetPtt{false}})) << "auto-repeat changes nothing";
-
-  play(app, {{1, false, true, true, true}, {0, true, false, true, false}});
-  EXPECT_EQ(link.sent().size(), 2u) << "released with the pointer outside the window: unkeyed all the same";
-
-  play(app, {{1, false, true, true, true}, {0, false, true, false, false}});
-  EXPECT_EQ(link.sent(), (Commands{cmd::SetPtt{true}, cmd::SetPtt{false}})) << "the window lost the keyboard";
-
-  play(app, {{1, false, false, true, false}});
-  EXPECT_TRUE(link.sent().empty()) << "a press needs the pointer over the window";
+  struct Case {
+    const char* what;
+    bool tx_lock;
+    std::vector<SpaceFrame> frames;
+    Commands expected;
+  };
+  const Case cases[] = {
+      {"held, auto-repeat changes nothing", false,
+       {{{kSpaceDown}, true, true, true}, {{kSpaceRepeat, kSpaceRepeat}, true, true, true}, {{kSpaceUp}, true, true, false}},
+       {cmd::SetPtt{true}, cmd::SetPtt{false}}},
+      {"a tap inside one frame keys, then unkeys", false,
+       {{{kSpaceDown, kSpaceUp}, true, true, false}},
+       {cmd::SetPtt{true}, cmd::SetPtt{false}}},
+      {"released with the pointer outside the window", false,
+       {{{kSpaceDown}, true, true, true}, {{kSpaceUp}, false, true, false}},
+       {cmd::SetPtt{true}, cmd::SetPtt{false}}},
+      {"the window loses the keyboard while Space is down", false,
+       {{{kSpaceDown}, true, true, true}, {{}, true, false, false}},
+       {cmd::SetPtt{true}, cmd::SetPtt{false}}},
+      {"a press needs the pointer over the window", false, {{{kSpaceDown}, false, true, false}}, {}},
+      {"a press needs the window to have the keyboard", false, {{{kSpaceDown}, true, false, false}}, {}},
+      {"TX LOCK: each fresh press toggles, the release and auto-repeat do not", true,
+       {{{kSpaceDown}, true, true, true},
+        {{kSpaceRepeat, kSpaceRepeat, kSpaceUp}, true, true, true},
+        {{kSpaceDown, kSpaceUp}, true, true, false},
+        {{kSpaceDown, kSpaceUp, kSpaceDown, kSpaceUp}, true, true, false}},
+       {cmd::SetPtt{true}, cmd::SetPtt{false}, cmd::SetPtt{true}, cmd::SetPtt{false}}},
+      {"TX LOCK: losing the keyboard keeps the toggle", true,
+       {{{kSpaceDown}, true, true, true}, {{}, true, false, true}, {{kSpaceDown}, true, true, false}},
+       {cmd::SetPtt{true}, cmd::SetPtt{false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    radio.tx_lock = c.tx_lock;
+    for (const SpaceFrame& f : c.frames) play(app, {f});
+    EXPECT_EQ(link.sent(), c.expected);
+    app.handle_keys(keys({kSpaceUp}));
+    radio.ptt_active = false;
+    link.sent();
+  }
 }
 
-TEST_F(AppControls, WithTxLockEverySpaceFrameToggles) {
-  radio.tx_lock = true;
-  play(app, {{1, false, true, true, true}, {0, true, true, true, true}, {3, false, true, true, false},
-             {1, false, true, true, true}, {0, false, true, false, true}});
-  EXPECT_EQ(link.sent(), (Commands{cmd::SetPtt{true}, cmd::SetPtt{false}, cmd::SetPtt{true}}));
+TEST_F(AppControls, AStaleReportDoesNotHideASpaceKeyedTransmitter) {
+  app.take_messages();
+  play(app, {{{kSpaceDown}, true, true, true}});
+  link.radio_sends(evt::Transmitting{false});  // answered before the key went out
+  app.take_messages();
+  ASSERT_FALSE(radio.ptt_active);
+  play(app, {{{}, true, false, false}});
+  EXPECT_EQ(link.sent(), (Commands{cmd::SetPtt{true}, cmd::SetPtt{false}})) << "focus lost: unkeyed all the same";
+
+  play(app, {{{kSpaceDown}, true, true, true}});
+  link.radio_sends(evt::Transmitting{false});
+  app.take_messages();
+  play(app, {{{kSpaceUp}, true, true, false}});
+  EXPECT_EQ(link.sent(), (Commands{cmd::SetPtt{true}, cmd::SetPtt{false}})) << "released: unkeyed all the same";
 }
 
 TEST_F(AppControls, TheTransmitButtonTogglesAndStaysUntilClickedAgain) {
   app.toggle_ptt();
-  play(app, {{0, true, true, true, false}});
+  play(app, {{{kSpaceUp}, true, true, false}});
   EXPECT_EQ(link.sent(), (Commands{cmd::SetPtt{true}, cmd::SetPtt{false}}))
       << "a Space release unkeys whatever keyed the transmitter";
+}
+
+TEST_F(AppControls, NothingKeysWhileDisconnected) {
+  radio.connected = false;
+  app.toggle_ptt();
+  play(app, {{{kSpaceDown}, true, true, false}, {{kSpaceUp}, true, true, false}});
+  radio.tx_lock = true;
+  play(app, {{{kSpaceDown}, true, true, false}});
+  EXPECT_TRUE(link.sent().empty());
 }
 
 }  // namespace

@@ -65,18 +65,18 @@ TEST_F(AppEvents, OnlyEventsThatChangeThePictureCallForAFrame) {
   link.radio_sends(evt::Frequency{radio.frequency});
   link.radio_sends(evt::AfGain{radio.af_gain});
   link.radio_sends(evt::Meter{0x02, 3});  // S0 and no segment, as before
-  EXPECT_FALSE(app.drain_link_events());
+  EXPECT_FALSE(app.take_messages());
 
   link.radio_sends(evt::Meter{0x02, 130});  // S9 +5dB: the bar and the text change
-  EXPECT_TRUE(app.drain_link_events());
+  EXPECT_TRUE(app.take_messages());
   app.note_drawn();
   link.radio_sends(evt::Meter{0x11, 200});  // a transmit meter, not shown while receiving
-  EXPECT_FALSE(app.drain_link_events());
+  EXPECT_FALSE(app.take_messages());
   link.radio_sends(evt::Transmitting{true});
-  EXPECT_TRUE(app.drain_link_events());
+  EXPECT_TRUE(app.take_messages());
   app.note_drawn();
   link.radio_sends(evt::RfPower{10});
-  EXPECT_TRUE(app.drain_link_events()) << "levels are shown too";
+  EXPECT_TRUE(app.take_messages()) << "levels are shown too";
 }
 
 TEST_F(AppEvents, AHeldFrequencyDoesNotRefreshTheStations) {
@@ -165,6 +165,47 @@ TEST_F(AppEvents, StatusTextComesFirstOnePerFrameAndALostLinkOverwritesIt) {
   app.begin_frame();
   EXPECT_EQ(app.status_text, "Liaison série perdue : Input/output error")
       << "the link is gone, the status channel is not";
+}
+
+TEST_F(AppEvents, ALostLinkSurvivesAStatusTextOfTheSameFrameWhateverWokeTheLoop) {
+  auto [status_tx, status_rx] = make_channel<std::string>();
+  app.status_rx = std::move(status_rx);
+  app.begin_frame();
+  app.note_drawn();
+
+  // A repaint wakes the loop: the lost link is taken before the frame is drawn...
+  link.radio_sends(evt::LinkLost{"Liaison série perdue : No such device"});
+  EXPECT_TRUE(app.take_messages());
+  // ...and a download text arriving before that frame waits for the next one.
+  status_tx.send("Téléchargement de la base EiBi (B26)...");
+  app.begin_frame();
+  app.note_drawn();
+  EXPECT_EQ(app.status_text, "Liaison série perdue : No such device");
+  EXPECT_FALSE(radio.connected);
+  app.end_frame();
+  EXPECT_TRUE(link.repaint().take_request()) << "a status text still waits: another frame";
+
+  app.begin_frame();
+  EXPECT_EQ(app.status_text, "Téléchargement de la base EiBi (B26)...");
+  app.note_drawn();
+  EXPECT_FALSE(app.take_messages());
+}
+
+TEST_F(AppEvents, TheNextMinuteAlwaysHasAFrame) {
+  link.clock().set_utc(86'400 * 10 + 12 * 3600 + 5 * 60 + 45);
+  app.begin_frame();
+  app.note_drawn();
+  app.end_frame();
+  ASSERT_TRUE(link.repaint().deadline());
+  EXPECT_EQ(*link.repaint().deadline(), link.clock().now() + 15s);
+
+  link.clock().advance(15s);
+  link.clock().set_utc(86'400 * 10 + 12 * 3600 + 6 * 60);
+  EXPECT_TRUE(app.take_messages()) << "the UTC heading shows a new minute";
+  link.radio_sends(evt::Meter{0x02, 0});
+  app.begin_frame();
+  app.note_drawn();
+  EXPECT_FALSE(app.take_messages());
 }
 
 TEST_F(AppEvents, UtcTimeOfTheFrame) {

@@ -62,6 +62,8 @@ class AppWithLink {
   RepaintScheduler& repaint() { return *environment_.repaint; }
 
   void radio_sends(RadioEvent event) { events_.send(std::move(event)); }
+  // The worker ends without a word, as if it could not even report its failure.
+  void worker_vanishes() { events_ = Sender<RadioEvent>(); }
 
   // Everything the interface has sent to the link so far.
   std::vector<RadioCommand> sent() {

@@ -37,6 +37,17 @@ TEST(AppLink, DisconnectWhileTransmittingUnkeysFirstThenStopsTheLink) {
   EXPECT_FALSE(app.command_tx.has_value());
 }
 
+TEST(AppLink, AWorkerThatEndsSilentlyIsALostLink) {
+  AppWithLink link;
+  App& app = link.app();
+  link.radio_sends(evt::Meter{0x02, 100});
+  link.worker_vanishes();
+  app.begin_frame();
+  EXPECT_EQ(app.radio.s_meter, 100) << "what it said before still counts";
+  EXPECT_FALSE(app.radio.connected);
+  EXPECT_EQ(app.status_text, "Liaison série perdue : la liaison s'est arrêtée");
+}
+
 TEST(AppLink, ExitHookDisconnects) {
   AppWithLink link;
   App& app = link.app();

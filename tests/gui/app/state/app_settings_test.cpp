@@ -38,6 +38,7 @@ TEST_F(AppSettings, AFreshDatabaseGivesTheDefaults) {
             std::vector<int>({60, 255, 0, 128, 255, 128, 128, 0, 2, 128, 128}));
   EXPECT_FALSE(r.attenuator || r.tuner || r.tx_lock || r.split_active || r.is_data_mode);
   EXPECT_EQ(r.active_vfo, 0);
+  EXPECT_EQ(r.tx_timeout_s, 180u);
   EXPECT_EQ(app.memories.size(), 23u);
 }
 
@@ -86,6 +87,8 @@ TEST_F(AppSettings, StoredTextsAreReadWithTheirRules) {
        },
        "no VFO 7"},
       {{{"port_name", "/dev/ttyUSB3"}}, [](const RadioState& r) { EXPECT_EQ(r.port_name, "/dev/ttyUSB3"); }, "port"},
+      {{{"tx_timeout_s", "0"}}, [](const RadioState& r) { EXPECT_EQ(r.tx_timeout_s, 0u); }, "time-out off"},
+      {{{"tx_timeout_s", "3 min"}}, [](const RadioState& r) { EXPECT_EQ(r.tx_timeout_s, 180u); }, "time-out unreadable"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -97,7 +100,7 @@ TEST_F(AppSettings, StoredTextsAreReadWithTheirRules) {
   }
 }
 
-TEST_F(AppSettings, ClosingWritesAll31RowsReplacingTheOldOnes) {
+TEST_F(AppSettings, ClosingWritesEveryRowReplacingTheOldOnes) {
   store({{"af_gain", "10"}, {"port_name", "COM9"}});
   {
     App app(environment.services());
@@ -106,8 +109,9 @@ TEST_F(AppSettings, ClosingWritesAll31RowsReplacingTheOldOnes) {
     app.on_exit();
   }
   const Rows rows = stored();
-  EXPECT_EQ(rows.size(), 31u);
+  EXPECT_EQ(rows.size(), 32u);
   EXPECT_EQ(rows.at("af_gain"), "77");
+  EXPECT_EQ(rows.at("tx_timeout_s"), "180");
   EXPECT_EQ(rows.at("port_name"), "COM9");
   EXPECT_EQ(rows.at("mode_b"), "CW");
   EXPECT_EQ(rows.at("is_data_mode"), "0");
@@ -132,7 +136,7 @@ TEST_F(AppSettings, AChangeIsSavedTwoSecondsAfterItSettles) {
   environment.clock->advance(1ms);
   app.end_frame();
   const Rows rows = stored();
-  EXPECT_EQ(rows.size(), 31u);
+  EXPECT_EQ(rows.size(), 32u);
   EXPECT_EQ(rows.at("af_gain"), "91");
 
   ASSERT_TRUE(db::write_settings(environment.database(), {{"af_gain", "5"}}));
@@ -147,11 +151,12 @@ TEST(SettingsRows, AreWrittenInPlainText) {
   r.tx_lock = true;
   r.mode_a = Mode::Lsb;
   const auto rows = settings_rows(r);
-  ASSERT_EQ(rows.size(), 31u);
+  ASSERT_EQ(rows.size(), 32u);
   EXPECT_EQ(rows.front(), (db::SettingRow{"port_name", "COM3"}));
-  EXPECT_EQ(rows.back(), (db::SettingRow{"is_data_mode_b", "0"}));
+  EXPECT_EQ(rows[30], (db::SettingRow{"is_data_mode_b", "0"}));
+  EXPECT_EQ(rows.back(), (db::SettingRow{"tx_timeout_s", "180"})) << "after the older keys";
   const Rows map(rows.begin(), rows.end());
-  EXPECT_EQ(map.size(), 31u) << "no key twice";
+  EXPECT_EQ(map.size(), 32u) << "no key twice";
   EXPECT_EQ(map.at("frequency_b"), "7100000");
   EXPECT_EQ(map.at("tx_lock"), "1");
   EXPECT_EQ(map.at("mode_a"), "LSB");

@@ -2,6 +2,7 @@
 #include <imgui_internal.h>
 
 #include "gui/app/state/app_fixture.hpp"
+#include "gui/app/view/cursors.hpp"
 #include "gui/app/view/status_bar.hpp"
 #include "ui_harness.hpp"
 
@@ -80,7 +81,8 @@ TEST_F(MainWindow, WhileDisconnectedControlsChangeOnlyTheWindow) {
   EXPECT_EQ(app.radio.mode_b, Mode::Usb) << "VFO B shows its own mode";
   EXPECT_EQ(app.radio.mode_a, Mode::Lsb);
   EXPECT_EQ(app.radio.filter_a, 2);
-  EXPECT_TRUE(app.radio.split_active && app.radio.attenuator && app.radio.ptt_active);
+  EXPECT_TRUE(app.radio.split_active && app.radio.attenuator);
+  EXPECT_FALSE(app.radio.ptt_active) << "nothing may be armed to key the radio at connect";
   EXPECT_EQ(app.radio.agc, 3);
 }
 
@@ -132,6 +134,7 @@ TEST_F(MainWindow, DraggingTheKnobTunesByFivePointSteps) {
   const ImVec2 knob = ui.find("knob").rect.GetCenter();
   ui.move_mouse(knob);
   ui.frame();
+  EXPECT_EQ(ImGui::GetMouseCursor(), ui::kGrabCursor) << "the open hand, for grabbing";
   ui.mouse_button(true);
   ui.frame();
   ui.move_mouse(ImVec2(knob.x + 12, knob.y));
@@ -163,6 +166,51 @@ TEST_F(MainWindow, SpacePushToTalkAndTxLock) {
   EXPECT_TRUE(app.radio.ptt_active) << "a toggle: still keyed after the release";
   ui.tap_key(ImGuiKey_Space);
   EXPECT_FALSE(app.radio.ptt_active);
+}
+
+TEST_F(MainWindow, SpaceActsOnEveryPresentPressAndOnlyOverTheWindow) {
+  connect_fake_link();
+  ui.move_mouse(ImVec2(1500, 300));  // outside, where a focused window still reports the pointer
+  ui.frame();
+  ui.key(ImGuiKey_Space, true);
+  ui.frame();
+  ui.key(ImGuiKey_Space, false);
+  ui.frame();
+  EXPECT_TRUE(sent().empty()) << "the pointer is outside the window";
+
+  ui.move_mouse(ImVec2(700, 600));
+  ui.key(ImGuiKey_Space, true);
+  ui.key(ImGuiKey_Space, false);  // a tap shorter than a frame
+  ui.frame();
+  EXPECT_EQ(sent(), (Commands{cmd::SetPtt{true}, cmd::SetPtt{false}}));
+
+  // While a widget is held, Space still keys, and focus loss unkeys at once.
+  ui.move_mouse(ui.find("knob").rect.GetCenter());
+  ui.frame();
+  ui.mouse_button(true);
+  ui.frame();
+  ui.key(ImGuiKey_Space, true);
+  ui.frame();
+  EXPECT_TRUE(app.radio.ptt_active);
+  ui.set_window_focused(false);
+  ui.frame();
+  EXPECT_FALSE(app.radio.ptt_active);
+  EXPECT_EQ(sent(), (Commands{cmd::SetPtt{true}, cmd::SetPtt{false}}));
+  ui.mouse_button(false);
+  ui.set_window_focused(true);
+}
+
+TEST_F(MainWindow, HoldingAnArrowKeepsTuning) {
+  hover_card();
+  ui.key(ImGuiKey_UpArrow, true);
+  ui.frame();
+  for (int i = 0; i < 3; ++i) {
+    ui.key_repeat(ImGuiKey_UpArrow);
+    ui.frame();
+  }
+  ui.key(ImGuiKey_UpArrow, false);
+  ui.frame();
+  EXPECT_EQ(app.radio.frequency, 14'074'040u);
 }
 
 TEST_F(MainWindow, StatusBarFollowsTheLink) {

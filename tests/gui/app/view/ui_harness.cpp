@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <optional>
+
 #include "gui/app/view/fonts.hpp"
 #include "gui/app/view/frame.hpp"
 
@@ -34,6 +36,7 @@ UiHarness::UiHarness(App& app, ImVec2 display_size)
   for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = key;
   registry_.set_enabled(true);
   view_ = ui::View{&shared_fonts().library, &registry_};
+  view_.key_events = &key_events_;
   frames(2);
 }
 
@@ -48,6 +51,7 @@ void UiHarness::frame() {
   ui::run_frame(app_, view_);
   ImGui::Render();
   io.MouseWheel = 0.0f;
+  key_events_.clear();
 }
 
 void UiHarness::frames(int count) {
@@ -95,10 +99,32 @@ void UiHarness::wheel(float vertical) {
   ImGui::GetIO().MouseWheel += vertical;
 }
 
+namespace {
+
+std::optional<Key> app_key(ImGuiKey key) {
+  switch (key) {
+    case ImGuiKey_Space: return Key::Space;
+    case ImGuiKey_LeftArrow: return Key::Left;
+    case ImGuiKey_RightArrow: return Key::Right;
+    case ImGuiKey_UpArrow: return Key::Up;
+    case ImGuiKey_DownArrow: return Key::Down;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void UiHarness::key(ImGuiKey key, bool down) {
   ImGui::SetCurrentContext(context_);
   ImGui::GetIO().KeysDown[key] = down;
+  if (const auto k = app_key(key)) key_events_.push_back({*k, down ? KeyAction::Press : KeyAction::Release});
 }
+
+void UiHarness::key_repeat(ImGuiKey key) {
+  if (const auto k = app_key(key)) key_events_.push_back({*k, KeyAction::Repeat});
+}
+
+void UiHarness::set_window_focused(bool focused) { view_.window_focused = focused; }
 
 void UiHarness::tap_key(ImGuiKey imgui_key) {
   key(imgui_key, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include <imgui.h>
 
@@ -37,10 +38,16 @@ class UiHarness {
   void click_at(ImVec2 pos);
   void wheel(float vertical);
 
-  // Keyboard input by ImGuiKey (the harness maps each to its own key index).
+  // Keyboard input by ImGuiKey (the harness maps each to its own key index). Space
+  // and the arrows also reach the application as key events, as the window shell
+  // reports them; events wait for the next frame.
   void key(ImGuiKey key, bool down);
+  // An auto-repeated press of a key held down.
+  void key_repeat(ImGuiKey key);
   // Press in one frame, release in the next.
   void tap_key(ImGuiKey key);
+  // The window gains or loses the keyboard (or is hidden).
+  void set_window_focused(bool focused);
   void type_text(const char* utf8);
 
   // Clicks the title-bar close control of the tool window with this title.
@@ -54,6 +61,7 @@ class UiHarness {
   ui::WidgetRegistry registry_;
   ui::View view_;
   ImVec2 display_size_;
+  std::vector<KeyEvent> key_events_;
 };
 
 }  // namespace ondalink::test_support

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+
+#include "comm/radio_command.hpp"
+
+namespace ondalink {
+
+// The commands a link worker has taken from the interface and not yet written.
+// Two rules keep the line responsive whatever the operator does:
+//  - an unkey goes out before anything else, and cancels any key still waiting;
+//  - a command that sets a value replaces a waiting one of the same kind, so a fast
+//    wheel, knob or fader never builds a backlog behind which an unkey would wait.
+// VFO selection, swap and copy change what the following commands act on: nothing
+// is merged across them, nor across a Disconnect.
+class CommandQueue {
+ public:
+  void push(RadioCommand command);
+  std::optional<RadioCommand> pop();
+  bool empty() const { return queue_.empty(); }
+  std::size_t size() const { return queue_.size(); }
+
+ private:
+  std::deque<RadioCommand> queue_;
+};
+
+bool is_unkey(const RadioCommand& command);
+
+}  // namespace ondalink
