@@ -63,6 +63,16 @@ Link connect_to(const std::string& device) {
   return link;
 }
 
+std::unique_ptr<sim::SimServer> start_sim() {
+  std::string error;
+  auto sim = sim::SimServer::start({}, error);
+  if (!sim) {
+    std::fprintf(stderr, "no pseudo-terminal: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return sim;
+}
+
 void print_percentiles(const char* what, int count, std::vector<double> latencies) {
   std::sort(latencies.begin(), latencies.end());
   const auto at = [&](double q) { return latencies[static_cast<std::size_t>(q * (latencies.size() - 1))]; };
@@ -71,12 +81,7 @@ void print_percentiles(const char* what, int count, std::vector<double> latencie
 }
 
 void measure_latency(int count) {
-  std::string error;
-  const auto sim = sim::SimServer::start({}, error);
-  if (!sim) {
-    std::fprintf(stderr, "no pseudo-terminal: %s\n", error.c_str());
-    std::exit(1);
-  }
+  const auto sim = start_sim();
   Link link = connect_to(sim->device_path());
   std::this_thread::sleep_for(300ms);
 
@@ -105,12 +110,7 @@ void measure_latency(int count) {
 }
 
 void measure_unkey_under_stream(int count) {
-  std::string error;
-  const auto sim = sim::SimServer::start({}, error);
-  if (!sim) {
-    std::fprintf(stderr, "no pseudo-terminal: %s\n", error.c_str());
-    std::exit(1);
-  }
+  const auto sim = start_sim();
   Link link = connect_to(sim->device_path());
   std::this_thread::sleep_for(300ms);
 

@@ -49,6 +49,18 @@ std::vector<Memory> memories_of(const std::filesystem::path& file) {
 const std::string kAwkward[] = {"Essai; A", "Radio \"Caroline\"", "ligne 1\nligne 2", "fin\r\n", " blancs ",
                                 "", "\"", "🔴 URGENCE & SÉCURITÉ HF", ";;", "a\"\"b"};
 
+// What the three tables hold, to show that a refused import changed none of them.
+struct Tables {
+  std::vector<Memory> memories;
+  std::vector<EibiEntry> schedule;
+  std::map<std::string, std::string> settings;
+  bool operator==(const Tables&) const = default;
+};
+
+Tables tables_of(const std::filesystem::path& file) {
+  return {memories_of(file), eibi_table(file), read_settings(file)};
+}
+
 using Import = BackupFailure (*)(const std::filesystem::path&, const std::filesystem::path&);
 constexpr Import kImports[] = {import_settings_csv, import_memories_csv, import_eibi_csv};
 
@@ -178,25 +190,19 @@ TEST_F(CsvBackup, AHeaderAloneEmptiesTheTable) {
 TEST_F(CsvBackup, AQuoteLeftOpenFailsTheImportAndChangesNothing) {
   test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu"}});
   ASSERT_TRUE(write_settings(file, {{"kept", "old"}}));
-  const auto memories = memories_of(file);
-  const auto schedule = eibi_table(file);
-  const auto settings = read_settings(file);
+  const Tables before = tables_of(file);
   // Every record before the stray quote is usable by each import.
   write_csv("header\nA;one;1000;USB;x\nB;tw\"o;2000;USB;y\nC;three;3000;USB;z\n");
   for (const Import import : kImports) {
     EXPECT_EQ(import(file, csv), csv.string() + ": guillemet non fermé (ligne 3)");
   }
-  EXPECT_EQ(memories_of(file), memories);
-  EXPECT_EQ(eibi_table(file), schedule);
-  EXPECT_EQ(read_settings(file), settings);
+  EXPECT_EQ(tables_of(file), before);
 }
 
 TEST_F(CsvBackup, OnlyRegularFilesAreReadAndNothingWaitsOnAFifo) {
   test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu"}});
   ASSERT_TRUE(write_settings(file, {{"kept", "old"}}));
-  const auto memories = memories_of(file);
-  const auto schedule = eibi_table(file);
-  const auto settings = read_settings(file);
+  const Tables before = tables_of(file);
   const auto fifo = directory_->path() / "pipe.csv";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
 
@@ -218,9 +224,7 @@ TEST_F(CsvBackup, OnlyRegularFilesAreReadAndNothingWaitsOnAFifo) {
       ASSERT_EQ(error, path.string() + ": pas un fichier ordinaire");
     }
   }
-  EXPECT_EQ(memories_of(file), memories);
-  EXPECT_EQ(eibi_table(file), schedule);
-  EXPECT_EQ(read_settings(file), settings);
+  EXPECT_EQ(tables_of(file), before);
 }
 
 TEST_F(CsvBackup, SettingsAreStoredOneByOneOverTheStoredValues) {
