@@ -44,6 +44,13 @@ constexpr std::chrono::milliseconds kDeadline = 20s;
 constexpr Rect kStatusBar{0, 0, 1120, 36};
 constexpr Point kConnectButton{1120 - 60, 18};  // " Connecter le Transceiver ", " Déconnecter " once connected
 constexpr Point kOverVfoCard{185, 290};
+constexpr Point kComButton{65, 18};    // "Configuration COM"
+constexpr Point kGainsButton{313, 18};  // "Réglages Gains"
+// Tool windows open at (60, 60).
+constexpr Point kManualPortField{260, 120};
+constexpr Point kRfPowerBarRight{360, 316};
+constexpr Point kRfPowerBarLeft{150, 316};
+constexpr std::uint8_t kRfPowerLevel = 0x0A;
 constexpr Point kTransmitButton{146, 494};  // "RX ACTIF", "TX ACTIF" while keyed
 constexpr Rect kTransmitRow{10, 478, 350, 32};
 constexpr Rgb kKeyedButton{200, 40, 40};
@@ -295,6 +302,34 @@ TEST_F(ProgramWithVirtualRadio, ConnectsTunesLosesTheRadioAndConnectsToAnotherOn
     EXPECT_EQ(opening[1], kSetFrequency14074010) << hex_lines(opening);
     EXPECT_EQ(wait_for_look(LinkLook::Online), LinkLook::Online) << standard_error();
   }
+
+  ASSERT_EQ(x11_->request_close(*window_), CloseRequest::Sent);
+  EXPECT_EQ(program_->wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();
+}
+
+TEST_F(ProgramWithVirtualRadio, ThePortIsTypedInTheSettingsWindowAndTheFadersReachTheRadio) {
+  // The stored port leads nowhere: only the typed one reaches the radio.
+  ASSERT_NO_THROW(point_link_at(radio_link_, (scratch_->path() / "no-such-device").string()));
+  ASSERT_EQ(wait_for_look(LinkLook::Offline), LinkLook::Offline);
+
+  ASSERT_TRUE(click(kComButton, PointerButton::Left));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(click(kManualPortField, PointerButton::Left));
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(input_->control_key('a'));
+  ASSERT_TRUE(input_->type_text(first_radio_->device_path()));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(click(kConnectButton, PointerButton::Left));
+  expect_opening_sequence(*first_radio_);
+  ASSERT_EQ(wait_for_look(LinkLook::Online), LinkLook::Online) << standard_error();
+
+  ASSERT_TRUE(click(kGainsButton, PointerButton::Left));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(input_->drag_in_window(*window_, kRfPowerBarRight, kRfPowerBarLeft));
+  const bool lowered = poll_until(kDeadline, [&] { return first_radio_->radio().level(kRfPowerLevel) < 100; });
+  EXPECT_TRUE(lowered) << "the radio's power level is " << int{first_radio_->radio().level(kRfPowerLevel)}
+                       << "; it received these commands:\n"
+                       << hex_lines(commands_received(*first_radio_));
 
   ASSERT_EQ(x11_->request_close(*window_), CloseRequest::Sent);
   EXPECT_EQ(program_->wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();

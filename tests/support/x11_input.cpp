@@ -2,11 +2,15 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace ondalink::test_support {
 
@@ -70,15 +74,77 @@ bool X11Input::click_on_screen(Point at, PointerButton button) {
   return sent;
 }
 
-bool X11Input::click_in_window(XWindowId window, Point at, PointerButton button) {
+std::optional<Point> X11Input::on_screen(XWindowId window, Point at) {
   Display* display = display_.get();
   int root_x = 0, root_y = 0;
   Window child = 0;
   if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), at.x, at.y, &root_x, &root_y,
                              &child)) {
-    return false;
+    return std::nullopt;
   }
-  return click_on_screen({root_x, root_y}, button);
+  return Point{root_x, root_y};
+}
+
+bool X11Input::click_in_window(XWindowId window, Point at, PointerButton button) {
+  const auto point = on_screen(window, at);
+  return point && click_on_screen(*point, button);
+}
+
+bool X11Input::drag_in_window(XWindowId window, Point from, Point to) {
+  const auto start = on_screen(window, from);
+  const auto end = on_screen(window, to);
+  if (!start || !end) return false;
+  Display* display = display_.get();
+  const int screen = DefaultScreen(display);
+  const auto pause = [&] {
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  };
+  bool sent = XTestFakeMotionEvent(display, screen, start->x, start->y, CurrentTime) &&
+              XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  pause();
+  constexpr int kSteps = 8;
+  for (int i = 1; sent && i <= kSteps; ++i) {
+    sent = XTestFakeMotionEvent(display, screen, start->x + (end->x - start->x) * i / kSteps,
+                                start->y + (end->y - start->y) * i / kSteps, CurrentTime);
+    pause();
+  }
+  sent = sent && XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+  return sent;
+}
+
+bool X11Input::key(unsigned long keysym, bool down) {
+  Display* display = display_.get();
+  const KeyCode code = XKeysymToKeycode(display, keysym);
+  return code != 0 && XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+}
+
+bool X11Input::type_text(const std::string& text) {
+  Display* display = display_.get();
+  bool sent = true;
+  for (const char c : text) {
+    const unsigned long keysym = c == '/' ? XK_slash : c == '.' ? XK_period : c == '-' ? XK_minus : c == '_' ? XK_underscore
+                                                                                               : static_cast<unsigned long>(c);
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    // The keysym on the key's first level needs no Shift; otherwise it is the shifted one.
+    const bool shift = code != 0 && XkbKeycodeToKeysym(display, code, 0, 0) != keysym;
+    if (shift) sent = sent && key(XK_Shift_L, true);
+    sent = sent && key(keysym, true) && key(keysym, false);
+    if (shift) sent = sent && key(XK_Shift_L, false);
+  }
+  XSync(display, False);
+  return sent;
+}
+
+bool X11Input::control_key(char letter) {
+  Display* display = display_.get();
+  bool sent = key(XK_Control_L, true) && key(static_cast<unsigned long>(letter), true);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  sent = key(static_cast<unsigned long>(letter), false) && key(XK_Control_L, false) && sent;
+  XSync(display, False);
+  return sent;
 }
 
 std::optional<PixelArea> X11Input::capture(XWindowId window, Rect area) {

@@ -60,6 +60,14 @@ class X11Input {
   // The same with the point given in the window's own coordinates.
   bool click_in_window(XWindowId window, Point at, PointerButton button);
 
+  // Presses the left button at `from`, moves to `to` in small steps while it is
+  // held (each given time to be drawn), then lets go there.
+  bool drag_in_window(XWindowId window, Point from, Point to);
+  // Types text as key presses; letters, digits and the punctuation of paths.
+  bool type_text(const std::string& text);
+  // Control with a key, held long enough for a frame to see it (Ctrl+A selects all).
+  bool control_key(char key);
+
   // The rectangle, in the window's coordinates; nothing when it cannot be read
   // (window gone, not viewable, or the rectangle not inside it).
   std::optional<PixelArea> capture(XWindowId window, Rect area);
@@ -69,6 +77,8 @@ class X11Input {
     void operator()(_XDisplay* display) const;
   };
   explicit X11Input(_XDisplay* display) : display_(display) {}
+  std::optional<Point> on_screen(XWindowId window, Point at);
+  bool key(unsigned long keysym, bool down);
 
   std::unique_ptr<_XDisplay, DisplayCloser> display_;
 };

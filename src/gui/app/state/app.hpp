@@ -22,6 +22,7 @@
 #include "comm/radio_event.hpp"
 #include "gui/app/state/clock.hpp"
 #include "gui/app/state/key_events.hpp"
+#include "gui/app/state/levels.hpp"
 #include "gui/app/state/radio_state.hpp"
 #include "gui/app/state/repaint_scheduler.hpp"
 
@@ -153,6 +154,9 @@ class App {
   // The transmit button. Only while connected: nothing may key the radio at connect.
   void toggle_ptt();
   void toggle_tx_lock();
+  std::uint8_t level(Level which) const;
+  // A fader: nothing happens when the value is the current one.
+  void set_level(Level which, std::uint8_t value);
   // The step a click on a digit of the frequency display selects (nothing is sent).
   void select_step_digit(int position, int digit_count);
   // One frame of dragging the knob by (dx, dy) points: right and up raise the frequency.
@@ -179,6 +183,8 @@ class App {
   void refresh_ports();
   // The operator's own choice of port, kept from then on over the detected default.
   void choose_port(std::string name);
+  // The operator has typed a port name into radio.port_name: the same choice.
+  void port_typed() { port_is_default_ = false; }
 
   // Applies a stored memory: frequency (unclamped), mode, data flag, filter, preamplifier.
   void recall_memory(const MemoryEntry& memory);

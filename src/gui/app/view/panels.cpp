@@ -5,6 +5,8 @@
 #include <string>
 
 #include "gui/app/view/body.hpp"
+#include "gui/app/view/com_window.hpp"
+#include "gui/app/view/gains_window.hpp"
 #include "gui/app/view/fonts.hpp"
 #include "gui/app/view/status_bar.hpp"
 
@@ -12,19 +14,29 @@ namespace ondalink::ui {
 
 namespace {
 
+// A tool window's contents. Setting `close` closes the window at the end of the frame.
+using DrawContents = void (*)(App& app, const View& view, bool& close);
+
+void no_contents(App&, const View&, bool&) {}
+
 struct ToolWindow {
   const char* title;
   bool App::*flag;
   ImVec2 default_size;  // 0 keeps the toolkit's choice on that axis
+  ImGuiWindowFlags flags;
+  DrawContents draw;
 };
+
+constexpr ImGuiWindowFlags kFixed = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse;
 
 // Drawn in this order, each with a close control bound to its flag.
 const ToolWindow kToolWindows[] = {
-    {kWikiWindowTitle, &App::show_wiki_window, ImVec2(540, 420)},
-    {kComWindowTitle, &App::show_com_window, ImVec2(0, 0)},
-    {kMemoryWindowTitle, &App::show_memory_window, ImVec2(650, 500)},
-    {kCsvWindowTitle, &App::show_csv_window, ImVec2(420, 360)},
-    {kGainsWindowTitle, &App::show_gains_window, ImVec2(320, 0)},
+    {kWikiWindowTitle, &App::show_wiki_window, ImVec2(540, 420), ImGuiWindowFlags_None, no_contents},
+    {kComWindowTitle, &App::show_com_window, ImVec2(0, 0), kFixed | ImGuiWindowFlags_AlwaysAutoResize,
+     draw_com_window},
+    {kMemoryWindowTitle, &App::show_memory_window, ImVec2(650, 500), ImGuiWindowFlags_None, no_contents},
+    {kCsvWindowTitle, &App::show_csv_window, ImVec2(420, 360), ImGuiWindowFlags_None, no_contents},
+    {kGainsWindowTitle, &App::show_gains_window, ImVec2(320, 0), kFixed, draw_gains_window},
 };
 
 }  // namespace
@@ -79,7 +91,7 @@ void draw_top_panel(App& app, const View& view, const PanelLayout& layout) {
   end_panel();
 }
 
-void draw_tool_windows(App& app, const View&) {
+void draw_tool_windows(App& app, const View& view) {
   for (const ToolWindow& window : kToolWindows) {
     bool& open = app.*(window.flag);
     if (!open) continue;
@@ -90,10 +102,12 @@ void draw_tool_windows(App& app, const View&) {
     // Auto-sized windows would otherwise shrink to their contents and hide their own title.
     const float title_width = ImGui::CalcTextSize(title.c_str()).x + 3 * ImGui::GetFrameHeight();
     ImGui::SetNextWindowSizeConstraints(ImVec2(title_width, 0), ImVec2(FLT_MAX, FLT_MAX));
-    if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoSavedSettings)) {
-      // Contents come with each window.
+    bool close = false;
+    if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoSavedSettings | window.flags)) {
+      window.draw(app, view, close);
     }
     ImGui::End();
+    if (close) open = false;
   }
 }
 

@@ -13,6 +13,11 @@ void WidgetRegistry::record_last_item(std::string_view label) {
                         window ? std::string(window->Name) : std::string()});
 }
 
+void WidgetRegistry::record_area(std::string_view label, const ImRect& rect) {
+  const ImGuiWindow* window = ImGui::GetCurrentContext()->CurrentWindow;
+  items_.push_back(Item{std::string(label), 0, rect, window ? std::string(window->Name) : std::string()});
+}
+
 const WidgetRegistry::Item* WidgetRegistry::find(std::string_view label) const {
   for (const Item& item : items_) {
     if (item.label == label) return &item;

@@ -28,6 +28,8 @@ class WidgetRegistry {
   void begin_frame() { items_.clear(); }
   // Records the last submitted ImGui item under `label`.
   void record_last_item(std::string_view label);
+  // Records an area whose item ImGui does not leave as the last one (an open combo box).
+  void record_area(std::string_view label, const ImRect& rect);
 
   // The first item drawn with this label in the last frame, or null.
   const Item* find(std::string_view label) const;
@@ -50,6 +52,9 @@ struct View {
 
   void record(std::string_view label) const {
     if (registry && registry->enabled()) registry->record_last_item(label);
+  }
+  void record_area(std::string_view label, const ImRect& rect) const {
+    if (registry && registry->enabled()) registry->record_area(label, rect);
   }
 };
 

@@ -1,0 +1,104 @@
+#include "gui/app/view/com_window.hpp"
+
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "gui/app/view/fonts.hpp"
+#include "gui/app/view/paint.hpp"
+
+namespace ondalink::ui {
+
+namespace {
+
+constexpr float kComboWidth = 150.0f;
+constexpr std::array<std::uint32_t, 6> kSpeeds = {4800, 9600, 19200, 38400, 57600, 115200};
+
+// A combo box whose closed face shows `face`; recorded as `id` and, with its face,
+// as "id=face". True while it is open (close it with ImGui::EndCombo()).
+bool combo(const View& view, const char* id, const std::string& face) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImRect area(at, ImVec2(at.x + kComboWidth, at.y + ImGui::GetFrameHeight()));
+  ImGui::SetNextItemWidth(kComboWidth);
+  const std::string imgui_id = std::string("##") + id;
+  const bool open = ImGui::BeginCombo(imgui_id.c_str(), display_text(face).c_str());
+  view.record_area(id, area);
+  view.record_area(std::string(id) + "=" + face, area);
+  return open;
+}
+
+void label(const View& view, const char* text_label) {
+  ImGui::AlignTextToFramePadding();
+  text(view, text_label);
+  ImGui::SameLine();
+}
+
+void port_row(App& app, const View& view) {
+  label(view, "Port Série :");
+  std::optional<std::string> chosen;
+  if (combo(view, "port_cb", app.radio.port_name)) {
+    if (app.available_ports.empty()) text(view, "Aucun port détecté.");
+    for (const SerialPortInfo& port : app.available_ports) {
+      if (ImGui::Selectable(display_text(port.name).c_str(), port.name == app.radio.port_name)) chosen = port.name;
+      view.record(port.name);
+      // Several USB serial adapters look alike by name: the product and serial tell them apart.
+      if (ImGui::IsItemHovered()) {
+        ImGui::BeginTooltip();
+        text(view, port.details());
+        ImGui::EndTooltip();
+      }
+    }
+    ImGui::EndCombo();
+  }
+  if (chosen) app.choose_port(std::move(*chosen));
+  ImGui::SameLine();
+  if (button(view, "Rafraîchir")) app.refresh_ports();
+}
+
+void manual_port_row(App& app, const View& view) {
+  label(view, "Port Manuel :");
+  ImGui::SetNextItemWidth(kComboWidth + ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize("Rafraîchir").x +
+                          2 * ImGui::GetStyle().FramePadding.x);
+  if (ImGui::InputText("##port_manual", &app.radio.port_name)) app.port_typed();
+  view.record("port_manual");
+}
+
+void speed_row(App& app, const View& view) {
+  label(view, "Baud Rate :");
+  if (combo(view, "baud_cb", std::to_string(app.radio.baud_rate))) {
+    for (const std::uint32_t speed : kSpeeds) {
+      const std::string text_speed = std::to_string(speed);
+      if (ImGui::Selectable(text_speed.c_str(), speed == app.radio.baud_rate)) app.radio.baud_rate = speed;
+      view.record(text_speed);
+    }
+    ImGui::EndCombo();
+  }
+}
+
+}  // namespace
+
+void draw_com_window(App& app, const View& view, bool&) {
+  // Adapters come and go between two openings of the window.
+  if (ImGui::IsWindowAppearing()) app.refresh_ports();
+
+  const bool connected = app.radio.connected;
+  ImGui::BeginDisabled(connected);
+  port_row(app, view);
+  space(5);
+  manual_port_row(app, view);
+  space(10);
+  speed_row(app, view);
+  ImGui::EndDisabled();
+
+  if (connected) {
+    space(10);
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 150, 0, 255));
+    text(view, "Veuillez vous déconnecter pour modifier ces paramètres.");
+    ImGui::PopStyleColor();
+  }
+}
+
+}  // namespace ondalink::ui
