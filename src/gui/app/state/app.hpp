@@ -109,11 +109,11 @@ class App {
   float knob_angle = 0.0f;        // radians, growing without bound
   float knob_accumulator = 0.0f;  // points of drag not yet turned into steps
 
-  // --- other window state ---
-  std::string memory_category = "📻 RADIODIFFUSION (SWL)";
-  std::string settings_backup_file = "settings_backup.csv";
-  std::string memories_backup_file = "memories_backup.csv";
-  std::string eibi_backup_file = "eibi_backup.csv";
+  // --- memory manager window (memory_window) ---
+
+  // --- CSV backups window (csv_window) ---
+
+  // --- mini-wiki window (wiki_window) ---
 
   // Frame steps 1 to 3: reads the UTC clock, then takes the messages of the other
   // threads (take_messages). Returns the UTC time of the frame.
@@ -211,6 +211,12 @@ class App {
 
   // Called once when the window closes: disconnects and writes every setting.
   void on_exit();
+
+  // --- memory manager actions ---
+
+  // --- CSV backup actions ---
+
+  // --- mini-wiki actions ---
 
   const std::filesystem::path& database() const { return services_.database; }
 

@@ -6,6 +6,9 @@
 
 #include "gui/app/view/body.hpp"
 #include "gui/app/view/com_window.hpp"
+#include "gui/app/view/csv_window.hpp"
+#include "gui/app/view/memory_window.hpp"
+#include "gui/app/view/wiki_window.hpp"
 #include "gui/app/view/gains_window.hpp"
 #include "gui/app/view/fonts.hpp"
 #include "gui/app/view/status_bar.hpp"
@@ -16,8 +19,6 @@ namespace {
 
 // A tool window's contents. Setting `close` closes the window at the end of the frame.
 using DrawContents = void (*)(App& app, const View& view, bool& close);
-
-void no_contents(App&, const View&, bool&) {}
 
 struct ToolWindow {
   const char* title;
@@ -31,11 +32,12 @@ constexpr ImGuiWindowFlags kFixed = ImGuiWindowFlags_NoResize | ImGuiWindowFlags
 
 // Drawn in this order, each with a close control bound to its flag.
 const ToolWindow kToolWindows[] = {
-    {kWikiWindowTitle, &App::show_wiki_window, ImVec2(540, 420), ImGuiWindowFlags_None, no_contents},
+    {kWikiWindowTitle, &App::show_wiki_window, ImVec2(540, 420), ImGuiWindowFlags_None, draw_wiki_window},
     {kComWindowTitle, &App::show_com_window, ImVec2(0, 0), kFixed | ImGuiWindowFlags_AlwaysAutoResize,
      draw_com_window},
-    {kMemoryWindowTitle, &App::show_memory_window, ImVec2(650, 500), ImGuiWindowFlags_None, no_contents},
-    {kCsvWindowTitle, &App::show_csv_window, ImVec2(420, 360), ImGuiWindowFlags_None, no_contents},
+    {kMemoryWindowTitle, &App::show_memory_window, ImVec2(650, 500), ImGuiWindowFlags_NoCollapse,
+     draw_memory_window},
+    {kCsvWindowTitle, &App::show_csv_window, ImVec2(420, 360), kFixed, draw_csv_window},
     {kGainsWindowTitle, &App::show_gains_window, ImVec2(320, 0), kFixed, draw_gains_window},
 };
 

@@ -1,0 +1,3 @@
+#include "gui/app/state/app.hpp"
+
+namespace ondalink {}  // namespace ondalink

@@ -1,0 +1,7 @@
+#include "gui/app/view/wiki_window.hpp"
+
+namespace ondalink::ui {
+
+void draw_wiki_window(App&, const View&, bool&) {}
+
+}  // namespace ondalink::ui
