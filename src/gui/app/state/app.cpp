@@ -17,6 +17,7 @@ App::App(AppServices services) : services_(std::move(services)) {
   port_is_default_ = !stored.contains("port_name");
   apply_settings(radio, stored, default_port_name(available_ports));
   refresh_stations();
+  load_wiki_text();
   radio.last_local_change = now();
   saved_settings_ = pending_settings_ = settings_rows(radio);
 }

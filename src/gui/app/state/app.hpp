@@ -23,6 +23,7 @@
 #include "gui/app/state/clock.hpp"
 #include "gui/app/state/key_events.hpp"
 #include "gui/app/state/levels.hpp"
+#include "gui/app/state/memory_form.hpp"
 #include "gui/app/state/radio_state.hpp"
 #include "gui/app/state/repaint_scheduler.hpp"
 
@@ -110,8 +111,24 @@ class App {
   float knob_accumulator = 0.0f;  // points of drag not yet turned into steps
 
   // --- memory manager window (memory_window) ---
+  std::string form_category = "📻 RADIODIFFUSION (SWL)";
+  std::string form_name;
+  std::string form_frequency_text;  // MHz, as typed
+  Mode form_mode = Mode::Am;
+  bool form_is_data = false;
+  std::uint8_t form_filter = 1;
+  std::uint8_t form_preamp = 0;
+  std::optional<std::int32_t> editing_id;  // the memory being edited; none while adding
+  ExpandCommand expand_command = ExpandCommand::None;
+  std::string memory_error;  // why the last change of a memory failed; empty after a success
 
   // --- CSV backups window (csv_window) ---
+  // Backup files, relative to the working directory unless the operator types a full path.
+  std::string settings_csv_path = "settings_backup.csv";
+  std::string memories_csv_path = "memories_backup.csv";
+  std::string eibi_csv_path = "eibi_backup.csv";
+  // The outcome of the last backup operation, with its time: "Mémoires exportées ! (14:02:11)".
+  std::string csv_status = "En attente...";
 
   // --- mini-wiki window (wiki_window) ---
 
@@ -213,10 +230,39 @@ class App {
   void on_exit();
 
   // --- memory manager actions ---
+  // Each writes at once and reloads the memories; a failure keeps the form and says why.
+  bool memory_form_valid() const;
+  void save_memory_form();
+  void delete_memory(std::int32_t id);
+  void edit_memory(const MemoryEntry& memory);
+  void capture_radio_state();
+  void cancel_memory_edit();
 
   // --- CSV backup actions ---
+  // Each runs to completion and sets csv_status; a failure says why and changes nothing else.
+  // The settings in use are written to the table first, so the backup does not lag behind.
+  void export_settings_csv();
+  // Applies every key of the file to the running program as the start reads them
+  // (keys not in the file keep their values), pushes them to a connected radio, and
+  // has them saved as soon as the autosave runs.
+  void import_settings_csv();
+  void export_memories_csv();
+  // Reloads the memories (the built-in ones come back when the file held none).
+  void import_memories_csv();
+  void export_eibi_csv();
+  // Refreshes the station lists from the restored schedule.
+  void import_eibi_csv();
 
   // --- mini-wiki actions ---
+  // info.txt, beside the database (in the working directory when the database path has none).
+  std::filesystem::path wiki_file() const;
+  // Start-up: wiki_text becomes the file's text. Only when there is no file at all is
+  // the built-in text written there; a file that cannot be read as UTF-8 text is the
+  // operator's to mend, so the built-in text is shown and the file left alone.
+  void load_wiki_text();
+  // "Recharger info.txt": the file's text again. When it cannot be read the text
+  // shown stays as it was (false); the file is never written.
+  bool reload_wiki_text();
 
   const std::filesystem::path& database() const { return services_.database; }
 

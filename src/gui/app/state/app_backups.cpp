@@ -1,3 +1,114 @@
-#include "gui/app/state/app.hpp"
+// The CSV backups of the settings, the memories and the schedule.
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
 
-namespace ondalink {}  // namespace ondalink
+#include "database/csv_backup.hpp"
+#include "database/csv_format.hpp"
+#include "database/whole_file.hpp"
+#include "gui/app/state/app.hpp"
+#include "gui/app/state/settings.hpp"
+
+namespace ondalink {
+
+namespace {
+
+using Rows = std::map<std::string, std::string>;
+
+// "Réglages exportés ! (14:02:11)": the text with the time of day of the operation.
+std::string with_time(const Clock& clock, std::string_view text) {
+  const std::int64_t of_day = clock.utc_seconds() % 86'400;
+  char time[16];
+  std::snprintf(time, sizeof time, " (%02d:%02d:%02d)", static_cast<int>(of_day / 3600),
+                static_cast<int>(of_day / 60 % 60), static_cast<int>(of_day % 60));
+  return std::string(text) + time;
+}
+
+// Sets the status for an operation's outcome; true when it succeeded.
+bool report(App& app, const db::BackupFailure& failure, std::string_view success) {
+  app.csv_status = with_time(app.clock(), failure ? "Erreur : " + *failure : std::string(success));
+  return !failure;
+}
+
+// The records of a settings backup that the table now holds: what the import
+// stored. The table alone cannot tell which keys the file named, and a key whose
+// stored text did not change must still reach the program, whose value may differ.
+Rows imported_rows(const std::filesystem::path& csv, const Rows& stored) {
+  Rows records;
+  const auto content = db::read_whole_file(csv);
+  if (!content) return records;
+  const db::CsvRecords parsed = db::csv_records(*content);
+  for (std::size_t i = 1; i < parsed.records.size(); ++i) {
+    auto fields = db::csv_split_line(parsed.records[i]);
+    // A key on two lines: the later one is the one stored.
+    if (fields.size() >= 2) records[std::move(fields[0])] = std::move(fields[1]);
+  }
+  std::erase_if(records, [&](const auto& record) {
+    const auto it = stored.find(record.first);
+    return it == stored.end() || it->second != record.second;
+  });
+  return records;
+}
+
+}  // namespace
+
+void App::export_settings_csv() {
+  // The table may lag the running program by the autosave delay: the backup takes what is in use.
+  save_settings(db::kBusyTimeoutMs);
+  report(*this, db::export_settings_csv(database(), settings_csv_path), "Réglages exportés !");
+}
+
+void App::import_settings_csv() {
+  if (!report(*this, db::import_settings_csv(database(), settings_csv_path), "Réglages importés !")) return;
+  const Rows imported = imported_rows(settings_csv_path, db::read_settings(database()));
+
+  const std::uint64_t shown_before = radio.frequency;
+  apply_imported_settings(radio, imported);
+  if (imported.contains("port_name")) choose_port(radio.port_name);
+  stamp_local_change();
+
+  // The tuned frequency goes through set_frequency like any tuning (clamped, sent,
+  // station lists refreshed). It acts only on a change, so it starts from the
+  // frequency shown before the import.
+  const std::uint64_t tuned = radio.frequency;
+  radio.frequency = radio.active_frequency() = shown_before;
+  if (radio.connected) {
+    // The imported settings replace the transmit setup: no transmission carries over, as at connect.
+    if (radio.ptt_active || space_keyed_) unkey();
+    // The frequency belongs to the VFO now active.
+    send(cmd::SelectVfo{radio.active_vfo == 1});
+  }
+  set_frequency(static_cast<std::int64_t>(
+      std::min<std::uint64_t>(tuned, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))));
+  // Otherwise the polls would bring the radio's own levels and modes back over the
+  // imported ones within seconds, and those would be saved.
+  if (radio.connected) send_opening_sequence();
+
+  // The table holds the file's texts, which the program may have read differently
+  // (a clamped frequency, a number that does not read): the next autosave writes
+  // the values in use, even when none changed.
+  saved_settings_.clear();
+}
+
+void App::export_memories_csv() {
+  report(*this, db::export_memories_csv(database(), memories_csv_path), "Mémoires exportées !");
+}
+
+void App::import_memories_csv() {
+  if (report(*this, db::import_memories_csv(database(), memories_csv_path), "Mémoires restaurées !")) {
+    memories = db::init_database(database());
+  }
+}
+
+void App::export_eibi_csv() {
+  report(*this, db::export_eibi_csv(database(), eibi_csv_path), "EiBi exportée !");
+}
+
+void App::import_eibi_csv() {
+  if (report(*this, db::import_eibi_csv(database(), eibi_csv_path), "EiBi importée !")) refresh_stations();
+}
+
+}  // namespace ondalink

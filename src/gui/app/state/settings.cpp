@@ -42,30 +42,82 @@ class StoredRows {
  public:
   explicit StoredRows(const std::map<std::string, std::string>& rows) : rows_(rows) {}
 
+  // Each gives nothing when the key is missing; number() also when the text does not read.
+  std::optional<std::string> text(const char* key) const {
+    const std::string* found = find(key);
+    return found ? std::optional<std::string>(*found) : std::nullopt;
+  }
+  template <class T>
+  std::optional<T> number(const char* key) const {
+    const std::string* found = find(key);
+    return found ? parse_unsigned<T>(*found) : std::nullopt;
+  }
+  // True only for "1"; a stored value of any other text is false, not missing.
+  std::optional<bool> flag(const char* key) const {
+    const std::string* found = find(key);
+    return found ? std::optional<bool>(*found == "1") : std::nullopt;
+  }
+  std::optional<Mode> mode(const char* key) const {
+    const std::string* found = find(key);
+    return found ? std::optional<Mode>(parse_mode(*found)) : std::nullopt;
+  }
+
+ private:
   const std::string* find(const char* key) const {
     const auto it = rows_.find(key);
     return it == rows_.end() ? nullptr : &it->second;
   }
-  template <class T>
-  T number(const char* key, T fallback) const {
-    const std::string* text = find(key);
-    if (!text) return fallback;
-    return parse_unsigned<T>(*text).value_or(fallback);
-  }
-  // True only for "1"; a stored value of any other text is false, not the fallback.
-  bool flag(const char* key, bool fallback) const {
-    const std::string* text = find(key);
-    return text ? *text == "1" : fallback;
-  }
-  Mode mode(const char* key, Mode fallback) const {
-    const std::string* text = find(key);
-    return text ? parse_mode(*text) : fallback;
-  }
 
- private:
   const std::map<std::string, std::string>& rows_;
 };
 
+// Reads the rows into `r`. A key that is missing, or a number that does not read,
+// takes the value `base` holds. The displayed rows only stand in for a VFO's own
+// missing rows: for both VFOs when `displayed_for_both`, else for the active one.
+void read_rows(RadioState& r, const StoredRows& stored, const RadioState& base, bool displayed_for_both) {
+  r.port_name = stored.text("port_name").value_or(base.port_name);
+  r.baud_rate = stored.number<std::uint32_t>("baud_rate").value_or(base.baud_rate);
+  const auto frequency = stored.number<std::uint64_t>("frequency");
+  const auto mode = stored.mode("mode");
+  const auto filter = stored.number<std::uint8_t>("filter");
+  const auto is_data_mode = stored.flag("is_data_mode");
+  r.vfo_step = stored.number<std::uint64_t>("vfo_step").value_or(base.vfo_step);
+  r.af_gain = stored.number<std::uint8_t>("af_gain").value_or(base.af_gain);
+  r.rf_gain = stored.number<std::uint8_t>("rf_gain").value_or(base.rf_gain);
+  r.squelch = stored.number<std::uint8_t>("squelch").value_or(base.squelch);
+  r.mic_gain = stored.number<std::uint8_t>("mic_gain").value_or(base.mic_gain);
+  r.rf_power = stored.number<std::uint8_t>("rf_power").value_or(base.rf_power);
+  r.comp_level = stored.number<std::uint8_t>("comp_level").value_or(base.comp_level);
+  r.monitor_level = stored.number<std::uint8_t>("monitor_level").value_or(base.monitor_level);
+  r.preamp = stored.number<std::uint8_t>("preamp").value_or(base.preamp);
+  r.attenuator = stored.flag("attenuator").value_or(base.attenuator);
+  r.agc = stored.number<std::uint8_t>("agc").value_or(base.agc);
+  r.tuner = stored.flag("tuner").value_or(base.tuner);
+  r.tx_lock = stored.flag("tx_lock").value_or(base.tx_lock);
+  r.usb_rx_level = stored.number<std::uint8_t>("usb_rx_level").value_or(base.usb_rx_level);
+  r.usb_tx_level = stored.number<std::uint8_t>("usb_tx_level").value_or(base.usb_tx_level);
+  // Only VFO A (0) and VFO B (1) exist; anything else would show B while selecting A.
+  const auto vfo = stored.number<std::uint8_t>("active_vfo");
+  r.active_vfo = vfo && *vfo <= 1 ? *vfo : base.active_vfo;
+  r.split_active = stored.flag("split_active").value_or(base.split_active);
+
+  const auto copy = [&](auto own, std::uint8_t of_vfo, const auto& displayed, auto kept) {
+    if (own) return *own;
+    if (displayed && (displayed_for_both || of_vfo == r.active_vfo)) return *displayed;
+    return kept;
+  };
+  r.frequency_a = copy(stored.number<std::uint64_t>("frequency_a"), 0, frequency, base.frequency_a);
+  r.frequency_b = copy(stored.number<std::uint64_t>("frequency_b"), 1, frequency, base.frequency_b);
+  r.mode_a = copy(stored.mode("mode_a"), 0, mode, base.mode_a);
+  r.mode_b = copy(stored.mode("mode_b"), 1, mode, base.mode_b);
+  r.filter_a = copy(stored.number<std::uint8_t>("filter_a"), 0, filter, base.filter_a);
+  r.filter_b = copy(stored.number<std::uint8_t>("filter_b"), 1, filter, base.filter_b);
+  r.is_data_mode_a = copy(stored.flag("is_data_mode_a"), 0, is_data_mode, base.is_data_mode_a);
+  r.is_data_mode_b = copy(stored.flag("is_data_mode_b"), 1, is_data_mode, base.is_data_mode_b);
+  r.tx_timeout_s = stored.number<std::uint32_t>("tx_timeout_s").value_or(base.tx_timeout_s);
+
+  r.show_vfo(r.active_vfo);
+}
 }  // namespace
 
 std::vector<db::SettingRow> settings_rows(const RadioState& r) {
@@ -107,46 +159,15 @@ std::vector<db::SettingRow> settings_rows(const RadioState& r) {
 
 void apply_settings(RadioState& r, const std::map<std::string, std::string>& rows,
                     const std::string& default_port) {
-  const StoredRows stored(rows);
-  const RadioState defaults;
+  RadioState defaults;
+  defaults.port_name = default_port;
+  // At start the displayed rows are the defaults of both VFOs' copies.
+  read_rows(r, StoredRows(rows), defaults, true);
+}
 
-  const std::string* port = stored.find("port_name");
-  r.port_name = port ? *port : default_port;
-  r.baud_rate = stored.number("baud_rate", defaults.baud_rate);
-  r.frequency = stored.number("frequency", defaults.frequency);
-  r.mode = stored.mode("mode", defaults.mode);
-  r.filter = stored.number("filter", defaults.filter);
-  r.is_data_mode = stored.flag("is_data_mode", false);
-  r.vfo_step = stored.number("vfo_step", defaults.vfo_step);
-  r.af_gain = stored.number("af_gain", defaults.af_gain);
-  r.rf_gain = stored.number("rf_gain", defaults.rf_gain);
-  r.squelch = stored.number("squelch", defaults.squelch);
-  r.mic_gain = stored.number("mic_gain", defaults.mic_gain);
-  r.rf_power = stored.number("rf_power", defaults.rf_power);
-  r.comp_level = stored.number("comp_level", defaults.comp_level);
-  r.monitor_level = stored.number("monitor_level", defaults.monitor_level);
-  r.preamp = stored.number("preamp", defaults.preamp);
-  r.attenuator = stored.flag("attenuator", false);
-  r.agc = stored.number("agc", defaults.agc);
-  r.tuner = stored.flag("tuner", false);
-  r.tx_lock = stored.flag("tx_lock", false);
-  r.usb_rx_level = stored.number("usb_rx_level", defaults.usb_rx_level);
-  r.usb_tx_level = stored.number("usb_tx_level", defaults.usb_tx_level);
-  // Only VFO A (0) and VFO B (1) exist; anything else would show B while selecting A.
-  const std::uint8_t vfo = stored.number("active_vfo", std::uint8_t{0});
-  r.active_vfo = vfo <= 1 ? vfo : 0;
-  r.split_active = stored.flag("split_active", false);
-  r.frequency_a = stored.number("frequency_a", r.frequency);
-  r.frequency_b = stored.number("frequency_b", r.frequency);
-  r.mode_a = stored.mode("mode_a", r.mode);
-  r.mode_b = stored.mode("mode_b", r.mode);
-  r.filter_a = stored.number("filter_a", r.filter);
-  r.filter_b = stored.number("filter_b", r.filter);
-  r.is_data_mode_a = stored.flag("is_data_mode_a", r.is_data_mode);
-  r.is_data_mode_b = stored.flag("is_data_mode_b", r.is_data_mode);
-  r.tx_timeout_s = stored.number("tx_timeout_s", defaults.tx_timeout_s);
-
-  r.show_vfo(r.active_vfo);
+void apply_imported_settings(RadioState& r, const std::map<std::string, std::string>& rows) {
+  const RadioState current = r;
+  read_rows(r, StoredRows(rows), current, false);
 }
 
 }  // namespace ondalink

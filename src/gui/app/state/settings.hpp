@@ -18,4 +18,10 @@ std::vector<db::SettingRow> settings_rows(const RadioState& radio);
 void apply_settings(RadioState& radio, const std::map<std::string, std::string>& rows,
                     const std::string& default_port);
 
+// The same reading for rows restored over a running state: only the keys present
+// change, and a number that does not read leaves its field as it is. The displayed
+// rows (frequency, mode, filter, is_data_mode) stand for the active VFO only, unless
+// that VFO's own row is present too. Ends showing the active VFO, like apply_settings.
+void apply_imported_settings(RadioState& radio, const std::map<std::string, std::string>& rows);
+
 }  // namespace ondalink

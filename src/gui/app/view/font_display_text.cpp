@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+#include <algorithm>
 
 #include "gui/app/view/font_symbols.hpp"
 #include "gui/app/view/fonts.hpp"
@@ -40,6 +43,24 @@ char32_t astral_code_point_at(std::string_view utf8, std::size_t i) {
   return code_point >= 0x10000 && code_point <= 0x10FFFF ? code_point : 0;
 }
 
+void append_utf8(std::string& out, char32_t code_point) {
+  if (code_point < 0x80) {
+    out += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 | (code_point >> 6));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    out += static_cast<char>(0xE0 | (code_point >> 12));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code_point >> 18));
+    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+}
+
 // Stand-ins live in the BMP, so three bytes always do.
 void append_bmp_utf8(std::string& out, char32_t code_point) {
   out += static_cast<char>(0xE0 | (code_point >> 12));
@@ -47,7 +68,56 @@ void append_bmp_utf8(std::string& out, char32_t code_point) {
   out += static_cast<char>(0x80 | (code_point & 0x3F));
 }
 
+// The code point of the UTF-8 sequence at text[i] and its length; invalid bytes count as one.
+std::pair<char32_t, std::size_t> code_point_at(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (length == 1 || text.size() - i < length) return {lead, 1};
+  char32_t code_point = lead & (0xFF >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto byte = static_cast<unsigned char>(text[i + k]);
+    if (!is_continuation(byte)) return {lead, 1};
+    code_point = (code_point << 6) | (byte & 0x3F);
+  }
+  return {code_point, length};
+}
+
 }  // namespace
+
+std::string edited_text(std::string_view shown, std::string_view original) {
+  if (display_text(original) == shown) return std::string(original);
+
+  // What display_text() left out of the original: the characters drawn as U+FFFD,
+  // in order, and the characters followed by a variation selector.
+  std::vector<std::string_view> replaced;
+  std::vector<char32_t> with_selector;
+  for (std::size_t i = 0; i < original.size();) {
+    const auto [code_point, length] = code_point_at(original, i);
+    if (code_point >= 0x10000 && !astral_index_of(code_point)) replaced.push_back(original.substr(i, length));
+    if (original.substr(i + length, 3) == kVariationSelector16) with_selector.push_back(code_point);
+    i += length;
+  }
+
+  std::string stored;
+  stored.reserve(shown.size() + 8);
+  std::size_t next_replaced = 0;
+  for (std::size_t i = 0; i < shown.size();) {
+    const auto [code_point, length] = code_point_at(shown, i);
+    const std::string_view bytes = shown.substr(i, length);
+    i += length;
+    if (code_point >= kFirstStandIn && code_point < stand_in_for(kAstralSymbolCount)) {
+      append_utf8(stored, kAstralSymbols[code_point - kFirstStandIn]);
+    } else if (bytes == kReplacementCharacter && next_replaced < replaced.size()) {
+      stored += replaced[next_replaced++];
+    } else {
+      stored += bytes;
+    }
+    if (std::find(with_selector.begin(), with_selector.end(), code_point) != with_selector.end()) {
+      stored += kVariationSelector16;
+    }
+  }
+  return stored;
+}
 
 std::string display_text(std::string_view utf8) {
   if (shows_as_is(utf8)) return std::string(utf8);

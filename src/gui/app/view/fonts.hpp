@@ -62,5 +62,9 @@ class FontLibrary {
 // stand-ins the atlas carries for them, and U+FE0F is dropped. Everything that
 // reaches ImGui goes through this; stored data keeps the real characters.
 std::string display_text(std::string_view utf8);
+// The stored text after an edit of its display_text() form: stand-ins become their
+// characters again, and what the display could not hold (characters shown as U+FFFD,
+// variation selectors) is put back where the original had it.
+std::string edited_text(std::string_view shown, std::string_view original);
 
 }  // namespace ondalink::ui

@@ -1,6 +1,7 @@
 #include "gui/app/view/widgets.hpp"
 
 #include <imgui_internal.h>
+#include <imgui_stdlib.h>
 
 #include "gui/app/view/fonts.hpp"
 
@@ -37,6 +38,15 @@ bool small_button(const View& view, std::string_view label) {
   const bool clicked = ImGui::SmallButton(shown.c_str());
   view.record(label);
   return clicked;
+}
+
+bool text_field(const View& view, const char* id, std::string& value, float width) {
+  std::string shown = display_text(value);
+  ImGui::SetNextItemWidth(width);
+  const bool changed = ImGui::InputText(id, &shown);
+  view.record(id);
+  if (changed) value = edited_text(shown, value);
+  return changed;
 }
 
 void text(const View& view, std::string_view label) {

@@ -62,5 +62,8 @@ struct View {
 bool button(const View& view, std::string_view label, const ImVec2& size = ImVec2(0, 0));
 bool small_button(const View& view, std::string_view label);
 void text(const View& view, std::string_view label);
+// A one-line text field bound to `value`, edited in its display form so that
+// characters the 16-bit font cannot hold survive an edit. True when changed.
+bool text_field(const View& view, const char* id, std::string& value, float width);
 
 }  // namespace ondalink::ui

@@ -71,5 +71,25 @@ TEST(DisplayTextTest, EveryAstralSymbolBecomesItsStandIn) {
   }
 }
 
+TEST(EditedTextTest, AnEditKeepsWhatTheDisplayCouldNotHold) {
+  const struct {
+    const char* what;
+    std::string_view original;
+    std::string_view shown_after_edit;
+    std::string_view stored;
+  } cases[] = {
+      {"unedited, kept byte for byte", "✈️ AVIATION", "✈ AVIATION", "✈️ AVIATION"},
+      {"a stand-in becomes its character", "📻 RADIODIFFUSION", "\uE000 RADIODIFFUSION 2", "📻 RADIODIFFUSION 2"},
+      {"the selector follows its character", "✈️ AVIATION", "✈ AVIATION & VOLMET", "✈️ AVIATION & VOLMET"},
+      {"an unknown character comes back in its place", "🦜 a 🐧 b", "\uFFFD a \uFFFD bc", "🦜 a 🐧 bc"},
+      {"one deleted", "🦜 a", "a", "a"},
+      {"plain text", "COM3", "COM7", "COM7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(edited_text(c.shown_after_edit, c.original), c.stored);
+  }
+}
+
 }  // namespace
 }  // namespace ondalink::ui

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ondalink {
+
+// The frequency typed in the memory form, in MHz with "." or "," as the decimal
+// point, as whole hertz; nothing unless it is a finite number within the radio's
+// tuning range (30 kHz to 74.8 MHz).
+std::optional<std::uint64_t> memory_form_hz(std::string_view mhz_text);
+
+// The text "Capturer" and "✏" put in the form: MHz with six decimals (14.074000).
+std::string memory_form_mhz(std::uint64_t hz);
+
+// A memory row's frequency: MHz with three decimals, at least seven characters (007.100).
+std::string memory_row_mhz(std::uint64_t hz);
+
+// Text with the white space of both ends taken off is not empty.
+bool has_text(std::string_view text);
+
+// What the two list buttons ask of every category header, for one frame.
+enum class ExpandCommand : std::uint8_t { None, ExpandAll, CollapseAll };
+
+}  // namespace ondalink
