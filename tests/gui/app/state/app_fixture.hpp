@@ -44,6 +44,27 @@ class AppEnvironment {
   std::optional<ScratchDirectory> directory_;
 };
 
+// The commands an App sends, taken as a link would take them.
+class CommandTap {
+ public:
+  // Gives the App a command channel; `connected` decides whether it may send.
+  void attach(App& app, bool connected = true) {
+    auto [command_tx, command_rx] = make_channel<RadioCommand>();
+    app.command_tx = std::move(command_tx);
+    commands_ = std::move(command_rx);
+    app.radio.connected = connected;
+  }
+  // Everything sent since the last call.
+  std::vector<RadioCommand> sent() {
+    std::vector<RadioCommand> out;
+    while (auto command = commands_.try_receive()) out.push_back(std::move(*command));
+    return out;
+  }
+
+ private:
+  Receiver<RadioCommand> commands_;
+};
+
 // An App with both link channels attached as a connection would.
 class AppWithLink {
  public:

@@ -25,17 +25,8 @@ class GainsWindow : public ::testing::Test {
     ui.frames(3);
   }
 
-  void attach_link(bool connected) {
-    auto [command_tx, command_rx] = make_channel<RadioCommand>();
-    app.command_tx = std::move(command_tx);
-    commands = std::move(command_rx);
-    app.radio.connected = connected;
-  }
-  Commands sent() {
-    Commands out;
-    while (auto c = commands.try_receive()) out.push_back(*c);
-    return out;
-  }
+  void attach_link(bool connected) { link.attach(app, connected); }
+  Commands sent() { return link.sent(); }
 
   ImRect bar(const std::string& label) const { return ui.find("fader " + label).rect; }
   // The percentage drawn on the fader's label row.
@@ -57,7 +48,7 @@ class GainsWindow : public ::testing::Test {
   test_support::AppEnvironment environment;
   App app{environment.services()};
   test_support::UiHarness ui{app};
-  Receiver<RadioCommand> commands;
+  test_support::CommandTap link;
 };
 
 TEST_F(GainsWindow, AClickSetsTheValueUnderThePointer) {

@@ -17,17 +17,8 @@ class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override { ui.frames(2); }
 
-  void connect_fake_link() {
-    auto [command_tx, command_rx] = make_channel<RadioCommand>();
-    app.command_tx = std::move(command_tx);
-    commands = std::move(command_rx);
-    app.radio.connected = true;
-  }
-  Commands sent() {
-    Commands out;
-    while (auto c = commands.try_receive()) out.push_back(*c);
-    return out;
-  }
+  void connect_fake_link() { link.attach(app); }
+  Commands sent() { return link.sent(); }
   // Hovers the frequency card (its knob) so that the wheel and the arrows tune.
   void hover_card() {
     ui.move_mouse(ui.find("knob").rect.GetCenter());
@@ -37,7 +28,7 @@ class MainWindow : public ::testing::Test {
   test_support::AppEnvironment environment;
   App app{environment.services()};
   test_support::UiHarness ui{app};
-  Receiver<RadioCommand> commands;
+  test_support::CommandTap link;
 };
 
 TEST_F(MainWindow, EachControlSendsItsCommandsWhileConnected) {
@@ -71,9 +62,7 @@ TEST_F(MainWindow, EachControlSendsItsCommandsWhileConnected) {
 }
 
 TEST_F(MainWindow, WhileDisconnectedControlsChangeOnlyTheWindow) {
-  auto [command_tx, command_rx] = make_channel<RadioCommand>();
-  app.command_tx = std::move(command_tx);
-  commands = std::move(command_rx);
+  link.attach(app, false);
   for (const char* label : {"LSB", "FIL2", "SPLIT", "OFF", "SLOW", "ATT 20dB", "RX ACTIF", "Activer##B"}) {
     ui.click(label);
   }

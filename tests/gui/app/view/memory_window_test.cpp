@@ -21,17 +21,8 @@ class MemoryWindow : public ::testing::Test {
     ui.frames(2);
   }
 
-  void connect_fake_link() {
-    auto [command_tx, command_rx] = make_channel<RadioCommand>();
-    app.command_tx = std::move(command_tx);
-    commands = std::move(command_rx);
-    app.radio.connected = true;
-  }
-  Commands sent() {
-    Commands out;
-    while (auto c = commands.try_receive()) out.push_back(*c);
-    return out;
-  }
+  void connect_fake_link() { link.attach(app); }
+  Commands sent() { return link.sent(); }
   void open_all_headers() {
     ui.click("➕ Tout Déplier");
     ui.frames(2);
@@ -53,7 +44,7 @@ class MemoryWindow : public ::testing::Test {
   test_support::AppEnvironment environment;
   App app{environment.services()};
   test_support::UiHarness ui{app};
-  Receiver<RadioCommand> commands;
+  test_support::CommandTap link;
 };
 
 TEST_F(MemoryWindow, OnlyANumberInTheTuningRangeAndTwoTextsMakeASavableMemory) {
