@@ -89,19 +89,29 @@ BackupFailure export_settings_csv(const std::filesystem::path& file, const std::
   return write_backup(csv, content);
 }
 
-BackupFailure import_settings_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+SettingsRestore restore_settings_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+  SettingsRestore restore;
   const auto rows = read_backup(csv);
-  if (!rows) return failure(rows.error());
+  if (!rows) {
+    restore.failure = failure(rows.error());
+    return restore;
+  }
   auto connection = open_database(file);
-  if (!connection) return std::nullopt;  // every record fails alike, and failed records are skipped
+  if (!connection) return restore;  // every record fails alike, and failed records are skipped
   auto upsert = connection->prepare(kUpsertSetting);
-  if (!upsert) return std::nullopt;
+  if (!upsert) return restore;
   for (const auto& fields : *rows) {
     if (fields.size() < 2) continue;
     upsert->reset();
-    if (upsert->bind(1, fields[0]) && upsert->bind(2, fields[1])) upsert->step();
+    if (upsert->bind(1, fields[0]) && upsert->bind(2, fields[1]) && upsert->step() == Statement::Step::Done) {
+      restore.stored[fields[0]] = fields[1];
+    }
   }
-  return std::nullopt;
+  return restore;
+}
+
+BackupFailure import_settings_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+  return restore_settings_csv(file, csv).failure;
 }
 
 BackupFailure export_memories_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {

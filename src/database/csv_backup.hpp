@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,14 @@ using BackupFailure = std::optional<std::string>;
 // the backup keep theirs. Records that cannot be stored are skipped.
 [[nodiscard]] BackupFailure import_settings_csv(const std::filesystem::path& file,
                                                 const std::filesystem::path& csv);
+// The same, telling which records were stored (a key on two lines: the later one),
+// so that the running program can take exactly those.
+struct SettingsRestore {
+  BackupFailure failure;
+  std::map<std::string, std::string> stored;
+};
+[[nodiscard]] SettingsRestore restore_settings_csv(const std::filesystem::path& file,
+                                                   const std::filesystem::path& csv);
 
 // Memories in list order (category, then frequency), without their ids.
 [[nodiscard]] BackupFailure export_memories_csv(const std::filesystem::path& file,

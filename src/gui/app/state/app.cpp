@@ -29,7 +29,7 @@ App::~App() {
 
 UtcTime App::begin_frame() {
   frame_utc_ = utc_time_from_seconds(clock().utc_seconds());
-  take_messages();
+  apply_messages();
   // The next frame's messages start with a status text again.
   messages_taken_ = false;
   return frame_utc_;
@@ -45,6 +45,14 @@ void App::take_status_text() {
 }
 
 bool App::take_messages() {
+  apply_messages();
+  const bool changed = shown_summary(*this, utc_time_from_seconds(clock().utc_seconds())) != drawn_;
+  // Nothing to show: the next message may open a frame of its own, status text first.
+  if (!changed) messages_taken_ = false;
+  return changed || status_waiting();
+}
+
+void App::apply_messages() {
   if (!messages_taken_) {
     take_status_text();
     messages_taken_ = true;
@@ -67,11 +75,6 @@ bool App::take_messages() {
   if (batch.frequency_applied) refresh_stations();
   follow_transmit_time();
   enforce_tx_timeout();
-
-  const bool changed = shown_summary(*this, utc_time_from_seconds(clock().utc_seconds())) != drawn_;
-  // Nothing to show: the next message may open a frame of its own, status text first.
-  if (!changed) messages_taken_ = false;
-  return changed || status_waiting();
 }
 
 void App::note_drawn() {

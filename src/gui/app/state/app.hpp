@@ -219,9 +219,6 @@ class App {
   // How many times the station lists were refreshed since start.
   std::size_t station_refreshes() const { return station_refreshes_; }
 
-  // The UTC time of the last frame begun.
-  const UtcTime& frame_utc() const { return frame_utc_; }
-
   // The last step of every frame: writes the settings once they have stayed
   // unchanged for kSettingsSaveDelay since a change.
   void end_frame();
@@ -282,6 +279,8 @@ class App {
   bool held() const;
   bool status_waiting() const { return status_rx && (status_rx->pending() || status_rx->closed()); }
   void take_status_text();
+  // Frame steps 2 and 3, and the transmit time-out.
+  void apply_messages();
 
   void handle_ptt_keys(const KeyInput& input);
   void handle_tuning_keys(const KeyInput& input);

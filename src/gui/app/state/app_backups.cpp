@@ -7,16 +7,12 @@
 #include <string_view>
 
 #include "database/csv_backup.hpp"
-#include "database/csv_format.hpp"
-#include "database/whole_file.hpp"
 #include "gui/app/state/app.hpp"
 #include "gui/app/state/settings.hpp"
 
 namespace ondalink {
 
 namespace {
-
-using Rows = std::map<std::string, std::string>;
 
 // "Réglages exportés ! (14:02:11)": the text with the time of day of the operation.
 std::string with_time(const Clock& clock, std::string_view text) {
@@ -33,26 +29,6 @@ bool report(App& app, const db::BackupFailure& failure, std::string_view success
   return !failure;
 }
 
-// The records of a settings backup that the table now holds: what the import
-// stored. The table alone cannot tell which keys the file named, and a key whose
-// stored text did not change must still reach the program, whose value may differ.
-Rows imported_rows(const std::filesystem::path& csv, const Rows& stored) {
-  Rows records;
-  const auto content = db::read_whole_file(csv);
-  if (!content) return records;
-  const db::CsvRecords parsed = db::csv_records(*content);
-  for (std::size_t i = 1; i < parsed.records.size(); ++i) {
-    auto fields = db::csv_split_line(parsed.records[i]);
-    // A key on two lines: the later one is the one stored.
-    if (fields.size() >= 2) records[std::move(fields[0])] = std::move(fields[1]);
-  }
-  std::erase_if(records, [&](const auto& record) {
-    const auto it = stored.find(record.first);
-    return it == stored.end() || it->second != record.second;
-  });
-  return records;
-}
-
 }  // namespace
 
 void App::export_settings_csv() {
@@ -62,8 +38,9 @@ void App::export_settings_csv() {
 }
 
 void App::import_settings_csv() {
-  if (!report(*this, db::import_settings_csv(database(), settings_csv_path), "Réglages importés !")) return;
-  const Rows imported = imported_rows(settings_csv_path, db::read_settings(database()));
+  const db::SettingsRestore restored = db::restore_settings_csv(database(), settings_csv_path);
+  if (!report(*this, restored.failure, "Réglages importés !")) return;
+  const std::map<std::string, std::string>& imported = restored.stored;
 
   const std::uint64_t shown_before = radio.frequency;
   apply_imported_settings(radio, imported);

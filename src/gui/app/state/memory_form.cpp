@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 namespace ondalink {
 
@@ -38,6 +39,14 @@ std::string memory_row_mhz(std::uint64_t hz) {
   std::snprintf(text, sizeof text, "%07.3f", static_cast<double>(hz) / 1'000'000.0);
   return text;
 }
+
+std::vector<std::string> memory_categories(const std::vector<MemoryEntry>& memories) {
+  std::set<std::string> categories;
+  for (const MemoryEntry& m : memories) categories.insert(m.category);
+  return {categories.begin(), categories.end()};
+}
+
+std::uint64_t frequency_distance(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; }
 
 bool has_text(std::string_view text) {
   return text.find_first_not_of(" \t\n\r\f\v") != std::string_view::npos;

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "database/memory_store.hpp"
 
 namespace ondalink {
 
@@ -17,6 +20,13 @@ std::string memory_form_mhz(std::uint64_t hz);
 
 // A memory row's frequency: MHz with three decimals, at least seven characters (007.100).
 std::string memory_row_mhz(std::uint64_t hz);
+
+// The categories of the memories, once each, in byte order.
+std::vector<std::string> memory_categories(const std::vector<MemoryEntry>& memories);
+// How far apart two frequencies are, in hertz.
+std::uint64_t frequency_distance(std::uint64_t a, std::uint64_t b);
+// A memory counts as tuned within this distance of the tuned frequency.
+inline constexpr std::uint64_t kTunedMemoryHz = 1000;
 
 // Text with the white space of both ends taken off is not empty.
 bool has_text(std::string_view text);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -133,8 +132,6 @@ std::string settings_text(const MemoryEntry& m) {
          " / AMP" + std::to_string(m.preamp) + "]";
 }
 
-std::uint64_t distance(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; }
-
 enum class RowAction { None, Recall, Edit, Delete };
 
 RowAction memory_row(App& app, const View& view, const MemoryEntry& m) {
@@ -149,7 +146,7 @@ RowAction memory_row(App& app, const View& view, const MemoryEntry& m) {
   const bool hovered = ImGui::IsItemHovered();
 
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  if (distance(app.radio.frequency, m.frequency) <= 1000) {
+  if (frequency_distance(app.radio.frequency, m.frequency) <= kTunedMemoryHz) {
     draw->AddRectFilled(p0, p1, kTunedFill, 4.0f);
     draw->AddRect(p0, p1, kTunedOutline, 4.0f, 0, 1.0f);
   } else if (hovered) {
@@ -195,8 +192,7 @@ void memory_list(App& app, const View& view) {
     text(view, "Aucune mémoire enregistrée.");
     return;
   }
-  std::set<std::string> categories;
-  for (const MemoryEntry& m : app.memories) categories.insert(m.category);
+  const std::vector<std::string> categories = memory_categories(app.memories);
 
   // Drawn from a copy: a change made from a row must not disturb this frame's rows.
   const std::vector<MemoryEntry> shown = app.memories;

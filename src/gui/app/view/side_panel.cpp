@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "gui/app/state/band_plan.hpp"
@@ -144,25 +143,17 @@ void bands_tab(App& app, const View& view) {
   ImGui::PopStyleVar();
 }
 
-std::vector<std::string> categories_of(const std::vector<MemoryEntry>& memories) {
-  std::set<std::string> categories;
-  for (const MemoryEntry& m : memories) categories.insert(m.category);
-  return {categories.begin(), categories.end()};
-}
-
-std::uint64_t distance(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; }
-
 void memories_tab(App& app, const View& view) {
   if (app.memories.empty()) {
     styled_text(view, "Aucune mémoire.", TextStyle{kBodyFontSize, FontStyle::Regular, ImGui::GetColorU32(ImGuiCol_Text)});
     return;
   }
   std::optional<MemoryEntry> chosen;
-  for (const std::string& category : categories_of(app.memories)) {
+  for (const std::string& category : memory_categories(app.memories)) {
     styled_text(view, category, TextStyle{kBodyFontSize, FontStyle::Strong, kOrange});
     for (const MemoryEntry& m : app.memories) {
       if (m.category != category) continue;
-      const bool tuned = distance(m.frequency, app.radio.frequency) <= 1000;
+      const bool tuned = frequency_distance(m.frequency, app.radio.frequency) <= kTunedMemoryHz;
       RowLook look;
       if (tuned) look.fill = kTunedMemoryFill;
       else look.hover = kHoverA;
@@ -224,7 +215,7 @@ void probable_stations(App& app, const View& view, float width, const UtcTime& u
 
   std::vector<const MemoryEntry*> near;
   for (const MemoryEntry& m : app.memories) {
-    if (distance(m.frequency, app.radio.frequency) <= 2000) near.push_back(&m);
+    if (frequency_distance(m.frequency, app.radio.frequency) <= 2000) near.push_back(&m);
   }
   if (near.empty() && app.probable_stations.empty()) {
     styled_text(view, "Aucune station à ±2 kHz.", TextStyle{kBodyFontSize, FontStyle::Italic, kGrey});
