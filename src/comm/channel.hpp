@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,7 @@ struct State {
   std::deque<T> queue;
   std::size_t senders = 0;
   bool receiver_alive = true;
+  std::function<void()> on_change;  // called under the lock
 };
 }  // namespace channel_detail
 
@@ -47,6 +49,7 @@ class Sender {
       std::lock_guard lock(state_->mutex);
       if (!state_->receiver_alive) return false;
       state_->queue.push_back(std::move(value));
+      if (state_->on_change) state_->on_change();
     }
     state_->arrived.notify_one();
     return true;
@@ -62,7 +65,7 @@ class Sender {
     if (!state_) return;
     {
       std::lock_guard lock(state_->mutex);
-      --state_->senders;
+      if (--state_->senders == 0 && state_->on_change) state_->on_change();
     }
     state_->arrived.notify_one();
     state_.reset();
@@ -105,6 +108,15 @@ class Receiver {
     return pop_locked();
   }
 
+  // Has `notify` called whenever a value arrives or the last sender goes, on the
+  // sender's thread, until this receiver goes. For a receiver that waits on more
+  // than the channel; `notify` must be quick and must not use the channel.
+  void notify_on_change(std::function<void()> notify) {
+    if (!state_) return;
+    std::lock_guard lock(state_->mutex);
+    state_->on_change = std::move(notify);
+  }
+
   // True when a value is waiting.
   bool pending() const {
     if (!state_) return false;
@@ -132,6 +144,7 @@ class Receiver {
       std::lock_guard lock(state_->mutex);
       state_->receiver_alive = false;
       state_->queue.clear();
+      state_->on_change = nullptr;
     }
     state_.reset();
   }

@@ -1,15 +1,24 @@
 #include "comm/link_worker.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <variant>
 
 namespace ondalink {
 
+namespace {
+
+// How much later a poll may go out so as to share a write with one due just after it.
+constexpr std::chrono::milliseconds kPollGathering{2};
+
+}  // namespace
+
 LinkWorker::LinkWorker(LinkEndpoints endpoints, LinkTiming timing)
     : io_(std::move(endpoints)), timing_(timing) {
   const auto start = Clock::now();
   meter_time_ = status_time_ = rotation_time_ = start;
+  io_.commands.notify_on_change([wakeup = wakeup_] { wakeup->signal(); });
 }
 
 void LinkWorker::run() {
@@ -18,11 +27,11 @@ void LinkWorker::run() {
       finish();
       return;
     }
-    take_commands();
+    if (!take_commands()) return;
     write_due_polls(Clock::now());
-    if (!read_port()) return;
-    decode_frames();
-    pause_for_commands();
+    // Raised on this thread (by a callback) or just now: no wake-up would tell.
+    if (io_.stop->load()) continue;
+    if (!read_port(next_poll_time())) return;
   }
 }
 
@@ -30,18 +39,18 @@ void LinkWorker::collect_commands() {
   while (auto command = io_.commands.try_receive()) queue_.push(std::move(*command));
 }
 
-void LinkWorker::take_commands() {
+bool LinkWorker::take_commands() {
   for (;;) {
     // Collected again before every write, so that an unkey sent while the last
     // command's pause ran is the very next frame on the line.
     collect_commands();
     auto command = queue_.pop();
-    if (!command) return;
+    if (!command) return true;
     if (std::holds_alternative<cmd::Disconnect>(*command)) {
       disconnect_taken_ = true;
-      return;
+      return true;
     }
-    write_command(*command);
+    if (!write_command(*command)) return false;
   }
 }
 
@@ -51,64 +60,87 @@ void LinkWorker::finish() {
     if (std::holds_alternative<cmd::Disconnect>(*command)) return;
     // Once the interface has said goodbye, only an unkey may still reach the radio.
     if (disconnect_taken_ && !is_unkey(*command)) continue;
-    write_command(*command);
+    if (!write_command(*command)) return;
     collect_commands();
   }
 }
 
-void LinkWorker::write_command(const RadioCommand& command) {
+bool LinkWorker::write_command(const RadioCommand& command) {
   if (const auto frame = civ::command_frame(command, last_filter_)) write(*frame);
   if (const auto* mode = std::get_if<cmd::SetMode>(&command)) last_filter_ = mode->filter;
   if (const auto* data = std::get_if<cmd::SetDataMode>(&command)) remembered_data_ = data->on;
   if (const auto* ptt = std::get_if<cmd::SetPtt>(&command)) transmitting_ = ptt->on;
-  std::this_thread::sleep_for(timing_.after_command);
-}
-
-void LinkWorker::pause_for_commands() {
-  if (!queue_.empty()) {
-    std::this_thread::sleep_for(timing_.cycle_pause);
-    return;
+  // Commands arriving meanwhile only end a wait early; they wait for the pause's end.
+  const auto line_free = Clock::now() + timing_.after_command;
+  while (Clock::now() < line_free) {
+    if (!read_port(line_free)) return false;
   }
-  if (auto command = io_.commands.receive_for(timing_.cycle_pause)) queue_.push(std::move(*command));
+  return true;
 }
 
 void LinkWorker::write_due_polls(Clock::time_point now) {
+  // The due polls go out in one write: the radio answers them together, and the
+  // worker wakes once for the lot rather than once a frame.
+  poll_batch_.clear();
+  const auto add = [&](civ::Poll poll) {
+    const auto frame = civ::poll_frame(poll);
+    poll_batch_.insert(poll_batch_.end(), frame.begin(), frame.end());
+  };
   const bool meter_due = now - meter_time_ >= timing_.meter_interval;
   const bool status_due = now - status_time_ >= timing_.status_interval;
   if (transmitting_) {
     if (meter_due) {
-      write(civ::poll_frame(kTransmitMeterRotation[transmit_meter_index_]));
+      add(kTransmitMeterRotation[transmit_meter_index_]);
       transmit_meter_index_ = (transmit_meter_index_ + 1) % kTransmitMeterRotation.size();
       meter_time_ = now;
     }
     if (status_due) {
-      write(civ::poll_frame(civ::Poll::TransmitStatus));
+      add(civ::Poll::TransmitStatus);
       status_time_ = now;
     }
-    return;
+  } else {
+    if (meter_due) {
+      add(civ::Poll::SMeter);
+      meter_time_ = now;
+    }
+    if (status_due) {
+      add(civ::Poll::TransmitStatus);
+      status_time_ = now;
+    }
+    if (now - rotation_time_ >= timing_.rotation_interval) {
+      add(kReceiveRotation[rotation_index_]);
+      rotation_index_ = (rotation_index_ + 1) % kReceiveRotation.size();
+      rotation_time_ = now;
+    }
   }
-  if (meter_due) {
-    write(civ::poll_frame(civ::Poll::SMeter));
-    meter_time_ = now;
-  }
-  if (status_due) {
-    write(civ::poll_frame(civ::Poll::TransmitStatus));
-    status_time_ = now;
-  }
-  if (now - rotation_time_ >= timing_.rotation_interval) {
-    write(civ::poll_frame(kReceiveRotation[rotation_index_]));
-    rotation_index_ = (rotation_index_ + 1) % kReceiveRotation.size();
-    rotation_time_ = now;
-  }
+  if (!poll_batch_.empty()) write(poll_batch_);
 }
 
-bool LinkWorker::read_port() {
-  const auto result = io_.port->read(read_buffer_, timing_.read_timeout);
+LinkWorker::Clock::time_point LinkWorker::next_poll_time() const {
+  std::array<Clock::time_point, 3> due = {meter_time_ + timing_.meter_interval,
+                                          status_time_ + timing_.status_interval,
+                                          rotation_time_ + timing_.rotation_interval};
+  const std::size_t planned = transmitting_ ? 2 : 3;  // no rotation while transmitting
+  const auto first = *std::min_element(due.begin(), due.begin() + planned);
+  // Polls meant to fall due together (the status with every other S-meter) drift
+  // apart by the worker's own wake-up delays; one due just after another waits
+  // for it, so that a single wake-up serves both.
+  auto wake = first;
+  for (std::size_t i = 0; i < planned; ++i) {
+    if (due[i] - first <= kPollGathering) wake = std::max(wake, due[i]);
+  }
+  return wake;
+}
+
+bool LinkWorker::read_port(Clock::time_point deadline) {
+  const auto result = io_.port->read(read_buffer_, deadline, *wakeup_);
   switch (result.status) {
     case SerialPort::ReadStatus::Data:
       assembler_.append(std::span(read_buffer_.data(), result.count));
+      decode_frames();
       return true;
     case SerialPort::ReadStatus::Timeout:
+    case SerialPort::ReadStatus::Woken:
       return true;
     case SerialPort::ReadStatus::Error:
       emit(evt::LinkLost{"Liaison série perdue : " + result.error});
@@ -146,7 +178,8 @@ void LinkWorker::emit(RadioEvent event) {
 
 LinkThread::LinkThread(LinkEndpoints endpoints, LinkTiming timing)
     : finished_(std::make_shared<std::atomic<bool>>(false)),
-      thread_([finished = finished_, worker = std::make_shared<LinkWorker>(std::move(endpoints), timing)] {
+      worker_(std::make_shared<LinkWorker>(std::move(endpoints), timing)),
+      thread_([finished = finished_, worker = worker_] {
         // Nothing may escape the thread: the interface learns of the end as of a lost line.
         try {
           worker->run();
@@ -159,6 +192,8 @@ LinkThread::LinkThread(LinkEndpoints endpoints, LinkTiming timing)
       }) {}
 
 LinkThread::~LinkThread() {
+  // The stop flag has been raised; the worker is told to look at it now.
+  worker_->wake();
   if (thread_.joinable()) thread_.join();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "comm/channel.hpp"
 #include "comm/civ_codec.hpp"
@@ -17,6 +18,7 @@
 #include "comm/radio_command.hpp"
 #include "comm/radio_event.hpp"
 #include "comm/serial_port.hpp"
+#include "comm/wakeup.hpp"
 
 namespace ondalink {
 
@@ -35,8 +37,6 @@ struct LinkTiming {
   std::chrono::milliseconds meter_interval{40};
   std::chrono::milliseconds status_interval{80};
   std::chrono::milliseconds rotation_interval{150};
-  std::chrono::milliseconds read_timeout{10};
-  std::chrono::milliseconds cycle_pause{5};
 };
 
 // Read requests sent in turn while receiving. The radio has no read of the
@@ -51,13 +51,20 @@ inline constexpr std::array<civ::Poll, 4> kTransmitMeterRotation = {
     civ::Poll::PowerMeter, civ::Poll::SwrMeter, civ::Poll::AlcMeter, civ::Poll::CompMeter};
 
 // The one thread that uses the serial port: writes the operator's commands and
-// the due polls, reads the radio's replies and turns them into events.
+// the due polls, reads the radio's replies and turns them into events. Between
+// those it sleeps on the port and on the command channel together, so an idle
+// link wakes only for its polls and the radio's replies.
 class LinkWorker {
  public:
+  // Throws std::system_error when no wake-up descriptor can be had.
   explicit LinkWorker(LinkEndpoints endpoints, LinkTiming timing = {});
 
-  // Runs until the stop flag is raised or the line fails.
+  // Runs until the stop flag is raised or the line fails. A raised flag is seen
+  // at the next command, reply or poll, when the interface's end of the command
+  // channel goes, or on wake().
   void run();
+  // Ends the worker's current wait; safe from any thread.
+  void wake() const { wakeup_->signal(); }
   // Ends the link as a lost line would, when the worker itself failed (out of memory).
   void report_failure(const std::string& reason);
 
@@ -66,26 +73,33 @@ class LinkWorker {
 
   // Moves what the interface has sent into the queue, without waiting.
   void collect_commands();
-  // Writes queued commands, 20 ms apart, until the queue is empty or a Disconnect.
-  void take_commands();
+  // Writes queued commands, each followed by its pause, until the queue is empty
+  // or a Disconnect. False when the line was lost.
+  bool take_commands();
   // On the stop flag: what was queued before the Disconnect still goes out (an
   // unkey always does), then the worker ends.
   void finish();
-  void write_command(const RadioCommand& command);
-  // The pause at the end of a cycle; a command arriving meanwhile ends it early.
-  void pause_for_commands();
+  // Writes the command's frame, then gives the radio its pause before the next
+  // frame, reading its replies meanwhile. False when the line was lost.
+  bool write_command(const RadioCommand& command);
   void write_due_polls(Clock::time_point now);
-  bool read_port();  // false when the line is lost
+  // When the next poll is due, or a poll due a little after it.
+  Clock::time_point next_poll_time() const;
+  // Waits for the radio, a wake-up or the deadline and decodes what came.
+  // False when the line is lost.
+  bool read_port(Clock::time_point deadline);
   void decode_frames();
   void write(std::span<const std::uint8_t> bytes);
   void emit(RadioEvent event);
 
   LinkEndpoints io_;
   LinkTiming timing_;
+  std::shared_ptr<const Wakeup> wakeup_ = std::make_shared<const Wakeup>();
   civ::FrameAssembler assembler_;
   CommandQueue queue_;
   bool disconnect_taken_ = false;
   std::array<std::uint8_t, 1024> read_buffer_{};
+  std::vector<std::uint8_t> poll_batch_;
   std::uint8_t last_filter_ = 1;
   bool remembered_data_ = false;
   bool transmitting_ = false;
@@ -97,10 +111,12 @@ class LinkWorker {
 };
 
 // A worker on its own thread. The thread ends by itself on the stop flag or a
-// lost line; the handle only waits for that when it goes away.
+// lost line; the handle, when it goes, wakes the worker to look at the flag and
+// waits for the end.
 class LinkThread {
  public:
-  // Throws std::system_error when no thread can be had; open_link() turns that into its error.
+  // Throws std::system_error when no thread or wake-up descriptor can be had;
+  // open_link() turns that into its error.
   explicit LinkThread(LinkEndpoints endpoints, LinkTiming timing = {});
   LinkThread(const LinkThread&) = delete;
   LinkThread& operator=(const LinkThread&) = delete;
@@ -110,6 +126,7 @@ class LinkThread {
 
  private:
   std::shared_ptr<std::atomic<bool>> finished_;
+  std::shared_ptr<LinkWorker> worker_;
   std::thread thread_;
 };
 

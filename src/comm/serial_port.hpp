@@ -7,13 +7,16 @@
 #include <span>
 #include <string>
 
+#include "comm/wakeup.hpp"
+
 namespace ondalink {
 
 // An open serial line, used by one thread at a time. Kept small so that each
 // platform's implementation sits beside the others behind open_serial_port().
 class SerialPort {
  public:
-  enum class ReadStatus { Data, Timeout, Error };
+  using Deadline = std::chrono::steady_clock::time_point;
+  enum class ReadStatus { Data, Timeout, Woken, Error };
   struct ReadResult {
     ReadStatus status;
     std::size_t count = 0;  // bytes read, for Data
@@ -25,9 +28,11 @@ class SerialPort {
   // Writes the whole buffer; false when the line refused it or stayed blocked past the time-out.
   virtual bool write_all(std::span<const std::uint8_t> bytes) = 0;
 
-  // Waits at most `timeout` for bytes. A time-out is not an error; a vanished
-  // device or a hung-up line is.
-  virtual ReadResult read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) = 0;
+  // Waits until bytes arrive, `wake` is signalled or `deadline` passes, whichever
+  // comes first. Bytes are read first when both are there; a wake-up reported as
+  // Woken has been cleared. A time-out is not an error; a vanished device or a
+  // hung-up line is.
+  virtual ReadResult read(std::span<std::uint8_t> buffer, Deadline deadline, const Wakeup& wake) = 0;
 };
 
 struct OpenedPort {

@@ -73,5 +73,28 @@ TEST(Channel, ReceiveForWakesAsSoonAsAValueArrives) {
   EXPECT_FALSE(rx.receive_for(1ms).has_value());
 }
 
+TEST(Channel, NotifiesTheReceiverOfEachValueAndOfTheLastSenderLeavingUntilItGoes) {
+  auto [tx, rx] = make_channel<int>();
+  int notified = 0;
+  rx.notify_on_change([&] { ++notified; });
+  tx.send(1);
+  tx.send(2);
+  EXPECT_EQ(notified, 2);
+  {
+    Sender<int> copy = tx;
+  }
+  EXPECT_EQ(notified, 2) << "another sender is still there";
+  Sender<int> last = std::move(tx);
+  { Sender<int> gone = std::move(last); }
+  EXPECT_EQ(notified, 3);
+
+  auto [tx2, rx2] = make_channel<int>();
+  int after_receiver_gone = 0;
+  rx2.notify_on_change([&] { ++after_receiver_gone; });
+  { Receiver<int> gone = std::move(rx2); }
+  EXPECT_FALSE(tx2.send(1));
+  EXPECT_EQ(after_receiver_gone, 0);
+}
+
 }  // namespace
 }  // namespace ondalink

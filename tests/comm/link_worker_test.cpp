@@ -150,12 +150,16 @@ class ScriptedLink {
   void stop() { stop_->store(true); }
   test_support::ScriptedPort::Shared& port() { return *port_; }
 
+  std::chrono::milliseconds after_command = 1ms;
+  // Called on the worker's thread after each event, where the interface's repaint would be.
+  std::function<void()> on_event;
+
   void run() {
     LinkTiming timing;
-    timing.after_command = 1ms;
+    timing.after_command = after_command;
     timing.meter_interval = timing.status_interval = timing.rotation_interval = 1h;  // no polls
     LinkWorker worker({std::make_unique<test_support::ScriptedPort>(port_), std::move(command_rx_),
-                       std::move(event_tx_), {}, stop_},
+                       std::move(event_tx_), on_event, stop_},
                       timing);
     worker.run();
   }
@@ -226,6 +230,57 @@ TEST(LinkWorkerIntake, AnUnkeyIsTheNextFrameWhateverIsQueued) {
   link.run();
   EXPECT_EQ(link.written(), frames_of({cmd::SetFrequency{7'000'000}, cmd::SetPtt{false}, cmd::SetAfGain{1},
                                        cmd::SetRfGain{2}, cmd::SetMicGain{3}, cmd::SetFrequency{7'000'100}}));
+}
+
+TEST(LinkWorkerIntake, DuringACommandsPauseRepliesAreReadButNoFrameIsWritten) {
+  using Clock = std::chrono::steady_clock;
+  ScriptedLink link;
+  link.after_command = 30ms;
+  link.send(cmd::SetFrequency{7'000'000});
+  std::vector<Clock::time_point> write_times;
+  link.port().on_write = [&](const Bytes&) {
+    write_times.push_back(Clock::now());
+    if (write_times.size() == 2) link.stop();
+    if (write_times.size() != 1) return;
+    // The radio reports a turn of its dial at once, and the operator acts meanwhile.
+    link.port().incoming = {0xFE, 0xFE, 0x00, 0x94, 0x00, 0x50, 0x34, 0x12, 0x07, 0x00, 0xFD};
+    link.send(cmd::SetAfGain{1});
+  };
+  std::size_t written_at_event = 0;
+  link.on_event = [&] {
+    if (written_at_event == 0) written_at_event = link.written().size();
+  };
+  link.run();
+  EXPECT_EQ(written_at_event, 1u) << "the report is read before the next command goes out";
+  ASSERT_EQ(link.written(), frames_of({cmd::SetFrequency{7'000'000}, cmd::SetAfGain{1}}));
+  EXPECT_GE(write_times[1] - write_times[0], 30ms) << "a command arriving in the pause waits for its end";
+}
+
+TEST(LinkWorker, ACommandOrTheLastSenderLeavingWakesAnIdleWorker) {
+  auto port = std::make_shared<test_support::ScriptedPort::Shared>();
+  std::atomic<bool> waiting{false};
+  port->on_read = [&](int) { waiting.store(true); };
+  auto [command_tx, command_rx] = make_channel<RadioCommand>();
+  auto [event_tx, event_rx] = make_channel<RadioEvent>();
+  LinkTiming no_polls;
+  no_polls.after_command = 1ms;
+  no_polls.meter_interval = no_polls.status_interval = no_polls.rotation_interval = 1h;
+  StopFlag stop = make_stop_flag();
+  LinkThread thread({std::make_unique<test_support::ScriptedPort>(port), std::move(command_rx), std::move(event_tx),
+                     {}, stop},
+                    no_polls);
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return waiting.load(); }));
+
+  command_tx.send(cmd::SetAfGain{5});
+  EXPECT_TRUE(test_support::poll_until(3s, [&] {
+    std::lock_guard lock(port->mutex);
+    return port->written == frames_of({cmd::SetAfGain{5}});
+  }));
+
+  // As the interface disconnects: the flag, then its end of the channel goes.
+  stop->store(true);
+  { Sender<RadioCommand> gone = std::move(command_tx); }
+  EXPECT_TRUE(test_support::poll_until(3s, [&] { return thread.finished(); }));
 }
 
 TEST(LinkWorker, AFailureInsideTheWorkerEndsTheLinkAsALostLine) {

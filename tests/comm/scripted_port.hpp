@@ -1,5 +1,8 @@
 #pragma once
 
+#include <poll.h>
+
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -8,9 +11,10 @@
 
 namespace ondalink::test_support {
 
-// A serial port whose reads always time out at once and whose writes are kept;
-// hooks let a test act at a chosen point of the worker's cycle, so the order of
-// events does not depend on thread timing.
+// A serial port whose writes are kept and whose reads return the bytes a hook
+// has put in `incoming`, or else wait for the wake-up or the deadline as the
+// real port does; hooks let a test act at a chosen point of the worker's cycle,
+// so the order of events does not depend on thread timing.
 class ScriptedPort final : public SerialPort {
  public:
   using Frame = std::vector<std::uint8_t>;
@@ -18,6 +22,7 @@ class ScriptedPort final : public SerialPort {
   struct Shared {
     std::mutex mutex;
     std::vector<Frame> written;
+    Frame incoming;  // for the worker's thread only: nothing wakes a read for it
     std::function<void(const Frame&)> on_write;
     std::function<void(int read_number)> on_read;
   };
@@ -34,9 +39,21 @@ class ScriptedPort final : public SerialPort {
     return true;
   }
 
-  ReadResult read(std::span<std::uint8_t>, std::chrono::milliseconds) override {
+  ReadResult read(std::span<std::uint8_t> buffer, Deadline deadline, const Wakeup& wake) override {
     if (shared_->on_read) shared_->on_read(reads_++);
-    return {ReadStatus::Timeout, 0, {}};
+    if (!shared_->incoming.empty()) {
+      const std::size_t count = std::min(buffer.size(), shared_->incoming.size());
+      std::copy_n(shared_->incoming.begin(), count, buffer.begin());
+      shared_->incoming.erase(shared_->incoming.begin(), shared_->incoming.begin() + static_cast<std::ptrdiff_t>(count));
+      return {ReadStatus::Data, count, {}};
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd woken{wake.fd(), POLLIN, 0};
+    if (::poll(&woken, 1, static_cast<int>(std::max(left, std::chrono::milliseconds::zero()).count())) <= 0) {
+      return {ReadStatus::Timeout, 0, {}};
+    }
+    wake.clear();
+    return {ReadStatus::Woken, 0, {}};
   }
 
  private:
