@@ -2,11 +2,12 @@
 // the whole frame as drawn by ImGui.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
+#include <malloc.h>
 
 #include "headless_window.hpp"
 #include "gui/app/state/app.hpp"
-#include "gui/app/view/fonts.hpp"
 #include "gui/app/view/frame.hpp"
+#include "gui/fonts/fonts.hpp"
 
 namespace ondalink {
 namespace {
@@ -43,14 +44,27 @@ void BM_HeadlessFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessFrame);
 
+// Heap in use, the blocks malloc maps on their own (the atlas texture) included.
+double heap_in_use_mib() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Also reports what the loaded fonts keep on the heap, and the atlas texture size.
 void BM_FontLoad(benchmark::State& state) {
+  const float pixel_scale = static_cast<float>(state.range(0)) / 100.0f;
   for (auto _ : state) {
+    const double heap_before = heap_in_use_mib();
     ImFontAtlas atlas;
-    const ui::FontLibrary fonts = ui::FontLibrary::load(atlas, 1.0f);
+    const ui::FontLibrary fonts = ui::FontLibrary::load(atlas, pixel_scale);
     benchmark::DoNotOptimize(fonts.body());
+    state.counters["heap_MiB"] = heap_in_use_mib() - heap_before;
+    state.counters["fonts"] = atlas.Fonts.Size;
+    state.counters["atlas_w"] = atlas.TexWidth;
+    state.counters["atlas_h"] = atlas.TexHeight;
   }
 }
-BENCHMARK(BM_FontLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FontLoad)->Arg(100)->Arg(200)->ArgName("pixel_scale_percent")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace ondalink

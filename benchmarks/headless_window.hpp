@@ -6,8 +6,8 @@
 #include <imgui.h>
 
 #include "gui/app/state/app.hpp"
-#include "gui/app/view/fonts.hpp"
 #include "gui/app/view/frame.hpp"
+#include "gui/fonts/fonts.hpp"
 #include "temporary_directory.hpp"
 
 namespace ondalink::bench {

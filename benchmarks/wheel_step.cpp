@@ -17,8 +17,8 @@
 #include "database/eibi_import.hpp"
 #include "database/text_encoding.hpp"
 #include "gui/app/state/app.hpp"
-#include "gui/app/view/fonts.hpp"
 #include "gui/app/view/frame.hpp"
+#include "gui/fonts/fonts.hpp"
 
 int main(int argc, char** argv) {
   using namespace ondalink;

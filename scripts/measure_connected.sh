@@ -138,5 +138,5 @@ wait_until program_has_ended || fail "the program did not exit within ${deadline
 status=0
 wait "$program_pid" || status=$?
 program_pid=
-grep '^frames: ' "$scratch/stderr" || echo "measure_connected: no frame statistics on stderr" >&2
+grep -E '^(frames|CPU per frame|pixels drawn)' "$scratch/stderr" || echo "measure_connected: no frame statistics on stderr" >&2
 echo "program exited with status $status"

@@ -55,25 +55,31 @@ MouseCursors::MouseCursors(float coords_per_point)
     : open_hand_(make_open_hand(std::clamp(static_cast<int>(std::lround(coords_per_point)), 1, 4))) {
   // Where the window system takes no cursor of ours, the pointing hand stands in.
   if (!open_hand_) open_hand_ = glfwCreateStandardCursor(GLFW_HAND_CURSOR);
+  // GLFW 3.3 has no diagonal or four-way resize cursors: those stay arrows.
+  standard_[ImGuiMouseCursor_TextInput] = glfwCreateStandardCursor(GLFW_IBEAM_CURSOR);
+  standard_[ImGuiMouseCursor_ResizeNS] = glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
+  standard_[ImGuiMouseCursor_ResizeEW] = glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR);
+  standard_[ImGuiMouseCursor_Hand] = glfwCreateStandardCursor(GLFW_HAND_CURSOR);
 }
 
 MouseCursors::~MouseCursors() {
   if (open_hand_) glfwDestroyCursor(open_hand_);
+  for (GLFWcursor* cursor : standard_) {
+    if (cursor) glfwDestroyCursor(cursor);
+  }
+}
+
+GLFWcursor* MouseCursors::cursor_for(ImGuiMouseCursor wanted) const {
+  if (wanted == ui::kGrabCursor) return open_hand_;
+  if (wanted < 0 || wanted >= ImGuiMouseCursor_COUNT) return nullptr;
+  return standard_[wanted];  // null: the window system's arrow
 }
 
 void MouseCursors::apply(GLFWwindow* window, ImGuiMouseCursor wanted) {
-  ImGuiIO& io = ImGui::GetIO();
-  if (wanted == ui::kGrabCursor) {
-    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
-    if (!showing_) glfwSetCursor(window, open_hand_);
-    showing_ = true;
-    return;
-  }
-  if (!showing_) return;
-  showing_ = false;
-  io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
-  // The back end sets ImGui's choice at the start of the next frame; until then, the arrow.
-  glfwSetCursor(window, nullptr);
+  if (wanted == shown_) return;
+  shown_ = wanted;
+  glfwSetInputMode(window, GLFW_CURSOR, wanted == ImGuiMouseCursor_None ? GLFW_CURSOR_HIDDEN : GLFW_CURSOR_NORMAL);
+  glfwSetCursor(window, cursor_for(wanted));
 }
 
 }  // namespace ondalink

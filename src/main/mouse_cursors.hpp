@@ -7,8 +7,9 @@ struct GLFWcursor;
 
 namespace ondalink {
 
-// The cursors the window shell draws itself, on top of those of ImGui's GLFW back
-// end: the open hand over the tuning knob. Owns them; destroy before the window.
+// The pointer's shape, as ImGui asks for it, and the open hand over the tuning
+// knob, drawn here. Changes the window's cursor only when the shape changes.
+// Owns the cursors; destroy before the window.
 class MouseCursors {
  public:
   explicit MouseCursors(float coords_per_point);
@@ -16,13 +17,15 @@ class MouseCursors {
   MouseCursors(const MouseCursors&) = delete;
   MouseCursors& operator=(const MouseCursors&) = delete;
 
-  // After each frame, with the cursor the frame asked for. The back end must not
-  // see a cursor it does not know, so it is kept away while ours is shown.
+  // After each frame, with the cursor the frame asked for.
   void apply(GLFWwindow* window, ImGuiMouseCursor wanted);
 
  private:
+  GLFWcursor* cursor_for(ImGuiMouseCursor wanted) const;
+
   GLFWcursor* open_hand_ = nullptr;
-  bool showing_ = false;
+  GLFWcursor* standard_[ImGuiMouseCursor_COUNT] = {};
+  ImGuiMouseCursor shown_ = ImGuiMouseCursor_Arrow;
 };
 
 }  // namespace ondalink

@@ -1,23 +1,27 @@
 #include "main/window_shell.hpp"
 
+#include <malloc.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <GLFW/glfw3.h>
-#include <backends/imgui_impl_glfw.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include "gui/app/state/app.hpp"
-#include "gui/app/view/fonts.hpp"
+#include "gui/fonts/fonts.hpp"
 #include "gui/app/view/frame.hpp"
+#include "gui/render/damage_renderer.hpp"
+#include "gui/render/presenter.hpp"
 #include "main/display_metrics.hpp"
 #include "main/frame_pacer.hpp"
 #include "main/frame_stats.hpp"
 #include "main/mouse_cursors.hpp"
+#include "main/window_input.hpp"
 
 namespace ondalink {
 
@@ -39,62 +43,7 @@ int fail(const std::string& reason) {
   return 1;
 }
 
-// Set by every window-system event that may change what the window shows, and the
-// keys the interface acts on, as events: ImGui 1.86 only keeps the keys' state, in
-// which a tap shorter than a frame is lost.
-struct InputWatch {
-  bool seen = true;  // the first frame is always drawn
-  bool pointer_inside = false;
-  std::vector<KeyEvent> keys;
-};
-
-std::optional<Key> key_of(int glfw_key) {
-  switch (glfw_key) {
-    case GLFW_KEY_SPACE: return Key::Space;
-    case GLFW_KEY_LEFT: return Key::Left;
-    case GLFW_KEY_RIGHT: return Key::Right;
-    case GLFW_KEY_UP: return Key::Up;
-    case GLFW_KEY_DOWN: return Key::Down;
-    default: return std::nullopt;
-  }
-}
-
-void record_key(InputWatch& watch, int glfw_key, int action) {
-  watch.seen = true;
-  const std::optional<Key> key = key_of(glfw_key);
-  if (!key) return;
-  const KeyAction what = action == GLFW_PRESS    ? KeyAction::Press
-                         : action == GLFW_REPEAT ? KeyAction::Repeat
-                                                 : KeyAction::Release;
-  watch.keys.push_back(KeyEvent{*key, what});
-}
-
-InputWatch& watch_of(GLFWwindow* window) {
-  return *static_cast<InputWatch*>(glfwGetWindowUserPointer(window));
-}
-
-void install_input_watch(GLFWwindow* window, InputWatch& watch) {
-  glfwSetWindowUserPointer(window, &watch);
-  // Installed before ImGui's back end, which calls these in turn from its own callbacks.
-  glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) { record_key(watch_of(w), key, action); });
-  glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int) { watch_of(w).seen = true; });
-  glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int, int, int) { watch_of(w).seen = true; });
-  glfwSetScrollCallback(window, [](GLFWwindow* w, double, double) { watch_of(w).seen = true; });
-  glfwSetCursorPosCallback(window, [](GLFWwindow* w, double, double) { watch_of(w).seen = true; });
-  glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int entered) {
-    watch_of(w).seen = true;
-    watch_of(w).pointer_inside = entered == GLFW_TRUE;
-  });
-  glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int) { watch_of(w).seen = true; });
-  glfwSetWindowIconifyCallback(window, [](GLFWwindow* w, int) { watch_of(w).seen = true; });
-  glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int, int) { watch_of(w).seen = true; });
-  glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { watch_of(w).seen = true; });
-  glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { watch_of(w).seen = true; });
-  glfwSetWindowContentScaleCallback(window,
-                                    [](GLFWwindow* w, float, float) { watch_of(w).seen = true; });
-}
-
-// ImGui's GLFW back end speaks window coordinates; the interface is laid out in points.
+// GLFW speaks window coordinates; the interface is laid out in points.
 void convert_io_to_points(const DisplayMetrics& metrics) {
   ImGuiIO& io = ImGui::GetIO();
   const float k = metrics.coords_per_point;
@@ -103,22 +52,6 @@ void convert_io_to_points(const DisplayMetrics& metrics) {
   io.DisplayFramebufferScale =
       ImVec2(io.DisplayFramebufferScale.x * k, io.DisplayFramebufferScale.y * k);
   if (ImGui::IsMousePosValid(&io.MousePos)) io.MousePos = ImVec2(io.MousePos.x / k, io.MousePos.y / k);
-}
-
-// Whether the pointer is over the window now, for a window just shown.
-bool pointer_is_inside(GLFWwindow* window) {
-  double x = 0, y = 0;
-  int width = 0, height = 0;
-  glfwGetCursorPos(window, &x, &y);
-  glfwGetWindowSize(window, &width, &height);
-  return x >= 0 && y >= 0 && x < width && y < height;
-}
-
-// The window has the keyboard and can be seen.
-bool window_in_use(GLFWwindow* window) {
-  return glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE &&
-         glfwGetWindowAttrib(window, GLFW_ICONIFIED) == GLFW_FALSE &&
-         glfwGetWindowAttrib(window, GLFW_VISIBLE) == GLFW_TRUE;
 }
 
 void wait_for_events(const FramePacer::WaitPlan& plan) {
@@ -144,6 +77,10 @@ void wait_for_events(const FramePacer::WaitPlan& plan) {
 }  // namespace
 
 int run_window_shell() {
+  // Mesa's software rasteriser hands every flush to worker threads; for the few
+  // thousand pixels a frame redraws, waking them costs more than it saves. An
+  // operator's own setting wins.
+  setenv("LP_NUM_THREADS", "0", 0);
   glfwSetErrorCallback(remember_glfw_error);
   if (!glfwInit()) return fail(g_last_glfw_error);
 
@@ -174,10 +111,6 @@ int run_window_shell() {
                           GLFW_DONT_CARE, GLFW_DONT_CARE);
   glfwShowWindow(window);
 
-  InputWatch input_watch;
-  input_watch.pointer_inside = pointer_is_inside(window);
-  install_input_watch(window, input_watch);
-
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -187,19 +120,26 @@ int run_window_shell() {
   const ui::FontLibrary fonts = ui::FontLibrary::load(*io.Fonts, metrics.pixels_per_point);
   for (const std::string& problem : fonts.problems()) std::fprintf(stderr, "%s\n", problem.c_str());
 
-  ImGui_ImplGlfw_InitForOpenGL(window, true);
-  if (!ImGui_ImplOpenGL3_Init("#version 130")) {
-    ImGui_ImplGlfw_Shutdown();
+  render::Presenter presenter([window] { glfwSwapBuffers(window); });
+  std::string renderer_error;
+  std::unique_ptr<render::DamageRenderer> renderer = render::DamageRenderer::create(
+      {15 / 255.0f, 15 / 255.0f, 20 / 255.0f}, presenter.image_kind(), renderer_error);
+  if (!renderer) {
     ImGui::DestroyContext();
     glfwDestroyWindow(window);
     glfwTerminate();
-    return fail("OpenGL 3 renderer could not start");
+    return fail("OpenGL 3 renderer could not start: " + renderer_error);
   }
+  renderer->upload_font_atlas(*io.Fonts);
+  // Baking the fonts used several times the memory the baked atlas keeps; give the
+  // freed pages back rather than carry them for the whole session.
+  malloc_trim(0);
 
   auto repaint = std::make_shared<RepaintScheduler>();
   repaint->set_waker([] { glfwPostEmptyEvent(); });
   int exit_status = 0;
   {
+    WindowInput input(window);
     App app(AppServices{std::make_shared<SystemClock>(), repaint});
     ui::View view{&fonts, nullptr};
     MouseCursors cursors(metrics.coords_per_point);
@@ -212,37 +152,33 @@ int run_window_shell() {
       const auto now = SteadyClock::now();
       const auto deadline = repaint->deadline();
       const bool deadline_due = deadline && *deadline <= now;
-      const bool input_seen = input_watch.seen;
-      input_watch.seen = false;
+      const bool input_seen = input.take_seen();
       bool repaint_requested = repaint->take_request();
+      bool meters_only = false;
       if (repaint_requested && !input_seen && !deadline_due) {
         // Most link events repeat what is already shown: draw only when the picture changes.
         repaint_requested = app.take_messages();
+        meters_only = repaint_requested && app.meters_only_changed();
       }
-      if (!pacer.should_draw(now, input_seen, repaint_requested, deadline_due)) continue;
+      if (!pacer.should_draw(now, input_seen, repaint_requested, deadline_due, meters_only)) continue;
       repaint->clear_deadline_if_due(now);
 
       if (stats) stats->frame_started();
-      ImGui_ImplOpenGL3_NewFrame();
-      ImGui_ImplGlfw_NewFrame();
+      if (input.take_redraw_all()) renderer->invalidate();
+      input.new_frame();
       convert_io_to_points(metrics);
       ImGui::NewFrame();
-      view.window_focused = window_in_use(window);
-      view.pointer_in_window = input_watch.pointer_inside;
-      std::vector<KeyEvent> keys;
-      keys.swap(input_watch.keys);
+      view.window_focused = input.in_use();
+      view.pointer_in_window = input.pointer_inside();
+      std::vector<KeyEvent> keys = input.take_keys();
       view.key_events = &keys;
       ui::run_frame(app, view);
       ImGui::Render();
       cursors.apply(window, ImGui::GetMouseCursor());
 
-      glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
-      glViewport(0, 0, framebuffer_width, framebuffer_height);
-      glClearColor(15 / 255.0f, 15 / 255.0f, 20 / 255.0f, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT);
-      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-      glfwSwapBuffers(window);
-      if (stats) stats->frame_ended();
+      const render::DamageRegion& damage = renderer->render(*ImGui::GetDrawData());
+      if (!damage.empty()) presenter.present(renderer->target(), damage, renderer->drew_whole());
+      if (stats) stats->frame_ended(damage.area());
     }
     app.on_exit();
     if (stats) stats->report(stderr);
@@ -250,8 +186,7 @@ int run_window_shell() {
   // The link worker may still hold a repaint handle; it must not touch the window system now.
   repaint->set_waker({});
 
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplGlfw_Shutdown();
+  renderer.reset();
   ImGui::DestroyContext();
   glfwDestroyWindow(window);
   glfwTerminate();

@@ -42,6 +42,21 @@ TEST(FramePacer, RepaintRequestsCoalesceToOneFramePerInterval) {
   EXPECT_EQ(pacer.plan_wait(std::nullopt).kind, Kind::Forever) << "nothing left pending";
 }
 
+TEST(FramePacer, MeterOnlyRepaintsComeLessOftenUnlessSomethingElseJoinsThem) {
+  FramePacer pacer;
+  ASSERT_TRUE(pacer.should_draw(t0, false, true, false, true));
+  EXPECT_FALSE(pacer.should_draw(t0 + FramePacer::kRepaintInterval, false, true, false, true));
+  EXPECT_EQ(pacer.plan_wait(std::nullopt).until, t0 + FramePacer::kMeterRepaintInterval);
+  EXPECT_TRUE(pacer.should_draw(t0 + FramePacer::kMeterRepaintInterval, false, false, false));
+
+  // A frequency change joining a waiting meter change brings the frame forward.
+  const SteadyTime t1 = t0 + FramePacer::kMeterRepaintInterval;
+  EXPECT_FALSE(pacer.should_draw(t1 + 1ms, false, true, false, true));
+  EXPECT_FALSE(pacer.should_draw(t1 + 2ms, false, true, false, false));
+  EXPECT_EQ(pacer.plan_wait(std::nullopt).until, t1 + FramePacer::kRepaintInterval);
+  EXPECT_TRUE(pacer.should_draw(t1 + FramePacer::kRepaintInterval, false, false, false));
+}
+
 TEST(FramePacer, InputAndRequestedInstantsAreNeverHeldBack) {
   FramePacer pacer;
   EXPECT_TRUE(pacer.should_draw(t0, false, true, false));

@@ -25,9 +25,11 @@ void on_signal(int) { g_stop = 1; }
 
 void usage() {
   std::fprintf(stderr,
-               "usage: ondalink-sim [--log] [--echo]\n"
-               "  --log   print every frame received, with its time, on standard error\n"
-               "  --echo  repeat every received frame, like the radio's CI-V USB Echo Back\n"
+               "usage: ondalink-sim [--log] [--echo] [--band-noise]\n"
+               "  --log         print every frame received, with its time, on standard error\n"
+               "  --echo        repeat every received frame, like the radio's CI-V USB Echo Back\n"
+               "  --band-noise  a busy band: the S-meter moves at almost every reading, between S5\n"
+               "                and S9 with stations well over S9 now and then (calm by default)\n"
                "commands on standard input: f HZ | m MODE [FILTER] | ptt on|off | unplug | quit\n");
 }
 
@@ -89,6 +91,8 @@ int main(int argc, char** argv) {
       options.log = stderr;
     } else if (std::strcmp(argv[i], "--echo") == 0) {
       options.echo = true;
+    } else if (std::strcmp(argv[i], "--band-noise") == 0) {
+      options.band_noise = true;
     } else {
       usage();
       return 2;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,7 @@ class SimRadio {
     Mode mode = Mode::Usb;
     std::uint8_t filter = 1;
     bool data = false;
+    std::uint8_t passband = 34;  // the IF filter width's index (1A 03): 3.0 kHz in SSB
   };
 
   // What the radio sends back for one frame from the controller (nothing for
@@ -31,41 +33,54 @@ class SimRadio {
   std::vector<Bytes> tune(std::uint64_t hz);
   std::vector<Bytes> change_mode(Mode mode, std::uint8_t filter);
   void set_ptt(bool on) { ptt_ = on; }
+  // A busy band in place of the quiet one: the S-meter moves at almost every reading.
+  void set_band_noise(bool on) { band_noise_ = on; }
 
   const VfoState& vfo(int index) const { return vfos_[index]; }
   int active_vfo() const { return active_; }
   bool split() const { return split_; }
   bool ptt() const { return ptt_; }
   std::uint8_t level(std::uint8_t sub_command) const { return levels_[sub_command]; }
-  std::uint8_t preamp() const { return preamp_; }
+  std::uint8_t preamp() const { return switches_[0x02]; }
   bool attenuator() const { return attenuator_; }
-  std::uint8_t agc() const { return agc_; }
+  std::uint8_t agc() const { return switches_[0x12]; }
   bool tuner() const { return tuner_; }
   std::uint8_t usb_rx_level() const { return usb_rx_; }
   std::uint8_t usb_tx_level() const { return usb_tx_; }
 
   // Meter readings at a moment: the S-meter drifts like band noise with a station
-  // coming and going; the transmit meters follow the power and compressor levels.
+  // coming and going (or jumps, with band noise on); the transmit meters follow
+  // the power and compressor levels.
   std::uint8_t meter(std::uint8_t kind, std::uint64_t elapsed_ms) const;
 
  private:
   VfoState& current() { return vfos_[active_]; }
+  // 00 in the frame is the selected VFO, 01 the other one.
+  VfoState& vfo_named(std::uint8_t which) { return vfos_[which == 0x00 ? active_ : 1 - active_]; }
   std::vector<Bytes> frequency_report() const;
   std::vector<Bytes> mode_report() const;
+
+  std::vector<Bytes> answer_vfo_frequency(std::span<const std::uint8_t> body);
+  std::vector<Bytes> answer_vfo_mode(std::span<const std::uint8_t> body);
+  std::vector<Bytes> answer_switch(std::span<const std::uint8_t> body);
+  std::vector<Bytes> answer_extended(std::span<const std::uint8_t> body);
 
   std::array<VfoState, 2> vfos_{};
   int active_ = 0;
   bool split_ = false;
   bool ptt_ = false;
-  std::array<std::uint8_t, 256> levels_ = make_levels();
-  std::uint8_t preamp_ = 0;
+  bool band_noise_ = false;
+  std::array<std::uint8_t, 256> levels_ = make_levels();     // 14 xx, by sub-command
+  std::array<std::uint8_t, 256> switches_ = make_switches();  // 16 xx, by sub-command
   bool attenuator_ = false;
-  std::uint8_t agc_ = 2;
   bool tuner_ = false;
   std::uint8_t usb_rx_ = 128;
   std::uint8_t usb_tx_ = 128;
+  std::map<std::uint16_t, Bytes> menu_ = make_menu();  // 1A 05 items but the USB levels, by number
 
+  static std::map<std::uint16_t, Bytes> make_menu();
   static std::array<std::uint8_t, 256> make_levels();
+  static std::array<std::uint8_t, 256> make_switches();
 };
 
 }  // namespace ondalink::sim

@@ -12,6 +12,7 @@ std::unique_ptr<SimServer> SimServer::start(const Options& options, std::string&
 
 SimServer::SimServer(PseudoTerminal terminal, const Options& options)
     : terminal_(std::move(terminal)), options_(options), device_path_(terminal_.device_path()) {
+  radio_.set_band_noise(options.band_noise);
   thread_ = std::thread([this] { serve(); });
 }
 

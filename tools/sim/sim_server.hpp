@@ -21,6 +21,7 @@ class SimServer {
   struct Options {
     bool echo = false;           // repeat every received frame, as the radio does with "USB Echo Back" on
     std::FILE* log = nullptr;    // when set, one line per received frame with its time
+    bool band_noise = false;     // an S-meter that moves at almost every reading, as on a busy band
   };
   struct Received {
     std::chrono::steady_clock::time_point when;

@@ -46,7 +46,9 @@ void App::take_status_text() {
 
 bool App::take_messages() {
   apply_messages();
-  const bool changed = shown_summary(*this, utc_time_from_seconds(clock().utc_seconds())) != drawn_;
+  const ShownSummary shown = shown_summary(*this, utc_time_from_seconds(clock().utc_seconds()));
+  const bool changed = shown != drawn_;
+  meters_only_changed_ = changed && shown.rest == drawn_.rest && !status_waiting();
   // Nothing to show: the next message may open a frame of its own, status text first.
   if (!changed) messages_taken_ = false;
   return changed || status_waiting();
@@ -72,7 +74,7 @@ void App::apply_messages() {
     disconnect();
     status_text = std::move(*batch.link_lost);
   }
-  if (batch.frequency_applied) refresh_stations();
+  if (batch.frequency_changed) refresh_stations();
   follow_transmit_time();
   enforce_tx_timeout();
 }
@@ -112,9 +114,11 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
             if (drop_polled) return;
             using E = std::decay_t<decltype(polled)>;
             if constexpr (std::is_same_v<E, evt::Frequency>) {
+              // The frequency is polled every few hundred milliseconds; the schedule
+              // look-ups follow only a real change.
+              if (r.frequency != polled.hz) batch.frequency_changed = true;
               r.frequency = polled.hz;
               r.active_frequency() = polled.hz;
-              batch.frequency_applied = true;
             } else if constexpr (std::is_same_v<E, evt::ModeFilter>) {
               r.mode = r.active_mode() = polled.mode;
               r.filter = r.active_filter() = polled.filter;

@@ -26,6 +26,7 @@
 #include "gui/app/state/memory_form.hpp"
 #include "gui/app/state/radio_state.hpp"
 #include "gui/app/state/repaint_scheduler.hpp"
+#include "gui/app/state/shown_summary.hpp"
 
 namespace ondalink {
 
@@ -142,6 +143,8 @@ class App {
   // or by the frame itself. True when a frame is worth drawing: the picture has
   // changed since the last frame drawn, or a status text is still waiting.
   bool take_messages();
+  // After take_messages() returned true: what changed is only meter readings.
+  bool meters_only_changed() const { return meters_only_changed_; }
   // Marks what the frame just drawn shows; called once the panels are drawn.
   void note_drawn();
 
@@ -272,7 +275,7 @@ class App {
 
  private:
   struct EventBatch {
-    bool frequency_applied = false;
+    bool frequency_changed = false;
     std::optional<std::string> link_lost;
   };
   void apply_event(const RadioEvent& event, EventBatch& batch);
@@ -303,7 +306,8 @@ class App {
   std::optional<SteadyTime> transmitting_since_;
   bool messages_taken_ = false;  // the status text of the coming frame has had its turn
   UtcTime frame_utc_{};
-  std::string drawn_;                             // what the last frame showed, in short
+  ShownSummary drawn_;                            // what the last frame showed, in short
+  bool meters_only_changed_ = false;
   std::vector<db::SettingRow> saved_settings_;  // as last written (or read at start)
   std::vector<db::SettingRow> pending_settings_;
   SteadyTime pending_since_{};

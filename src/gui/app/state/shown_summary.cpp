@@ -17,9 +17,10 @@ void add_meter(std::string& out, MeterKindShown kind, std::uint8_t reading) {
 
 }  // namespace
 
-std::string shown_summary(const App& app, const UtcTime& utc) {
+ShownSummary shown_summary(const App& app, const UtcTime& utc) {
   const RadioState& r = app.radio;
-  std::string out;
+  ShownSummary summary;
+  std::string& out = summary.rest;
   out.reserve(512);
   for (const auto& [key, value] : settings_rows(r)) {
     out += value;
@@ -28,18 +29,18 @@ std::string shown_summary(const App& app, const UtcTime& utc) {
   out += r.connected ? 'C' : 'c';
   out += r.ptt_active ? 'T' : 't';
   if (r.ptt_active) {
-    add_meter(out, MeterKindShown::Power, r.po_meter);
-    add_meter(out, MeterKindShown::Swr, r.swr_meter);
-    add_meter(out, MeterKindShown::Alc, r.alc_meter);
-    add_meter(out, MeterKindShown::Compression, r.comp_meter);
+    add_meter(summary.meters, MeterKindShown::Power, r.po_meter);
+    add_meter(summary.meters, MeterKindShown::Swr, r.swr_meter);
+    add_meter(summary.meters, MeterKindShown::Alc, r.alc_meter);
+    add_meter(summary.meters, MeterKindShown::Compression, r.comp_meter);
   } else {
-    add_meter(out, MeterKindShown::SMeter, r.s_meter);
+    add_meter(summary.meters, MeterKindShown::SMeter, r.s_meter);
   }
   out += app.status_text;
   // The UTC heading and the on-air marks follow the minute.
   out += ';' + std::to_string(utc.hour) + ':' + std::to_string(utc.minute);
   out += app.schedule_download_running() ? 'D' : 'd';
-  return out;
+  return summary;
 }
 
 }  // namespace ondalink

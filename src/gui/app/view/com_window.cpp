@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "gui/app/view/fonts.hpp"
 #include "gui/app/view/paint.hpp"
+#include "gui/fonts/fonts.hpp"
 
 namespace ondalink::ui {
 

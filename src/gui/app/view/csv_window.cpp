@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "gui/app/view/fonts.hpp"
 #include "gui/app/view/paint.hpp"
+#include "gui/fonts/fonts.hpp"
 
 namespace ondalink::ui {
 

@@ -1,10 +1,10 @@
 #include "gui/app/view/frame.hpp"
 
-#include "gui/app/view/fonts.hpp"
 #include "gui/app/view/key_input.hpp"
 #include "gui/app/view/panels.hpp"
 #include "gui/app/view/status_line.hpp"
 #include "gui/app/view/theme.hpp"
+#include "gui/fonts/fonts.hpp"
 
 namespace ondalink::ui {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/view/fonts.hpp"
 #include "gui/app/view/paint.hpp"
+#include "gui/fonts/fonts.hpp"
 
 namespace ondalink::ui {
 

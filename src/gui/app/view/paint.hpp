@@ -6,8 +6,8 @@
 #include <imgui_internal.h>
 
 #include "gui/app/state/meter_scales.hpp"
-#include "gui/app/view/fonts.hpp"
 #include "gui/app/view/widgets.hpp"
+#include "gui/fonts/fonts.hpp"
 
 namespace ondalink::ui {
 

@@ -10,8 +10,8 @@
 #include "gui/app/view/memory_window.hpp"
 #include "gui/app/view/wiki_window.hpp"
 #include "gui/app/view/gains_window.hpp"
-#include "gui/app/view/fonts.hpp"
 #include "gui/app/view/status_bar.hpp"
+#include "gui/fonts/fonts.hpp"
 
 namespace ondalink::ui {
 

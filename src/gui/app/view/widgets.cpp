@@ -3,7 +3,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "gui/app/view/fonts.hpp"
+#include "gui/fonts/fonts.hpp"
 
 namespace ondalink::ui {
 

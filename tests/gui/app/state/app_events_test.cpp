@@ -57,6 +57,10 @@ TEST_F(AppEvents, EveryEventOfAFrameIsAppliedInOrderWithOneStationRefresh) {
 
   app.begin_frame();
   EXPECT_EQ(app.station_refreshes(), refreshes_before + 1) << "no event, no refresh";
+
+  link.radio_sends(evt::Frequency{7'200'000});
+  app.begin_frame();
+  EXPECT_EQ(app.station_refreshes(), refreshes_before + 1) << "the same frequency polled again";
 }
 
 TEST_F(AppEvents, OnlyEventsThatChangeThePictureCallForAFrame) {
@@ -69,6 +73,10 @@ TEST_F(AppEvents, OnlyEventsThatChangeThePictureCallForAFrame) {
 
   link.radio_sends(evt::Meter{0x02, 130});  // S9 +5dB: the bar and the text change
   EXPECT_TRUE(app.take_messages());
+  EXPECT_TRUE(app.meters_only_changed());
+  link.radio_sends(evt::AfGain{static_cast<std::uint8_t>(radio.af_gain + 1)});
+  EXPECT_TRUE(app.take_messages());
+  EXPECT_FALSE(app.meters_only_changed()) << "a level joined the meter";
   app.note_drawn();
   link.radio_sends(evt::Meter{0x11, 200});  // a transmit meter, not shown while receiving
   EXPECT_FALSE(app.take_messages());

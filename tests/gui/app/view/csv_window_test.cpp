@@ -3,8 +3,8 @@
 
 #include "database/memory_store.hpp"
 #include "gui/app/state/app_fixture.hpp"
-#include "gui/app/view/fonts.hpp"
 #include "gui/app/view/panels.hpp"
+#include "gui/fonts/fonts.hpp"
 #include "ui_harness.hpp"
 
 namespace ondalink {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
-#include "gui/app/view/fonts.hpp"
 #include "gui/app/view/panels.hpp"
+#include "gui/fonts/fonts.hpp"
 #include "gui/app/state/app_fixture.hpp"
 #include "ui_harness.hpp"
 

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "gui/app/view/fonts.hpp"
 #include "gui/app/view/frame.hpp"
+#include "gui/fonts/fonts.hpp"
 
 namespace ondalink::test_support {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "gui/app/state/app_fixture.hpp"
-#include "gui/app/view/fonts.hpp"
 #include "gui/app/view/panels.hpp"
+#include "gui/fonts/fonts.hpp"
 #include "ui_harness.hpp"
 
 namespace ondalink {

@@ -1,0 +1,321 @@
+#!/usr/bin/env bash
+# Measures Ondalink beside flrig, another control program for the same radio.
+# Each in turn, on one private Xvfb server and with software OpenGL, is connected
+# to a fresh virtual IC-7300 on a busy band (ondalink-sim --band-noise), left
+# alone for a few seconds, then measured for SECONDS seconds:
+#   ours, parked    Ondalink with the pointer off its window
+#   ours, digits    Ondalink with the pointer resting on the VFO frequency digits,
+#                   where an operator tunes (the step digit blinks there)
+#   flrig           flrig's IC-7300 driver on the same kind of virtual radio
+# and the three are measured RUNS times. For each run it prints the CPU used (share
+# of one core) by the whole process and, for Ondalink, by each kind of thread;
+# VmRSS, Pss and USS (Private_Clean + Private_Dirty) from smaps_rollup; the heap
+# (the [heap] mapping's Rss) and all anonymous memory; frames drawn per second
+# (Ondalink's own frame statistics, ONDALINK_FRAME_STATS=1, over its whole run;
+# flrig has none); and the CI-V frames per second the radio received. Then the
+# medians, and the ratios Ondalink / flrig for CPU and memory.
+# Usage: scripts/compare_peers.sh [--program PATH] [SECONDS=60] [RUNS=3]
+#   --program PATH  the Ondalink to measure (default: out/test/src/main/ondalink,
+#                   built by scripts/test.sh). The helpers come from its build:
+#                   tools/sim/ondalink-sim, and in tests/support store_settings,
+#                   x11_click and x11_close_window.
+# Installs flrig with apt-get when it is missing. Needs Xvfb, xwininfo and xdotool
+# (scripts/setup.sh dev).
+set -euo pipefail
+
+readonly title="Ondalink --Varnel-- - V14.50.1"
+readonly flrig_title="flrig IC-7300"
+# " Connecter le Transceiver " sits at the right end of the status bar of the
+# 1120 x 800 window, which Xvfb shows at +0+0 on its 1280 x 1024 screen.
+readonly connect_x=$((1120 - 60)) connect_y=18
+# The middle of the VFO card's large frequency display, on its digits.
+readonly digits_x=160 digits_y=178
+# Below and right of both windows (flrig's is 425 x 326 at +50+50): over no widget.
+readonly parked_x=1270 parked_y=1015
+readonly settle_seconds=5
+readonly deadline_seconds=30
+readonly ptt_off="FE FE 94 E0 1C 00 00 FD"  # the last command of Ondalink's opening sequence
+readonly s_meter_poll="FE FE 94 E0 15 02 FD"
+readonly cases=("ours, parked" "ours, digits" "flrig")
+
+fail() { echo "compare_peers: $*" >&2; exit 1; }
+note() { echo "compare_peers: $*" >&2; }
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+program=$repo/out/test/src/main/ondalink
+if [ "${1:-}" = "--program" ]; then
+  [ $# -ge 2 ] || fail "--program needs a path"
+  program=$2
+  shift 2
+fi
+measure_seconds=${1:-60}
+runs=${2:-3}
+[[ "$measure_seconds" =~ ^[1-9][0-9]*$ && "$runs" =~ ^[1-9][0-9]*$ ]] ||
+  fail "usage: $0 [--program PATH] [SECONDS=60] [RUNS=3]"
+[ -x "$program" ] || fail "no program at $program (build it first)"
+program=$(realpath "$program")
+build_dir=$(dirname "$(dirname "$(dirname "$program")")")
+sim=$build_dir/tools/sim/ondalink-sim
+store_settings=$build_dir/tests/support/store_settings
+click=$build_dir/tests/support/x11_click
+close_window=$build_dir/tests/support/x11_close_window
+for helper in "$sim" "$store_settings" "$click" "$close_window"; do
+  [ -x "$helper" ] || fail "no $helper (build the whole tree in $build_dir)"
+done
+for tool in Xvfb xwininfo xdotool; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh dev)"
+done
+sim_usage=$("$sim" --help 2>&1 || true)
+[[ "$sim_usage" == *--band-noise* ]] || fail "$sim has no --band-noise (rebuild it)"
+
+if ! command -v flrig >/dev/null; then
+  if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+  elif command -v sudo >/dev/null; then
+    as_root=(sudo)
+  else
+    fail "flrig is missing, and neither root nor sudo is available to install it"
+  fi
+  note "installing flrig"
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends flrig >&2
+fi
+flrig=$(command -v flrig)
+
+scratch=$(mktemp -d)
+xvfb_pid=
+sim_pid=
+program_pid=
+stop() {
+  local pid=$1 signal=$2
+  [ -n "$pid" ] || return 0
+  kill "-$signal" "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+cleanup() {
+  stop "$program_pid" KILL
+  stop "$sim_pid" TERM
+  stop "$xvfb_pid" TERM
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+source "$repo/scripts/lib/xvfb_measure.sh"
+
+# One line per thread: id, CPU ticks, name; the main thread is named so.
+thread_ticks() {
+  local task tid name
+  for task in "/proc/$1/task/"*; do
+    tid=${task##*/}
+    name=$(<"$task/comm") || continue
+    [ "$tid" = "$1" ] && name="main thread"
+    echo "$tid $(cpu_ticks "$1/task/$tid") $name"
+  done
+}
+# "VmRSS:   12345 kB" in /proc/PID/status or smaps_rollup: the number of kB.
+field_kb() { awk -v key="$2:" '$1 == key { print $2; exit }' "$1"; }
+# The resident size of the [heap] mapping in /proc/PID/smaps, 0 when there is none.
+heap_kb() { awk '$NF == "[heap]" { heap = 1; next } heap && $1 == "Rss:" { print $2; found = 1; exit } END { if (!found) print 0 }' "/proc/$1/smaps"; }
+has_device() { grep -q '^/' "$case_dir/sim.out" 2>/dev/null; }
+radio_frames() { grep -c ' ms <' "$case_dir/sim.log" || true; }
+s_meter_polls() { grep -c " ms < $s_meter_poll\$" "$case_dir/sim.log" || true; }
+ours_connected() { grep -q " ms < $ptt_off\$" "$case_dir/sim.log"; }
+flrig_polling() { [ "$(s_meter_polls)" -ge 3 ]; }
+flrig_window_is_viewable() { xwininfo -display "$display" -name "$flrig_title" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+move_pointer() { DISPLAY="$display" xdotool mousemove "$1" "$2"; }
+
+start_radio() {
+  "$sim" --log --band-noise </dev/null >"$case_dir/sim.out" 2>"$case_dir/sim.log" &
+  sim_pid=$!
+  wait_until has_device || fail "ondalink-sim gave no device: $(cat "$case_dir/sim.log")"
+  device=$(head -n1 "$case_dir/sim.out")
+}
+
+# Starts Ondalink on a fresh database naming the radio, and connects it.
+start_ours() {
+  mkdir "$case_dir/work" "$case_dir/home"
+  "$store_settings" "$case_dir/work" "port_name=$device" >/dev/null
+  (cd "$case_dir/work" && exec env -i HOME="$case_dir/home" DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 \
+    ONDALINK_FRAME_STATS=1 "$program" </dev/null >"$case_dir/stdout" 2>"$case_dir/stderr") &
+  program_pid=$!
+  wait_until window_is_viewable || fail "no window titled \"$title\"; stderr: $(cat "$case_dir/stderr")"
+  # A click that lands before the first frame is lost: click again until the radio hears something.
+  local waited=0
+  until ours_connected; do
+    [ "$waited" -lt "$deadline_seconds" ] || fail "Ondalink did not connect; stderr: $(cat "$case_dir/stderr")"
+    if [ "$(radio_frames)" -eq 0 ]; then
+      DISPLAY="$display" "$click" "$connect_x" "$connect_y" || fail "could not click"
+    fi
+    sleep 1
+    waited=$((waited + 1))
+  done
+}
+
+# Starts flrig with its IC-7300 driver on the radio's port: the rig, port, speed
+# and CI-V address are in the preferences of a private HOME, so it opens the port
+# at once with no set-up dialog.
+start_flrig() {
+  mkdir -p "$case_dir/home/.flrig"
+  ln -s "$device" "$case_dir/ttyUSB-sim"
+  printf '; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: flrig\n\n[.]\n\n%s\n' \
+    "xcvr_name:IC-7300" >"$case_dir/home/.flrig/flrig.prefs"
+  # comm_baudrate is an index in flrig's list of speeds: 9 is 115200. civadr 148 is 0x94.
+  # The virtual radio does not echo what it hears, so neither should flrig expect it.
+  printf '; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: IC-7300\n\n[.]\n\n%s\n' \
+    "version:1.4.7" "xcvr_serial_port:$case_dir/ttyUSB-sim" "comm_baudrate:9" "comm_echo:0" "civadr:148" \
+    >"$case_dir/home/.flrig/IC-7300.prefs"
+  (cd "$case_dir" && exec env -i HOME="$case_dir/home" DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 \
+    "$flrig" </dev/null >"$case_dir/stdout" 2>"$case_dir/stderr") &
+  program_pid=$!
+  wait_until flrig_window_is_viewable || fail "no window titled \"$flrig_title\"; stderr: $(cat "$case_dir/stderr")"
+  wait_until flrig_polling ||
+    fail "flrig does not poll the S-meter; the radio heard: $(tail -n 20 "$case_dir/sim.log")"
+}
+
+stop_ours() {
+  DISPLAY="$display" "$close_window" "$title" || fail "could not ask Ondalink's window to close"
+  wait_until program_has_ended || fail "Ondalink did not exit within ${deadline_seconds} s"
+  wait "$program_pid" || true
+  program_pid=
+}
+
+stop_flrig() {
+  stop "$program_pid" TERM
+  program_pid=
+}
+
+# Measures the running program of case $2 in run $1; appends one line to
+# results (run, case, CPU %, VmRSS, Pss, USS, heap, anonymous in kB, radio frames
+# per second) and, for Ondalink, lines to threads.
+measure() {
+  local run=$1 name=$2 pid=$program_pid hz
+  hz=$(getconf CLK_TCK)
+  sleep "$settle_seconds"
+  local frames_before ticks_before frames_after ticks_after
+  frames_before=$(radio_frames)
+  thread_ticks "$pid" >"$case_dir/threads.before"
+  ticks_before=$(cpu_ticks "$pid")
+  sleep "$measure_seconds"
+  ticks_after=$(cpu_ticks "$pid")
+  thread_ticks "$pid" >"$case_dir/threads.after"
+  frames_after=$(radio_frames)
+  local rollup=/proc/$pid/smaps_rollup
+  local rss pss uss heap anon
+  rss=$(field_kb "/proc/$pid/status" VmRSS)
+  pss=$(field_kb "$rollup" Pss)
+  uss=$(($(field_kb "$rollup" Private_Clean) + $(field_kb "$rollup" Private_Dirty)))
+  heap=$(heap_kb "$pid")
+  anon=$(field_kb "$rollup" Anonymous)
+  awk -v run="$run" -v name="$name" -v ticks=$((ticks_after - ticks_before)) -v hz="$hz" -v span="$measure_seconds" \
+    -v rss="$rss" -v pss="$pss" -v uss="$uss" -v heap="$heap" -v anon="$anon" \
+    -v frames=$((frames_after - frames_before)) \
+    'BEGIN { printf "%d|%s|%.2f|%d|%d|%d|%d|%d|%.1f\n", run, name, 100 * ticks / hz / span, rss, pss, uss, heap, anon, frames / span }' \
+    >>"$scratch/results"
+  [ $((frames_after - frames_before)) -gt 0 ] || fail "$name: the link went quiet during the measurement"
+  [[ "$name" == ours* ]] || return 0
+  # Where the time went, by thread name; numbered threads of one kind (Mesa's
+  # llvmpipe-0, llvmpipe-1...) count together. Ondalink names none of its own
+  # threads: those other than the main one (the link worker...) carry its name.
+  awk -v run="$run" -v name="$name" -v hz="$hz" -v span="$measure_seconds" '
+    FNR == NR { before[$1] = $2; next }
+    {
+      thread = $3; for (i = 4; i <= NF; ++i) thread = thread " " $i
+      sub(/-[0-9]+$/, "-*", thread)
+      used[thread] += $2 - before[$1]; count[thread] += 1
+    }
+    END { for (t in used) printf "%d|%s|%s (%d)|%.2f\n", run, name, t, count[t], 100 * used[t] / hz / span }
+  ' "$case_dir/threads.before" "$case_dir/threads.after" | sort -t'|' -k4,4gr >>"$scratch/threads"
+}
+
+# The frames per second of Ondalink's own statistics on stderr, or "-".
+frames_per_second() {
+  local fps
+  fps=$(sed -n 's/^frames: .*(\([0-9.]*\) per second).*/\1/p' "$case_dir/stderr" | tail -n1)
+  echo "${fps:--}"
+}
+
+print_line() {  # the fields of a results line, and its frames per second
+  awk -F'|' -v fps="$2" '{
+    printf "  %-13s CPU %6.2f %%  VmRSS %6.1f  Pss %6.1f  USS %6.1f  heap %5.1f  anon %6.1f MiB  frames/s %5s  radio frames/s %5.1f\n",
+      $2, $3, $4 / 1024, $5 / 1024, $6 / 1024, $7 / 1024, $8 / 1024, fps, $9
+  }' <<<"$1"
+}
+
+start_xvfb
+note "Xvfb on $display; ${runs} runs of ${measure_seconds} s for each of: ${cases[*]}"
+: >"$scratch/results"
+: >"$scratch/threads"
+: >"$scratch/fps"
+
+for run in $(seq 1 "$runs"); do
+  echo "run $run of $runs (${measure_seconds} s each, after ${settle_seconds} s to settle):"
+  for index in "${!cases[@]}"; do
+    name=${cases[$index]}
+    case_dir=$scratch/run$run-case$index
+    mkdir "$case_dir"
+    start_radio
+    case $name in
+      "ours, parked")
+        start_ours
+        move_pointer "$parked_x" "$parked_y"
+        measure "$run" "$name"
+        stop_ours
+        ;;
+      "ours, digits")
+        start_ours
+        move_pointer "$digits_x" "$digits_y"
+        measure "$run" "$name"
+        stop_ours
+        ;;
+      flrig)
+        start_flrig
+        move_pointer "$parked_x" "$parked_y"
+        measure "$run" "$name"
+        stop_flrig
+        ;;
+    esac
+    stop "$sim_pid" TERM
+    sim_pid=
+    fps=-
+    [[ "$name" == ours* ]] && fps=$(frames_per_second)
+    echo "$run|$name|$fps" >>"$scratch/fps"
+    print_line "$(tail -n1 "$scratch/results")" "$fps"
+    if [[ "$name" == ours* ]]; then
+      awk -F'|' -v run="$run" -v name="$name" \
+        '$1 == run && $2 == name { line = line sep $3 " " $4 " %"; sep = ", " } END { print "      threads: " line }' \
+        "$scratch/threads"
+    fi
+  done
+done
+
+# The median of the numbers on standard input ("-" when there are none).
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+column_median() {  # case name, column of results
+  awk -F'|' -v name="$1" -v column="$2" '$2 == name { print $column }' "$scratch/results" | median
+}
+fps_median() {
+  awk -F'|' -v name="$1" '$2 == name && $3 != "-" { print $3 }' "$scratch/fps" | median
+}
+
+echo
+echo "medians over $runs runs of ${measure_seconds} s (memory in MiB, at the end of each measurement):"
+printf "  %-22s %8s %8s %8s %8s %8s %8s %9s %9s\n" "" "CPU %" VmRSS Pss USS heap anon frames/s radio/s
+for name in "${cases[@]}"; do
+  values=()
+  for column in 3 4 5 6 7 8; do values+=("$(column_median "$name" "$column")"); done
+  awk -v name="$name" -v cpu="${values[0]}" -v rss="${values[1]}" -v pss="${values[2]}" -v uss="${values[3]}" \
+    -v heap="${values[4]}" -v anon="${values[5]}" -v fps="$(fps_median "$name")" -v radio="$(column_median "$name" 9)" \
+    'BEGIN { printf "  %-22s %8.2f %8.1f %8.1f %8.1f %8.1f %8.1f %9s %9.1f\n", name, cpu, rss / 1024, pss / 1024, uss / 1024, heap / 1024, anon / 1024, fps, radio }'
+done
+flrig_values=()
+for column in 3 4 5 6 7 8; do flrig_values+=("$(column_median flrig "$column")"); done
+for name in "ours, parked" "ours, digits"; do
+  ratios=()
+  for column in 3 4 5 6 7 8; do
+    ratios+=("$(awk -v ours="$(column_median "$name" "$column")" -v theirs="${flrig_values[$((column - 3))]}" \
+      'BEGIN { if (theirs > 0) printf "%.1f", ours / theirs; else print "-" }')")
+  done
+  printf "  %-22s %8s %8s %8s %8s %8s %8s\n" "ours/flrig, ${name#ours, }" "${ratios[@]}"
+done

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/render/damage_region.hpp"
+#include "gui/render/draw_program.hpp"
+#include "gui/render/frame_summary.hpp"
+#include "gui/render/offscreen_target.hpp"
+
+struct ImDrawData;
+struct ImFontAtlas;
+
+namespace ondalink::render {
+
+// Draws ImGui's frames into a persistent off-screen image, redrawing only the
+// pixels that changed since the previous frame: the triangles of both frames are
+// compared (see find_damage), the changed rectangles cleared, and only the
+// triangles that touch them drawn again, scissored to them. The image then holds
+// exactly what a full redraw would have drawn.
+//
+// Needs a current OpenGL 3 context for its whole life.
+class DamageRenderer {
+ public:
+  struct Colour {
+    float r, g, b;
+  };
+
+  // Null and `error` filled when the shaders cannot be built. `image`: a framebuffer
+  // object, or the window's back buffer when buffers are never swapped.
+  static std::unique_ptr<DamageRenderer> create(Colour background, OffscreenTarget::Kind image, std::string& error);
+
+  // Makes the atlas's coverage the font texture and frees the atlas's own copy
+  // of the pixels; ImGui draws with the texture from then on.
+  void upload_font_atlas(ImFontAtlas& atlas);
+
+  // The next frame draws everything: the window was resized or exposed, or the
+  // window system may have lost what was shown.
+  void invalidate() { whole_next_ = true; }
+
+  // Draws what changed. Returns the pixels drawn (top-left origin), empty when
+  // the frame is the same as the one shown.
+  const DamageRegion& render(const ImDrawData& draw_data);
+
+  // Whether the last render() drew the whole image.
+  bool drew_whole() const { return drew_whole_; }
+  const OffscreenTarget& target() const { return target_; }
+
+ private:
+  DamageRenderer(DrawProgram program, Colour background, OffscreenTarget::Kind image)
+      : program_(std::move(program)), background_(background), target_(image) {}
+
+  struct Batch {
+    GLint first;
+    GLsizei count;
+    PixelRect scissor;
+    GLuint texture;
+  };
+
+  void set_up_state(const ImDrawData& draw_data);
+  void draw_rect(const ImDrawData& draw_data, const PixelRect& rect);
+  void gather(const ImDrawData& draw_data, const PixelRect& rect);
+  void scissor(const PixelRect& rect) const;
+
+  DrawProgram program_;
+  Colour background_;
+  GlTexture font_texture_;
+  OffscreenTarget target_;
+  FrameSummary shown_;
+  FrameSummary next_;
+  DamageRegion damage_;
+  std::vector<unsigned char> staging_;  // expanded ImDrawVert triples
+  std::vector<Batch> batches_;
+  bool whole_next_ = true;
+  bool drew_whole_ = false;
+};
+
+}  // namespace ondalink::render
