@@ -1,5 +1,7 @@
 #include "comm/link_worker.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -180,6 +182,8 @@ LinkThread::LinkThread(LinkEndpoints endpoints, LinkTiming timing)
     : finished_(std::make_shared<std::atomic<bool>>(false)),
       worker_(std::make_shared<LinkWorker>(std::move(endpoints), timing)),
       thread_([finished = finished_, worker = worker_] {
+        // Named for whoever looks at the process's threads (top -H, /proc).
+        pthread_setname_np(pthread_self(), "ondalink-link");
         // Nothing may escape the thread: the interface learns of the end as of a lost line.
         try {
           worker->run();
