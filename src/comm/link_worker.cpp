@@ -152,12 +152,17 @@ bool LinkWorker::read_port(Clock::time_point deadline) {
 }
 
 void LinkWorker::decode_frames() {
+  bool any = false;
   while (auto frame = assembler_.next_frame()) {
     auto event = civ::parse_frame(*frame, remembered_data_);
     if (!event) continue;
     if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) transmitting_ = transmitting->on;
-    emit(std::move(*event));
+    io_.events.send(std::move(*event));
+    any = true;
   }
+  // One wake of the interface for all the replies of a read: each wake costs the
+  // window system a message.
+  if (any && io_.repaint) io_.repaint();
 }
 
 void LinkWorker::report_failure(const std::string& reason) {

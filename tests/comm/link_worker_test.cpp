@@ -116,7 +116,7 @@ TEST(LinkWorker, TransmitPollsOnlyMetersAndStatusThenResumesTheRotationWhereItSt
   EXPECT_EQ(index_of(*first_after), (index_of(*last_before) + 1) % kReceiveRotation.size());
 }
 
-TEST(LinkWorker, RepliesAndUnaskedReportsBecomeEventsEachWithARepaint) {
+TEST(LinkWorker, RepliesAndUnaskedReportsBecomeEventsWithARepaintPerRead) {
   SimLink link;
   const auto polled = link.wait_for_event<evt::Frequency>();
   ASSERT_TRUE(polled);
@@ -130,7 +130,9 @@ TEST(LinkWorker, RepliesAndUnaskedReportsBecomeEventsEachWithARepaint) {
     return std::nullopt;
   });
   EXPECT_TRUE(reported);
-  EXPECT_GE(link.repaints(), static_cast<int>(link.events().size()));
+  // One wake of the interface for all the replies a read brought.
+  EXPECT_GE(link.repaints(), 2);
+  EXPECT_LE(link.repaints(), static_cast<int>(link.events().size()));
 }
 
 // A worker run on the test's own thread over a scripted port: what happens at

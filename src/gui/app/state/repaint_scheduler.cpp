@@ -3,7 +3,8 @@
 namespace ondalink {
 
 void RepaintScheduler::request_now() {
-  requested_.store(true);
+  // A request not yet taken has already woken the loop, or will.
+  if (requested_.exchange(true)) return;
   std::lock_guard lock(mutex_);
   if (waker_) waker_();
 }

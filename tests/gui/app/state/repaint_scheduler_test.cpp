@@ -15,11 +15,16 @@ TEST(RepaintScheduler, RequestsFromOtherThreadsWakeTheLoopOnce) {
   std::atomic<int> wakes{0};
   scheduler->set_waker([&] { ++wakes; });
   RepaintHandle handle = scheduler->handle();
-  std::thread worker([handle] { handle(); });
+  std::thread worker([handle] {
+    handle();
+    handle();  // before the loop took the first: it is already awake, or will be
+  });
   worker.join();
   EXPECT_EQ(wakes.load(), 1);
   EXPECT_TRUE(scheduler->take_request());
   EXPECT_FALSE(scheduler->take_request());
+  handle();
+  EXPECT_EQ(wakes.load(), 2) << "a request after the last was taken wakes the loop again";
 }
 
 TEST(RepaintScheduler, HandleOutlivesTheWindowWithoutWakingIt) {
