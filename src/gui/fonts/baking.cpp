@@ -66,17 +66,17 @@ struct BakeResult {
   bool built = false;
 };
 
-constexpr bool is_body(const FontSpec& spec) {
-  return spec.size == kBodyFontSize && spec.style == FontStyle::Regular;
+constexpr bool is_body(const FontVariant& variant) {
+  return variant.size == kBodyFontSize && variant.style == FontStyle::Regular;
 }
 static_assert(std::count_if(std::begin(kBakedFonts), std::end(kBakedFonts), is_body) == 1,
               "the body font must be baked once");
 
 // The body font goes first: ImGui draws with the atlas's first font by default.
-std::vector<FontSpec> bake_order() {
-  std::vector<FontSpec> order{{kBodyFontSize, FontStyle::Regular}};
-  for (const FontSpec& spec : kBakedFonts) {
-    if (!is_body(spec)) order.push_back(spec);
+std::vector<FontVariant> bake_order() {
+  std::vector<FontVariant> order{{kBodyFontSize, FontStyle::Regular}};
+  for (const FontVariant& variant : kBakedFonts) {
+    if (!is_body(variant)) order.push_back(variant);
   }
   return order;
 }

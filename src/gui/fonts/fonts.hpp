@@ -17,7 +17,7 @@ enum class FontStyle : std::uint8_t { Regular, Strong, Italic, Mono, MonoStrong 
 // Body text size, in points.
 inline constexpr float kBodyFontSize = 13.0f;
 
-struct FontSpec {
+struct FontVariant {
   float size;  // points
   FontStyle style;
 };
@@ -25,7 +25,7 @@ struct FontSpec {
 // Every size and style the interface draws with, and only those: each one baked
 // costs atlas space and memory. FontLibrary::get() answers any other request with
 // the nearest size baked in the style, so text in a new size or style needs its entry here.
-inline constexpr FontSpec kBakedFonts[] = {
+inline constexpr FontVariant kBakedFonts[] = {
     {10.0f, FontStyle::Regular}, {11.0f, FontStyle::Regular}, {kBodyFontSize, FontStyle::Regular},
     {22.0f, FontStyle::Regular}, {36.0f, FontStyle::Regular},
     {10.0f, FontStyle::Strong}, {11.0f, FontStyle::Strong}, {12.0f, FontStyle::Strong},
