@@ -1,7 +1,6 @@
 #pragma once
 
-#include <filesystem>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "support/scratch_directory.hpp"

@@ -307,6 +307,8 @@ class App {
   bool messages_taken_ = false;  // the status text of the coming frame has had its turn
   UtcTime frame_utc_{};
   ShownSummary drawn_;                            // what the last frame showed, in short
+  // The memory form's frequency, mode, data, filter and preamp fields.
+  void fill_form_tuning(std::uint64_t hz, Mode mode, bool is_data, std::uint8_t filter, std::uint8_t preamp);
   bool meters_only_changed_ = false;
   std::vector<db::SettingRow> saved_settings_;  // as last written (or read at start)
   std::vector<db::SettingRow> pending_settings_;

@@ -50,19 +50,19 @@ void App::edit_memory(const MemoryEntry& memory) {
   editing_id = memory.id;
   form_category = memory.category;
   form_name = memory.name;
-  form_frequency_text = memory_form_mhz(memory.frequency);
-  form_mode = memory.mode;
-  form_is_data = memory.is_data;
-  form_filter = memory.filter;
-  form_preamp = memory.preamp;
+  fill_form_tuning(memory.frequency, memory.mode, memory.is_data, memory.filter, memory.preamp);
 }
 
 void App::capture_radio_state() {
-  form_frequency_text = memory_form_mhz(radio.frequency);
-  form_mode = radio.mode;
-  form_is_data = radio.is_data_mode;
-  form_filter = radio.filter;
-  form_preamp = radio.preamp;
+  fill_form_tuning(radio.frequency, radio.mode, radio.is_data_mode, radio.filter, radio.preamp);
+}
+
+void App::fill_form_tuning(std::uint64_t hz, Mode mode, bool is_data, std::uint8_t filter, std::uint8_t preamp) {
+  form_frequency_text = memory_form_mhz(hz);
+  form_mode = mode;
+  form_is_data = is_data;
+  form_filter = filter;
+  form_preamp = preamp;
 }
 
 void App::cancel_memory_edit() {
