@@ -186,17 +186,22 @@ stop_flrig() {
 
 # Measures the running program of case $2 in run $1; appends one line to
 # results (run, case, CPU %, VmRSS, Pss, USS, heap, anonymous in kB, radio frames
-# per second) and, for Ondalink, lines to threads.
+# per second, the display server's CPU %) and, for Ondalink, lines to threads.
+# The display server's share matters beside the program's: a program that draws
+# with X requests has its pixels drawn by the server, one that draws with OpenGL
+# draws them itself.
 measure() {
   local run=$1 name=$2 pid=$program_pid hz
   hz=$(getconf CLK_TCK)
   sleep "$settle_seconds"
-  local frames_before ticks_before frames_after ticks_after
+  local frames_before ticks_before frames_after ticks_after server_before server_after
   frames_before=$(radio_frames)
   thread_ticks "$pid" >"$case_dir/threads.before"
   ticks_before=$(cpu_ticks "$pid")
+  server_before=$(cpu_ticks "$xvfb_pid")
   sleep "$measure_seconds"
   ticks_after=$(cpu_ticks "$pid")
+  server_after=$(cpu_ticks "$xvfb_pid")
   thread_ticks "$pid" >"$case_dir/threads.after"
   frames_after=$(radio_frames)
   local rollup=/proc/$pid/smaps_rollup
@@ -208,8 +213,8 @@ measure() {
   anon=$(field_kb "$rollup" Anonymous)
   awk -v run="$run" -v name="$name" -v ticks=$((ticks_after - ticks_before)) -v hz="$hz" -v span="$measure_seconds" \
     -v rss="$rss" -v pss="$pss" -v uss="$uss" -v heap="$heap" -v anon="$anon" \
-    -v frames=$((frames_after - frames_before)) \
-    'BEGIN { printf "%d|%s|%.2f|%d|%d|%d|%d|%d|%.1f\n", run, name, 100 * ticks / hz / span, rss, pss, uss, heap, anon, frames / span }' \
+    -v frames=$((frames_after - frames_before)) -v server=$((server_after - server_before)) \
+    'BEGIN { printf "%d|%s|%.2f|%d|%d|%d|%d|%d|%.1f|%.2f\n", run, name, 100 * ticks / hz / span, rss, pss, uss, heap, anon, frames / span, 100 * server / hz / span }' \
     >>"$scratch/results"
   [ $((frames_after - frames_before)) -gt 0 ] || fail "$name: the link went quiet during the measurement"
   [[ "$name" == ours* ]] || return 0
@@ -236,8 +241,8 @@ frames_per_second() {
 
 print_line() {  # the fields of a results line, and its frames per second
   awk -F'|' -v fps="$2" '{
-    printf "  %-13s CPU %6.2f %%  VmRSS %6.1f  Pss %6.1f  USS %6.1f  heap %5.1f  anon %6.1f MiB  frames/s %5s  radio frames/s %5.1f\n",
-      $2, $3, $4 / 1024, $5 / 1024, $6 / 1024, $7 / 1024, $8 / 1024, fps, $9
+    printf "  %-13s CPU %6.2f %% (X server %5.2f %%)  VmRSS %6.1f  Pss %6.1f  USS %6.1f  heap %5.1f  anon %6.1f MiB  frames/s %5s  radio frames/s %5.1f\n",
+      $2, $3, $10, $4 / 1024, $5 / 1024, $6 / 1024, $7 / 1024, $8 / 1024, fps, $9
   }' <<<"$1"
 }
 
@@ -301,21 +306,29 @@ fps_median() {
 
 echo
 echo "medians over $runs runs of ${measure_seconds} s (memory in MiB, at the end of each measurement):"
-printf "  %-22s %8s %8s %8s %8s %8s %8s %9s %9s\n" "" "CPU %" VmRSS Pss USS heap anon frames/s radio/s
+printf "  %-22s %8s %8s %8s %8s %8s %8s %8s %9s %9s\n" "" "CPU %" "X CPU %" VmRSS Pss USS heap anon frames/s radio/s
 for name in "${cases[@]}"; do
   values=()
-  for column in 3 4 5 6 7 8; do values+=("$(column_median "$name" "$column")"); done
-  awk -v name="$name" -v cpu="${values[0]}" -v rss="${values[1]}" -v pss="${values[2]}" -v uss="${values[3]}" \
-    -v heap="${values[4]}" -v anon="${values[5]}" -v fps="$(fps_median "$name")" -v radio="$(column_median "$name" 9)" \
-    'BEGIN { printf "  %-22s %8.2f %8.1f %8.1f %8.1f %8.1f %8.1f %9s %9.1f\n", name, cpu, rss / 1024, pss / 1024, uss / 1024, heap / 1024, anon / 1024, fps, radio }'
+  for column in 3 10 4 5 6 7 8; do values+=("$(column_median "$name" "$column")"); done
+  awk -v name="$name" -v cpu="${values[0]}" -v server="${values[1]}" -v rss="${values[2]}" -v pss="${values[3]}" \
+    -v uss="${values[4]}" -v heap="${values[5]}" -v anon="${values[6]}" -v fps="$(fps_median "$name")" \
+    -v radio="$(column_median "$name" 9)" \
+    'BEGIN { printf "  %-22s %8.2f %8.2f %8.1f %8.1f %8.1f %8.1f %8.1f %9s %9.1f\n", name, cpu, server, rss / 1024, pss / 1024, uss / 1024, heap / 1024, anon / 1024, fps, radio }'
 done
+columns=(3 10 4 5 6 7 8)
 flrig_values=()
-for column in 3 4 5 6 7 8; do flrig_values+=("$(column_median flrig "$column")"); done
+for column in "${columns[@]}"; do flrig_values+=("$(column_median flrig "$column")"); done
 for name in "ours, parked" "ours, digits"; do
   ratios=()
-  for column in 3 4 5 6 7 8; do
-    ratios+=("$(awk -v ours="$(column_median "$name" "$column")" -v theirs="${flrig_values[$((column - 3))]}" \
+  for i in "${!columns[@]}"; do
+    ratios+=("$(awk -v ours="$(column_median "$name" "${columns[$i]}")" -v theirs="${flrig_values[$i]}" \
       'BEGIN { if (theirs > 0) printf "%.1f", ours / theirs; else print "-" }')")
   done
-  printf "  %-22s %8s %8s %8s %8s %8s %8s\n" "ours/flrig, ${name#ours, }" "${ratios[@]}"
+  printf "  %-22s %8s %8s %8s %8s %8s %8s %8s\n" "ours/flrig, ${name#ours, }" "${ratios[@]}"
+done
+echo
+echo "program and display server together (median CPU %):"
+for name in "${cases[@]}"; do
+  awk -F'|' -v name="$name" '$2 == name { print $3 + $10 }' "$scratch/results" | median |
+    awk -v name="$name" '{ printf "  %-22s %8.2f\n", name, $1 }'
 done

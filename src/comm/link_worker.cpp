@@ -13,6 +13,10 @@ namespace {
 
 // How much later a poll may go out so as to share a write with one due just after it.
 constexpr std::chrono::milliseconds kPollGathering{2};
+// The latest the replies to a write are read. The radio answers within a few
+// milliseconds, and with the usual poll plans the next poll comes sooner: its
+// wake-up reads them, and the worker never wakes just for a reply.
+constexpr std::chrono::milliseconds kReplyCollection{50};
 
 }  // namespace
 
@@ -30,10 +34,11 @@ void LinkWorker::run() {
       return;
     }
     if (!take_commands()) return;
+    if (!read_replies()) return;
     write_due_polls(Clock::now());
     // Raised on this thread (by a callback) or just now: no wake-up would tell.
     if (io_.stop->load()) continue;
-    if (!read_port(next_poll_time())) return;
+    wakeup_->wait_until(next_wake_time());
   }
 }
 
@@ -68,16 +73,18 @@ void LinkWorker::finish() {
 }
 
 bool LinkWorker::write_command(const RadioCommand& command) {
+  // Replies to polls written before this command are taken first, so that an
+  // old transmit status cannot undo what a PTT command is about to set.
+  if (!read_replies()) return false;
   if (const auto frame = civ::command_frame(command, last_filter_)) write(*frame);
   if (const auto* mode = std::get_if<cmd::SetMode>(&command)) last_filter_ = mode->filter;
   if (const auto* data = std::get_if<cmd::SetDataMode>(&command)) remembered_data_ = data->on;
   if (const auto* ptt = std::get_if<cmd::SetPtt>(&command)) transmitting_ = ptt->on;
   // Commands arriving meanwhile only end a wait early; they wait for the pause's end.
   const auto line_free = Clock::now() + timing_.after_command;
-  while (Clock::now() < line_free) {
-    if (!read_port(line_free)) return false;
-  }
-  return true;
+  while (Clock::now() < line_free) wakeup_->wait_until(line_free);
+  // What the radio said meanwhile (a turn of its dial, say) is taken before the next frame.
+  return read_replies();
 }
 
 void LinkWorker::write_due_polls(Clock::time_point now) {
@@ -134,24 +141,32 @@ LinkWorker::Clock::time_point LinkWorker::next_poll_time() const {
   return wake;
 }
 
-bool LinkWorker::read_port(Clock::time_point deadline) {
-  const auto result = io_.port->read(read_buffer_, deadline, *wakeup_);
-  switch (result.status) {
-    case SerialPort::ReadStatus::Data:
-      assembler_.append(std::span(read_buffer_.data(), result.count));
-      decode_frames();
-      return true;
-    case SerialPort::ReadStatus::Timeout:
-    case SerialPort::ReadStatus::Woken:
-      return true;
-    case SerialPort::ReadStatus::Error:
+LinkWorker::Clock::time_point LinkWorker::next_wake_time() const {
+  const auto poll = next_poll_time();
+  return replies_due_ ? std::min(poll, *replies_due_) : poll;
+}
+
+bool LinkWorker::read_replies() {
+  replies_due_.reset();
+  bool any = false;
+  for (;;) {
+    const auto result = io_.port->read_available(read_buffer_);
+    if (result.status == SerialPort::ReadStatus::Error) {
       emit(evt::LinkLost{"Liaison série perdue : " + result.error});
       return false;
+    }
+    if (result.status == SerialPort::ReadStatus::Empty) break;
+    assembler_.append(std::span(read_buffer_.data(), result.count));
+    any = decode_frames() || any;
+    if (result.count < read_buffer_.size()) break;  // all there was
   }
+  // One wake of the interface for all the replies of a read: each wake costs the
+  // window system a message.
+  if (any && io_.repaint) io_.repaint();
   return true;
 }
 
-void LinkWorker::decode_frames() {
+bool LinkWorker::decode_frames() {
   bool any = false;
   while (auto frame = assembler_.next_frame()) {
     auto event = civ::parse_frame(*frame, remembered_data_);
@@ -160,9 +175,7 @@ void LinkWorker::decode_frames() {
     io_.events.send(std::move(*event));
     any = true;
   }
-  // One wake of the interface for all the replies of a read: each wake costs the
-  // window system a message.
-  if (any && io_.repaint) io_.repaint();
+  return any;
 }
 
 void LinkWorker::report_failure(const std::string& reason) {
@@ -176,6 +189,7 @@ void LinkWorker::report_failure(const std::string& reason) {
 void LinkWorker::write(std::span<const std::uint8_t> bytes) {
   // A failed write is not reported: the next poll or the read tells what the line is doing.
   io_.port->write_all(bytes);
+  if (!replies_due_) replies_due_ = Clock::now() + kReplyCollection;
 }
 
 void LinkWorker::emit(RadioEvent event) {

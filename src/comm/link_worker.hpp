@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,15 +53,16 @@ inline constexpr std::array<civ::Poll, 4> kTransmitMeterRotation = {
 
 // The one thread that uses the serial port: writes the operator's commands and
 // the due polls, reads the radio's replies and turns them into events. Between
-// those it sleeps on the port and on the command channel together, so an idle
-// link wakes only for its polls and the radio's replies.
+// those it sleeps until the next poll or command: the replies to one round of
+// polls are read when the next round goes out, so a receiving link wakes once a
+// round.
 class LinkWorker {
  public:
   // Throws std::system_error when no wake-up descriptor can be had.
   explicit LinkWorker(LinkEndpoints endpoints, LinkTiming timing = {});
 
   // Runs until the stop flag is raised or the line fails. A raised flag is seen
-  // at the next command, reply or poll, when the interface's end of the command
+  // at the next command or poll, when the interface's end of the command
   // channel goes, or on wake().
   void run();
   // Ends the worker's current wait; safe from any thread.
@@ -80,15 +82,17 @@ class LinkWorker {
   // unkey always does), then the worker ends.
   void finish();
   // Writes the command's frame, then gives the radio its pause before the next
-  // frame, reading its replies meanwhile. False when the line was lost.
+  // frame and reads what came meanwhile. False when the line was lost.
   bool write_command(const RadioCommand& command);
   void write_due_polls(Clock::time_point now);
   // When the next poll is due, or a poll due a little after it.
   Clock::time_point next_poll_time() const;
-  // Waits for the radio, a wake-up or the deadline and decodes what came.
-  // False when the line is lost.
-  bool read_port(Clock::time_point deadline);
-  void decode_frames();
+  // The next poll, or sooner when replies are waiting to be read.
+  Clock::time_point next_wake_time() const;
+  // Takes and decodes whatever the radio has sent. False when the line is lost.
+  bool read_replies();
+  // True when the frames gathered so far made events.
+  bool decode_frames();
   void write(std::span<const std::uint8_t> bytes);
   void emit(RadioEvent event);
 
@@ -103,6 +107,7 @@ class LinkWorker {
   std::uint8_t last_filter_ = 1;
   bool remembered_data_ = false;
   bool transmitting_ = false;
+  std::optional<Clock::time_point> replies_due_;
   Clock::time_point meter_time_;
   Clock::time_point status_time_;
   Clock::time_point rotation_time_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "comm/serial_port.hpp"
@@ -20,15 +21,6 @@ namespace {
 constexpr std::chrono::milliseconds kWriteTimeout{10};
 
 std::string system_error(int error) { return std::strerror(error); }
-
-// ppoll() rather than poll(): a deadline less than a millisecond away must neither
-// spin nor be rounded up to a whole one.
-timespec time_left(SerialPort::Deadline deadline) {
-  const auto left = std::max(deadline - std::chrono::steady_clock::now(), SerialPort::Deadline::duration::zero());
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
-  return {static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
-}
 
 bool speed_constant(std::uint32_t baud_rate, speed_t& speed) {
   switch (baud_rate) {
@@ -69,28 +61,21 @@ class PosixSerialPort final : public SerialPort {
     return true;
   }
 
-  ReadResult read(std::span<std::uint8_t> buffer, Deadline deadline, const Wakeup& wake) override {
-    pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {wake.fd(), POLLIN, 0}};
-    int ready;
+  ReadResult read_available(std::span<std::uint8_t> buffer) override {
+    ssize_t n;
     do {
-      const timespec left = time_left(deadline);
-      ready = ::ppoll(fds, 2, &left, nullptr);
-    } while (ready < 0 && errno == EINTR);
-    if (ready < 0) return {ReadStatus::Error, 0, system_error(errno)};
-    if (ready == 0) return {ReadStatus::Timeout, 0, {}};
-    const pollfd& port = fds[0];
-    if (port.revents == 0) {
-      wake.clear();
-      return {ReadStatus::Woken, 0, {}};
-    }
-    if (port.revents & POLLNVAL) return {ReadStatus::Error, 0, system_error(EBADF)};
-
-    const ssize_t n = ::read(fd_.get(), buffer.data(), buffer.size());
+      n = ::read(fd_.get(), buffer.data(), buffer.size());
+    } while (n < 0 && errno == EINTR);
     if (n > 0) return {ReadStatus::Data, static_cast<std::size_t>(n), {}};
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return {ReadStatus::Timeout, 0, {}};
+    if (n < 0 && errno == EAGAIN) return {ReadStatus::Empty, 0, {}};
     if (n < 0) return {ReadStatus::Error, 0, system_error(errno)};
-    // Readable but nothing to read: the other end hung up.
-    return {ReadStatus::Error, 0, system_error((port.revents & POLLHUP) ? EIO : ENODEV)};
+    // With no minimum count set, a terminal answers an empty read with 0 bytes,
+    // as it does once hung up: only the line's state tells the two apart.
+    pollfd line{fd_.get(), POLLIN, 0};
+    if (::poll(&line, 1, 0) < 0) return {ReadStatus::Error, 0, system_error(errno)};
+    if (line.revents & POLLNVAL) return {ReadStatus::Error, 0, system_error(EBADF)};
+    if (line.revents & (POLLHUP | POLLERR)) return {ReadStatus::Error, 0, system_error(EIO)};
+    return {ReadStatus::Empty, 0, {}};
   }
 
  private:

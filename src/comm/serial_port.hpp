@@ -1,13 +1,10 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
-
-#include "comm/wakeup.hpp"
 
 namespace ondalink {
 
@@ -15,8 +12,7 @@ namespace ondalink {
 // platform's implementation sits beside the others behind open_serial_port().
 class SerialPort {
  public:
-  using Deadline = std::chrono::steady_clock::time_point;
-  enum class ReadStatus { Data, Timeout, Woken, Error };
+  enum class ReadStatus { Data, Empty, Error };
   struct ReadResult {
     ReadStatus status;
     std::size_t count = 0;  // bytes read, for Data
@@ -28,11 +24,9 @@ class SerialPort {
   // Writes the whole buffer; false when the line refused it or stayed blocked past the time-out.
   virtual bool write_all(std::span<const std::uint8_t> bytes) = 0;
 
-  // Waits until bytes arrive, `wake` is signalled or `deadline` passes, whichever
-  // comes first. Bytes are read first when both are there; a wake-up reported as
-  // Woken has been cleared. A time-out is not an error; a vanished device or a
-  // hung-up line is.
-  virtual ReadResult read(std::span<std::uint8_t> buffer, Deadline deadline, const Wakeup& wake) = 0;
+  // Takes what has arrived, without waiting. Nothing there is not an error; a
+  // vanished device or a hung-up line is.
+  virtual ReadResult read_available(std::span<std::uint8_t> buffer) = 0;
 };
 
 struct OpenedPort {

@@ -34,6 +34,9 @@ class FramePacer {
   bool should_draw(SteadyTime now, bool input_seen, bool repaint_requested, bool deadline_due,
                    bool meters_only = false);
 
+  // A repaint was asked for and waits for its turn.
+  bool frame_due() const { return repaint_pending_; }
+
  private:
   bool draw_at(SteadyTime now);
 

@@ -160,8 +160,14 @@ int run_window_shell() {
         repaint_requested = app.take_messages();
         meters_only = repaint_requested && app.meters_only_changed();
       }
-      if (!pacer.should_draw(now, input_seen, repaint_requested, deadline_due, meters_only)) continue;
+      if (!pacer.should_draw(now, input_seen, repaint_requested, deadline_due, meters_only)) {
+        // The coming frame takes every message: the link need not wake the loop before it.
+        if (pacer.frame_due()) repaint->hold_requests();
+        continue;
+      }
       repaint->clear_deadline_if_due(now);
+      // Whatever was sent until now is taken by this frame; a request made from here on wakes the loop.
+      repaint->take_request();
 
       if (stats) stats->frame_started();
       if (input.take_redraw_all()) renderer->invalidate();

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "comm/serial_port.hpp"
+#include "comm/wakeup.hpp"
+#include "support/polling.hpp"
 #include "pseudo_terminal.hpp"
 
 namespace ondalink {
@@ -26,54 +28,54 @@ class PosixSerialPortTest : public ::testing::Test {
     port_ = std::move(opened.port);
   }
 
-  SerialPort::ReadResult read(Clock::time_point deadline) { return port_->read(buffer_, deadline, wake_); }
+  SerialPort::ReadResult read() { return port_->read_available(buffer_); }
 
   std::optional<sim::PseudoTerminal> terminal_;
   std::unique_ptr<SerialPort> port_;
-  Wakeup wake_;
   std::array<std::uint8_t, 64> buffer_{};
 };
 
-TEST_F(PosixSerialPortTest, AWaitEndsOnTheDeadlineWithNothingThere) {
-  EXPECT_EQ(read(Clock::now() + 20ms).status, Status::Timeout);
-  EXPECT_EQ(read(Clock::now() - 1s).status, Status::Timeout) << "a deadline already past does not block";
-}
+TEST_F(PosixSerialPortTest, AReadTakesWhatHasArrivedWithoutWaiting) {
+  EXPECT_EQ(read().status, Status::Empty);
 
-TEST_F(PosixSerialPortTest, AWakeUpFromAnotherThreadEndsALongWaitAndIsTakenByIt) {
-  std::thread waker([&] {
-    std::this_thread::sleep_for(30ms);
-    wake_.signal();
-  });
-  EXPECT_EQ(read(Clock::now() + 60s).status, Status::Woken);
-  waker.join();
-  EXPECT_EQ(read(Clock::now() + 20ms).status, Status::Timeout) << "the wake-up was cleared";
-
-  wake_.signal();
-  wake_.signal();
-  EXPECT_EQ(read(Clock::now() + 60s).status, Status::Woken) << "a signal given before the wait is kept";
-  EXPECT_EQ(read(Clock::now() + 20ms).status, Status::Timeout) << "signals given together wake once";
-}
-
-TEST_F(PosixSerialPortTest, BytesAreReadBeforeAPendingWakeUp) {
   const std::array<std::uint8_t, 3> sent = {0xFE, 0xFE, 0xFD};
   terminal_->write(sent);
-  wake_.signal();
-  const auto result = read(Clock::now() + 60s);
-  ASSERT_EQ(result.status, Status::Data);
-  EXPECT_EQ(std::vector(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(result.count)),
+  const auto result = test_support::poll_until(5s, [&]() -> std::optional<SerialPort::ReadResult> {
+    auto r = read();
+    if (r.status == Status::Empty) return std::nullopt;
+    return r;
+  });
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->status, Status::Data);
+  EXPECT_EQ(std::vector(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(result->count)),
             std::vector(sent.begin(), sent.end()));
-  EXPECT_EQ(read(Clock::now() + 60s).status, Status::Woken);
+  EXPECT_EQ(read().status, Status::Empty);
 }
 
-TEST_F(PosixSerialPortTest, AHungUpLineEndsAWaitAsAnError) {
-  std::thread unplug([&] {
-    std::this_thread::sleep_for(30ms);
-    terminal_->hang_up();
-  });
-  const auto result = read(Clock::now() + 60s);
-  unplug.join();
+TEST_F(PosixSerialPortTest, AHungUpLineIsAnErrorNotAnEmptyRead) {
+  terminal_->hang_up();
+  const auto result = read();
   EXPECT_EQ(result.status, Status::Error);
   EXPECT_FALSE(result.error.empty());
+}
+
+TEST(Wakeup, AWaitEndsOnTheDeadlineOrOnASignalWhichItTakes) {
+  const Wakeup wake;
+  EXPECT_FALSE(wake.wait_until(Clock::now() + 20ms));
+  EXPECT_FALSE(wake.wait_until(Clock::now() - 1s)) << "a deadline already past does not block";
+
+  std::thread waker([&] {
+    std::this_thread::sleep_for(30ms);
+    wake.signal();
+  });
+  EXPECT_TRUE(wake.wait_until(Clock::now() + 60s));
+  waker.join();
+  EXPECT_FALSE(wake.wait_until(Clock::now() + 20ms)) << "the signal was taken";
+
+  wake.signal();
+  wake.signal();
+  EXPECT_TRUE(wake.wait_until(Clock::now() + 60s)) << "a signal given before the wait is kept";
+  EXPECT_FALSE(wake.wait_until(Clock::now() + 20ms)) << "signals given together wake once";
 }
 
 }  // namespace

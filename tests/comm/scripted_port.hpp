@@ -1,7 +1,5 @@
 #pragma once
 
-#include <poll.h>
-
 #include <algorithm>
 #include <functional>
 #include <mutex>
@@ -12,9 +10,8 @@
 namespace ondalink::test_support {
 
 // A serial port whose writes are kept and whose reads return the bytes a hook
-// has put in `incoming`, or else wait for the wake-up or the deadline as the
-// real port does; hooks let a test act at a chosen point of the worker's cycle,
-// so the order of events does not depend on thread timing.
+// has put in `incoming`; hooks let a test act at a chosen point of the worker's
+// cycle, so the order of events does not depend on thread timing.
 class ScriptedPort final : public SerialPort {
  public:
   using Frame = std::vector<std::uint8_t>;
@@ -39,21 +36,13 @@ class ScriptedPort final : public SerialPort {
     return true;
   }
 
-  ReadResult read(std::span<std::uint8_t> buffer, Deadline deadline, const Wakeup& wake) override {
+  ReadResult read_available(std::span<std::uint8_t> buffer) override {
     if (shared_->on_read) shared_->on_read(reads_++);
-    if (!shared_->incoming.empty()) {
-      const std::size_t count = std::min(buffer.size(), shared_->incoming.size());
-      std::copy_n(shared_->incoming.begin(), count, buffer.begin());
-      shared_->incoming.erase(shared_->incoming.begin(), shared_->incoming.begin() + static_cast<std::ptrdiff_t>(count));
-      return {ReadStatus::Data, count, {}};
-    }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd woken{wake.fd(), POLLIN, 0};
-    if (::poll(&woken, 1, static_cast<int>(std::max(left, std::chrono::milliseconds::zero()).count())) <= 0) {
-      return {ReadStatus::Timeout, 0, {}};
-    }
-    wake.clear();
-    return {ReadStatus::Woken, 0, {}};
+    if (shared_->incoming.empty()) return {ReadStatus::Empty, 0, {}};
+    const std::size_t count = std::min(buffer.size(), shared_->incoming.size());
+    std::copy_n(shared_->incoming.begin(), count, buffer.begin());
+    shared_->incoming.erase(shared_->incoming.begin(), shared_->incoming.begin() + static_cast<std::ptrdiff_t>(count));
+    return {ReadStatus::Data, count, {}};
   }
 
  private:

@@ -9,6 +9,12 @@ void RepaintScheduler::request_now() {
   if (waker_) waker_();
 }
 
+void RepaintScheduler::request_urgently() {
+  requested_.store(true);
+  std::lock_guard lock(mutex_);
+  if (waker_) waker_();
+}
+
 void RepaintScheduler::request_at(SteadyTime when) {
   std::lock_guard lock(mutex_);
   if (!deadline_ || when < *deadline_) deadline_ = when;

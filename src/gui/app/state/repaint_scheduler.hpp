@@ -19,11 +19,16 @@ class RepaintScheduler : public std::enable_shared_from_this<RepaintScheduler> {
  public:
   // Any thread.
   void request_now();
+  // Any thread: wakes the loop even while it holds requests back.
+  void request_urgently();
   // Interface thread: a frame no later than `when`.
   void request_at(SteadyTime when);
 
   // Shell side: whether a frame was asked for since the last call (and forget it).
   bool take_request();
+  // Shell side: counts as asked already, so that requests wake nobody, while a
+  // frame that will take every message is due anyway.
+  void hold_requests() { requested_.store(true); }
   // Shell side: the earliest requested instant, if any (kept until it passes).
   std::optional<SteadyTime> deadline() const;
   // Shell side: forgets the deadline once it has been served at `now`.
