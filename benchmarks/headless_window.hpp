@@ -17,6 +17,7 @@ inline AppServices services_in(const TemporaryDirectory& directory) {
   AppServices services;
   services.list_ports = [] { return std::vector<SerialPortInfo>{}; };
   services.database = directory.database();
+  services.share_radio = false;
   return services;
 }
 

@@ -17,6 +17,7 @@ test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libxtst-dev
   clang libclang-rt-14-dev
+  libhamlib-utils
 )
 dev_packages=(imagemagick x11-utils x11-xserver-utils xdotool)
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Ondalink with its tests and runs the whole suite:
 # once in an optimised build, once under AddressSanitizer and UndefinedBehaviorSanitizer,
-# with a bounded libFuzzer run of the CI-V frame decoding in between.
+# with bounded libFuzzer runs of the CI-V frame decoding and the rigctld line protocol in between.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -13,17 +13,25 @@ cmake -S "$root" -B "$root/out/test" -G Ninja -DONDALINK_WERROR=ON >/dev/null
 cmake --build "$root/out/test" -j "$jobs"
 ctest --test-dir "$root/out/test" --output-on-failure -j "$jobs"
 
-echo "== fuzzing CI-V frame extraction and decoding (bounded)"
+echo "== fuzzing the CI-V frame decoding and the rigctld line protocol (bounded)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/out/fuzz" -G Ninja -DONDALINK_FUZZ=ON -DONDALINK_WERROR=ON >/dev/null
 cmake --build "$root/out/fuzz"
-corpus="$(mktemp -d)"
-trap 'rm -rf "$corpus"' EXIT
-cp "$root"/tests/comm/fuzz/seeds/* "$corpus"/
 mkdir -p "$root/out/fuzz/crashes"
-"$root/out/fuzz/tests/comm/fuzz/civ_frame_fuzzer" -max_total_time="${ONDALINK_FUZZ_SECONDS:-20}" \
-  -artifact_prefix="$root/out/fuzz/crashes/" "$corpus" > "$root/out/fuzz/last-run.log" 2>&1 \
-  || { tail -n 40 "$root/out/fuzz/last-run.log"; echo "fuzzing found a failure: $root/out/fuzz/crashes/"; exit 1; }
-tail -n 1 "$root/out/fuzz/last-run.log"
+corpora="$(mktemp -d)"
+trap 'rm -rf "$corpora"' EXIT
+# fuzz NAME FUZZER SEEDS [options]: a bounded run from a fresh copy of the seeds.
+fuzz() {
+  local name=$1 fuzzer=$2 seeds=$3
+  shift 3
+  mkdir "$corpora/$name"
+  cp "$seeds"/* "$corpora/$name"/
+  "$fuzzer" -max_total_time="${ONDALINK_FUZZ_SECONDS:-20}" -artifact_prefix="$root/out/fuzz/crashes/" "$@" \
+    "$corpora/$name" > "$root/out/fuzz/$name.log" 2>&1 \
+    || { tail -n 40 "$root/out/fuzz/$name.log"; echo "fuzzing found a failure: $root/out/fuzz/crashes/"; exit 1; }
+  echo "$name: $(tail -n 1 "$root/out/fuzz/$name.log")"
+}
+fuzz civ "$root/out/fuzz/tests/comm/fuzz/civ_frame_fuzzer" "$root/tests/comm/fuzz/seeds"
+fuzz rigctl "$root/out/fuzz/tests/net/rigctl/fuzz/rigctl_line_fuzzer" "$root/tests/net/rigctl/fuzz/seeds" -max_len=2048
 
 echo "== sanitizer build (ASan + UBSan)"
 cmake -S "$root" -B "$root/out/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDALINK_WERROR=ON \

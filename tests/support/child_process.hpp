@@ -67,4 +67,7 @@ class ChildProcess {
   std::optional<ProcessEnd> end_;
 };
 
+// The executable `name` in a directory of PATH, if any.
+std::optional<std::filesystem::path> find_on_path(const std::string& name);
+
 }  // namespace ondalink::test_support

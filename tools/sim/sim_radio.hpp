@@ -22,7 +22,6 @@ class SimRadio {
     Mode mode = Mode::Usb;
     std::uint8_t filter = 1;
     bool data = false;
-    std::uint8_t passband = 34;  // the IF filter width's index (1A 03): 3.0 kHz in SSB
   };
 
   // What the radio sends back for one frame from the controller (nothing for
@@ -60,6 +59,16 @@ class SimRadio {
   std::vector<Bytes> frequency_report() const;
   std::vector<Bytes> mode_report() const;
 
+  // Where the width of `filter` in `mode` is kept; null in FM, whose widths are fixed.
+  std::uint8_t* width_slot(Mode mode, std::uint8_t filter);
+  bool squelch_open(std::uint64_t elapsed_ms) const;
+
+  std::vector<Bytes> answer_mode(std::span<const std::uint8_t> body);
+  std::vector<Bytes> answer_level(std::span<const std::uint8_t> body);
+  std::vector<Bytes> answer_meter(std::span<const std::uint8_t> body, std::uint64_t elapsed_ms);
+  std::vector<Bytes> answer_transceiver(std::span<const std::uint8_t> body);
+  std::vector<Bytes> answer_filter_width(std::span<const std::uint8_t> body);
+  std::vector<Bytes> answer_data_mode(std::span<const std::uint8_t> body);
   std::vector<Bytes> answer_vfo_frequency(std::span<const std::uint8_t> body);
   std::vector<Bytes> answer_vfo_mode(std::span<const std::uint8_t> body);
   std::vector<Bytes> answer_switch(std::span<const std::uint8_t> body);
@@ -77,6 +86,9 @@ class SimRadio {
   std::uint8_t usb_rx_ = 128;
   std::uint8_t usb_tx_ = 128;
   std::map<std::uint16_t, Bytes> menu_ = make_menu();  // 1A 05 items but the USB levels, by number
+  // FIL1 to FIL3 widths (1A 03 indexes) of SSB, CW and AM, one set for both VFOs: 3.0, 2.4
+  // and 1.8 kHz; 1.2 kHz, 500 and 250 Hz; 9, 6 and 3 kHz.
+  std::array<std::array<std::uint8_t, 3>, 3> filter_widths_ = {{{34, 28, 22}, {16, 9, 4}, {44, 29, 14}}};
 
   static std::map<std::uint16_t, Bytes> make_menu();
   static std::array<std::uint8_t, 256> make_levels();

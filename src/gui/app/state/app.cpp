@@ -1,6 +1,7 @@
 #include "gui/app/state/app.hpp"
 
 #include "gui/app/state/settings.hpp"
+#include "gui/app/state/overloaded.hpp"
 #include "gui/app/state/shown_summary.hpp"
 
 #include <cstdio>
@@ -20,9 +21,16 @@ App::App(AppServices services) : services_(std::move(services)) {
   load_wiki_text();
   radio.last_local_change = now();
   saved_settings_ = pending_settings_ = settings_rows(radio);
+  // Clients' changes wake the interface even while it holds back link wake-ups:
+  // an unkey from a client that went away must not wait for a frame.
+  shared_radio_ = std::make_shared<SharedRadio>([repaint = services_.repaint] { repaint->request_urgently(); });
+  shared_radio_->publish(rig_snapshot(radio));
+  sharing_address_text = radio.rigctl_listen;
+  if (services_.share_radio) apply_sharing_settings();
 }
 
 App::~App() {
+  sharing_.reset();
   if (radio.connected) disconnect();
   stop_flag->store(true);
 }
@@ -55,6 +63,7 @@ bool App::take_messages() {
 }
 
 void App::apply_messages() {
+  serve_clients();
   if (!messages_taken_) {
     take_status_text();
     messages_taken_ = true;
@@ -77,6 +86,7 @@ void App::apply_messages() {
   if (batch.frequency_changed) refresh_stations();
   follow_transmit_time();
   enforce_tx_timeout();
+  shared_radio_->publish(rig_snapshot(radio));
 }
 
 void App::note_drawn() {
@@ -84,15 +94,6 @@ void App::note_drawn() {
 }
 
 bool App::held() const { return now() - radio.last_local_change < kLocalChangeHoldOff; }
-
-namespace {
-template <class... Handlers>
-struct Overloaded : Handlers... {
-  using Handlers::operator()...;
-};
-template <class... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
-}  // namespace
 
 void App::apply_event(const RadioEvent& event, EventBatch& batch) {
   const bool drop_polled = held();

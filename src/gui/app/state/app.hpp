@@ -24,6 +24,7 @@
 #include "gui/app/state/key_events.hpp"
 #include "gui/app/state/levels.hpp"
 #include "gui/app/state/memory_form.hpp"
+#include "gui/app/state/radio_sharing.hpp"
 #include "gui/app/state/radio_state.hpp"
 #include "gui/app/state/repaint_scheduler.hpp"
 #include "gui/app/state/shown_summary.hpp"
@@ -51,6 +52,9 @@ struct AppServices {
   db::EibiServer schedule_server = db::EibiServer::from_environment();
   std::string web_search_host{kDefaultWebSearchHost};
   std::function<bool(const std::string&)> open_url = open_in_browser;
+  // Whether other station programs may reach the radio over the network as the
+  // settings say; off in tests that have no use for a listening socket.
+  bool share_radio = true;
 };
 
 enum class SideTab : std::uint8_t { Bands, Memories, Eibi };
@@ -229,6 +233,19 @@ class App {
   // Called once when the window closes: disconnects and writes every setting.
   void on_exit();
 
+  // --- sharing the radio over the network ---
+
+  // Listens as rigctl_enabled and rigctl_listen now say (again, if it listened already).
+  void apply_sharing_settings();
+  void enable_sharing(bool on);
+  // Listens at `address` from now on, as typed in sharing_address_text.
+  void set_sharing_address(std::string address);
+  std::string sharing_address_text;  // the address field, as being typed
+  // The live status line: where it listens and for how many clients, or why not.
+  std::string sharing_status() const;
+  // The port actually listened on (the system's pick for port 0); 0 when not listening.
+  std::uint16_t sharing_port() const;
+
   // --- memory manager actions ---
   // Each writes at once and reloads the memories; a failure keeps the form and says why.
   bool memory_form_valid() const;
@@ -296,6 +313,9 @@ class App {
 
   void send_opening_sequence();
   bool save_settings(int busy_timeout_ms);
+  // Carries out what network clients asked for, then shows them the result.
+  void serve_clients();
+  void carry_out(const ClientRequest& request);
 
   AppServices services_;
   std::size_t station_refreshes_ = 0;
@@ -313,6 +333,9 @@ class App {
   std::vector<db::SettingRow> saved_settings_;  // as last written (or read at start)
   std::vector<db::SettingRow> pending_settings_;
   SteadyTime pending_since_{};
+  std::shared_ptr<SharedRadio> shared_radio_;
+  std::unique_ptr<RadioSharing> sharing_;
+  std::string shown_sharing_status_;
 };
 
 }  // namespace ondalink

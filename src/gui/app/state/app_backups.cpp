@@ -45,6 +45,10 @@ void App::import_settings_csv() {
   const std::uint64_t shown_before = radio.frequency;
   apply_imported_settings(radio, imported);
   if (imported.contains("port_name")) choose_port(radio.port_name);
+  if ((imported.contains("rigctl_enabled") || imported.contains("rigctl_listen")) && services_.share_radio) {
+    sharing_address_text = radio.rigctl_listen;
+    apply_sharing_settings();
+  }
   stamp_local_change();
 
   // The tuned frequency goes through set_frequency like any tuning (clamped, sent,

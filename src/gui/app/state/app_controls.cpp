@@ -7,8 +7,8 @@
 namespace ondalink {
 
 namespace {
-constexpr std::int64_t kLowestHz = 30'000;
-constexpr std::int64_t kHighestHz = 74'800'000;
+constexpr auto kLowestHz = static_cast<std::int64_t>(kLowestFrequencyHz);
+constexpr auto kHighestHz = static_cast<std::int64_t>(kHighestFrequencyHz);
 constexpr std::chrono::milliseconds kBlinkRepaint{150};
 }  // namespace
 

@@ -9,6 +9,9 @@
 namespace ondalink {
 
 inline constexpr std::uint64_t kDefaultFrequencyHz = 14'074'000;
+// What the IC-7300 tunes, reception included.
+inline constexpr std::uint64_t kLowestFrequencyHz = 30'000;
+inline constexpr std::uint64_t kHighestFrequencyHz = 74'800'000;
 
 // The interface's live picture of the transceiver. Only the interface thread writes it.
 //
@@ -49,6 +52,9 @@ struct RadioState {
   bool is_data_mode_b = false;
   // Longest continuous transmission before the program unkeys; 0 never unkeys.
   std::uint32_t tx_timeout_s = 180;
+  // Other station programs may reach the radio through this one, at this address.
+  bool rigctl_enabled = true;
+  std::string rigctl_listen = "127.0.0.1:4532";
 
   // Not stored.
   bool ptt_active = false;

@@ -115,6 +115,8 @@ void read_rows(RadioState& r, const StoredRows& stored, const RadioState& base, 
   r.is_data_mode_a = copy(stored.flag("is_data_mode_a"), 0, is_data_mode, base.is_data_mode_a);
   r.is_data_mode_b = copy(stored.flag("is_data_mode_b"), 1, is_data_mode, base.is_data_mode_b);
   r.tx_timeout_s = stored.number<std::uint32_t>("tx_timeout_s").value_or(base.tx_timeout_s);
+  r.rigctl_enabled = stored.flag("rigctl_enabled").value_or(base.rigctl_enabled);
+  r.rigctl_listen = stored.text("rigctl_listen").value_or(base.rigctl_listen);
 
   r.show_vfo(r.active_vfo);
 }
@@ -154,6 +156,8 @@ std::vector<db::SettingRow> settings_rows(const RadioState& r) {
       {"is_data_mode_a", text_of(r.is_data_mode_a)},
       {"is_data_mode_b", text_of(r.is_data_mode_b)},
       {"tx_timeout_s", text_of(r.tx_timeout_s)},
+      {"rigctl_enabled", text_of(r.rigctl_enabled)},
+      {"rigctl_listen", r.rigctl_listen},
   };
 }
 

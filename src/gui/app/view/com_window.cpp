@@ -78,6 +78,28 @@ void speed_row(App& app, const View& view) {
   }
 }
 
+void sharing_rows(App& app, const View& view) {
+  bool enabled = app.radio.rigctl_enabled;
+  if (ImGui::Checkbox(display_text("Partage réseau (protocole rigctld)").c_str(), &enabled)) {
+    app.enable_sharing(enabled);
+  }
+  view.record("Partage réseau (protocole rigctld)");
+  space(5);
+  label(view, "Adresse d'écoute :");
+  ImGui::SetNextItemWidth(kComboWidth);
+  ImGui::InputText("##rigctl_listen", &app.sharing_address_text);
+  view.record("rigctl_listen");
+  // Taken when the operator leaves the field or presses Enter, not at each key.
+  if (ImGui::IsItemDeactivatedAfterEdit()) app.set_sharing_address(app.sharing_address_text);
+  space(5);
+  text(view, app.sharing_status());
+  if (app.radio.rigctl_enabled && reaches_network(app.radio.rigctl_listen)) {
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 150, 0, 255));
+    text(view, "Attention : toute machine du réseau peut joindre cette adresse et passer la radio en émission.");
+    ImGui::PopStyleColor();
+  }
+}
+
 }  // namespace
 
 void draw_com_window(App& app, const View& view, bool&) {
@@ -99,6 +121,11 @@ void draw_com_window(App& app, const View& view, bool&) {
     text(view, "Veuillez vous déconnecter pour modifier ces paramètres.");
     ImGui::PopStyleColor();
   }
+
+  space(10);
+  ImGui::Separator();
+  space(5);
+  sharing_rows(app, view);
 }
 
 }  // namespace ondalink::ui

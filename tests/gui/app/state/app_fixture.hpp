@@ -31,6 +31,7 @@ class AppEnvironment {
     services.repaint = repaint;
     services.list_ports = [ports] { return ports; };
     services.database = database();
+    services.share_radio = false;  // the sharing tests turn it on, on a port of the system's choice
     return services;
   }
 

@@ -1,0 +1,204 @@
+#include "net/rigctl/command_handlers.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "net/rigctl/dump_state.hpp"
+#include "net/rigctl/hamlib_codes.hpp"
+#include "net/rigctl/level_names.hpp"
+#include "net/rigctl/meter_scales.hpp"
+#include "net/rigctl/mode_names.hpp"
+#include "net/rigctl/number_text.hpp"
+#include "net/rigctl/vfo_names.hpp"
+
+namespace ondalink::rigctl {
+namespace {
+
+using hamlib::kInvalidParameter;
+using hamlib::kNotAvailable;
+using hamlib::kRejected;
+
+Outcome done(bool accepted) { return {accepted ? hamlib::kOk : kRejected, {}}; }
+Outcome failed(int code) { return {code, {}}; }
+Outcome values(std::vector<Field> fields) { return {hamlib::kOk, std::move(fields)}; }
+
+std::string flag(bool on) { return on ? "1" : "0"; }
+
+// A whole number from 0 to `highest`.
+std::optional<int> small_integer(std::string_view token, int highest) {
+  const auto value = parse_integer(token);
+  if (!value || *value < 0 || *value > highest) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+Outcome set_frequency(const Request& request, RigBackend& backend) {
+  const auto hz = parse_real(request.arguments[0]);
+  if (!hz || *hz < kLowestFrequencyHz - 0.5 || *hz >= kHighestFrequencyHz + 0.5) return failed(kInvalidParameter);
+  return done(backend.set_frequency(static_cast<std::uint64_t>(std::llround(*hz))));
+}
+
+Outcome get_mode(const RigSnapshot& rig) {
+  return values({{"Mode", std::string(mode_name({rig.mode, rig.data}))},
+                 {"Passband", std::to_string(filter_width(rig.mode, rig.filter))}});
+}
+
+// The passband in Hz: 0 (Hamlib's "normal") and -1 ("no change") keep the filter.
+Outcome set_mode(const Request& request, RigBackend& backend) {
+  const auto mode = parse_mode_name(request.arguments[0]);
+  const auto passband = parse_real(request.arguments[1]);
+  if (!mode || !passband || *passband < -1.5 || *passband > 2'147'483'647.0) return failed(kInvalidParameter);
+  const long long hz = std::llround(*passband);
+  std::optional<std::uint8_t> filter;
+  if (hz > 0) {
+    filter = nearest_filter(mode->mode, hz);
+  } else if (hz != 0 && hz != -1) {
+    return failed(kInvalidParameter);
+  }
+  return done(backend.set_mode(mode->mode, mode->data, filter));
+}
+
+Outcome set_vfo(const Request& request, RigBackend& backend) {
+  const auto vfo = parse_vfo_name(request.arguments[0]);
+  if (!vfo) return failed(kInvalidParameter);
+  if (*vfo == VfoChoice::Current) return done(true);
+  return done(backend.select_vfo(*vfo == VfoChoice::A ? 0 : 1));
+}
+
+// 1, 2 (microphone) and 3 (data) all key the transmitter.
+Outcome set_ptt(const Request& request, RigBackend& backend, const RigSnapshot& rig, bool& keyed) {
+  const auto ptt = small_integer(request.arguments[0], 3);
+  if (!ptt) return failed(kInvalidParameter);
+  const bool on = *ptt != 0;
+  if (on && rig.tx_locked) return failed(kRejected);
+  if (!backend.set_ptt(on)) return failed(kRejected);
+  keyed = on;
+  return done(true);
+}
+
+// In split the IC-7300 transmits on the VFO that is not selected.
+Outcome get_split(const RigSnapshot& rig) {
+  const std::uint8_t selected = rig.vfo == 0 ? 0 : 1;
+  const std::uint8_t transmit = rig.split ? 1 - selected : selected;
+  return values({{"Split", flag(rig.split)}, {"TX VFO", std::string(vfo_name(transmit))}});
+}
+
+Outcome set_split(const Request& request, RigBackend& backend, const RigSnapshot& rig) {
+  const auto split = small_integer(request.arguments[0], 1);
+  const auto transmit = parse_vfo_name(request.arguments[1]);
+  if (!split || !transmit) return failed(kInvalidParameter);
+  const VfoChoice selected = rig.vfo == 0 ? VfoChoice::A : VfoChoice::B;
+  if (*split == 1 && *transmit == selected) return failed(kInvalidParameter);
+  return done(backend.set_split(*split == 1));
+}
+
+int preamp_db(std::uint8_t preamp) { return preamp == 0 ? 0 : preamp == 1 ? 10 : 20; }
+
+int hamlib_agc(std::uint8_t agc) {
+  switch (agc) {
+    case 1: return hamlib::kAgcFast;
+    case 2: return hamlib::kAgcMedium;
+    case 3: return hamlib::kAgcSlow;
+    default: return 0;
+  }
+}
+
+std::optional<std::uint8_t> radio_agc(long long agc) {
+  switch (agc) {
+    case hamlib::kAgcFast: return 1;
+    case hamlib::kAgcMedium: return 2;
+    case hamlib::kAgcSlow: return 3;
+    default: return std::nullopt;
+  }
+}
+
+Outcome get_level(const Request& request, const RigSnapshot& rig) {
+  const auto level = find_level(request.arguments[0]);
+  if (!level) return failed(kInvalidParameter);
+  switch (level->quantity) {
+    case LevelQuantity::Gain:
+      return values({{"", format_real(gain_fraction(rig.levels[static_cast<std::size_t>(level->gain)]))}});
+    case LevelQuantity::Preamp: return values({{"", std::to_string(preamp_db(rig.preamp))}});
+    case LevelQuantity::Attenuator: return values({{"", rig.attenuator ? "20" : "0"}});
+    case LevelQuantity::Agc: return values({{"", std::to_string(hamlib_agc(rig.agc))}});
+    case LevelQuantity::Strength: return values({{"", std::to_string(strength_db(rig.s_meter))}});
+    case LevelQuantity::PowerMeter: return values({{"", format_real(power_fraction(rig.power_meter))}});
+    case LevelQuantity::Swr: return values({{"", format_real(swr_ratio(rig.swr_meter))}});
+    case LevelQuantity::Alc: return values({{"", format_real(alc_fraction(rig.alc_meter))}});
+    case LevelQuantity::CompMeter: return values({{"", format_real(compression_db(rig.comp_meter))}});
+  }
+  return failed(kInvalidParameter);
+}
+
+Outcome set_level(const Request& request, RigBackend& backend) {
+  const auto level = find_level(request.arguments[0]);
+  if (!level) return failed(kInvalidParameter);
+  if (!is_settable(level->quantity)) return failed(kNotAvailable);
+  const std::string_view value = request.arguments[1];
+  switch (level->quantity) {
+    case LevelQuantity::Gain: {
+      const auto fraction = parse_real(value);
+      const auto raw = fraction ? gain_raw(*fraction) : std::nullopt;
+      if (!raw) return failed(kInvalidParameter);
+      return done(backend.set_level(level->gain, *raw));
+    }
+    case LevelQuantity::Preamp: {
+      const auto db = parse_integer(value);
+      if (!db || (*db != 0 && *db != 10 && *db != 20)) return failed(kInvalidParameter);
+      return done(backend.set_preamp(static_cast<std::uint8_t>(*db / 10)));
+    }
+    case LevelQuantity::Attenuator: {
+      const auto db = parse_integer(value);
+      if (!db || (*db != 0 && *db != 20)) return failed(kInvalidParameter);
+      return done(backend.set_attenuator(*db == 20));
+    }
+    case LevelQuantity::Agc: {
+      const auto number = parse_integer(value);
+      const auto agc = number ? radio_agc(*number) : std::nullopt;
+      if (!agc) return failed(kInvalidParameter);
+      return done(backend.set_agc(*agc));
+    }
+    default: return failed(kNotAvailable);
+  }
+}
+
+Outcome get_func(const Request& request, const RigSnapshot& rig) {
+  if (request.arguments[0] != "TUNER") return failed(kInvalidParameter);
+  return values({{"", flag(rig.tuner)}});
+}
+
+Outcome set_func(const Request& request, RigBackend& backend) {
+  const auto on = small_integer(request.arguments[1], 1);
+  if (request.arguments[0] != "TUNER" || !on) return failed(kInvalidParameter);
+  return done(backend.set_tuner(*on == 1));
+}
+
+}  // namespace
+
+Outcome run_command(const Request& request, RigBackend& backend, const RigSnapshot& rig, bool& keyed) {
+  if (!request.command) return failed(hamlib::kNotImplemented);
+  switch (request.command->command) {
+    case Command::GetFreq: return values({{"Frequency", std::to_string(rig.frequency_hz)}});
+    case Command::SetFreq: return set_frequency(request, backend);
+    case Command::GetMode: return get_mode(rig);
+    case Command::SetMode: return set_mode(request, backend);
+    case Command::GetVfo: return values({{"VFO", std::string(vfo_name(rig.vfo))}});
+    case Command::SetVfo: return set_vfo(request, backend);
+    case Command::GetPtt: return values({{"PTT", flag(rig.transmitting)}});
+    case Command::SetPtt: return set_ptt(request, backend, rig, keyed);
+    case Command::GetSplitVfo: return get_split(rig);
+    case Command::SetSplitVfo: return set_split(request, backend, rig);
+    case Command::GetLevel: return get_level(request, rig);
+    case Command::SetLevel: return set_level(request, backend);
+    case Command::GetFunc: return get_func(request, rig);
+    case Command::SetFunc: return set_func(request, backend);
+    case Command::GetPowerstat: return values({{"Power Status", "1"}});
+    // Hamlib 4.5's client asks before every mode change and changes nothing unless unlocked.
+    case Command::GetLockMode: return values({{"Locked", "0"}});
+    case Command::ChkVfo:
+    case Command::DumpState:
+    case Command::Quit: break;
+  }
+  return failed(hamlib::kNotImplemented);
+}
+
+}  // namespace ondalink::rigctl

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace ondalink::rigctl {
+
+enum class Command : std::uint8_t {
+  GetFreq,
+  SetFreq,
+  GetMode,
+  SetMode,
+  GetVfo,
+  SetVfo,
+  GetPtt,
+  SetPtt,
+  GetSplitVfo,
+  SetSplitVfo,
+  GetLevel,
+  SetLevel,
+  GetFunc,
+  SetFunc,
+  ChkVfo,
+  DumpState,
+  GetPowerstat,
+  GetLockMode,
+  Quit,
+};
+
+struct CommandInfo {
+  Command command;
+  char short_name;  // '\0' when the command has only a long name
+  std::string_view long_name;  // without the backslash
+  std::uint8_t argument_count;
+};
+
+std::optional<CommandInfo> find_short_command(char name);
+std::optional<CommandInfo> find_long_command(std::string_view name);
+
+}  // namespace ondalink::rigctl

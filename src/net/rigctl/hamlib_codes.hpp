@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+// Numbers of Hamlib's public interface that travel in the rigctld text protocol.
+namespace ondalink::rigctl::hamlib {
+
+// "RPRT n" codes: the negated Hamlib error numbers.
+inline constexpr int kOk = 0;
+inline constexpr int kInvalidParameter = -1;
+inline constexpr int kNotImplemented = -4;
+inline constexpr int kIoError = -6;
+inline constexpr int kRejected = -9;
+inline constexpr int kNotAvailable = -11;
+
+// rmode_t bits.
+inline constexpr std::uint64_t kModeAm = 1ull << 0;
+inline constexpr std::uint64_t kModeCw = 1ull << 1;
+inline constexpr std::uint64_t kModeUsb = 1ull << 2;
+inline constexpr std::uint64_t kModeLsb = 1ull << 3;
+inline constexpr std::uint64_t kModeFm = 1ull << 5;
+inline constexpr std::uint64_t kModePktLsb = 1ull << 10;
+inline constexpr std::uint64_t kModePktUsb = 1ull << 11;
+inline constexpr std::uint64_t kModePktFm = 1ull << 12;
+inline constexpr std::uint64_t kModePktAm = 1ull << 22;
+
+// vfo_t bits and antenna bits.
+inline constexpr std::uint32_t kVfoA = 1u << 0;
+inline constexpr std::uint32_t kVfoB = 1u << 1;
+inline constexpr std::uint32_t kAnt1 = 1u << 0;
+
+// setting_t bits of the levels and functions.
+inline constexpr std::uint64_t kLevelPreamp = 1ull << 0;
+inline constexpr std::uint64_t kLevelAtt = 1ull << 1;
+inline constexpr std::uint64_t kLevelAf = 1ull << 3;
+inline constexpr std::uint64_t kLevelRf = 1ull << 4;
+inline constexpr std::uint64_t kLevelSql = 1ull << 5;
+inline constexpr std::uint64_t kLevelRfPower = 1ull << 12;
+inline constexpr std::uint64_t kLevelMicGain = 1ull << 13;
+inline constexpr std::uint64_t kLevelComp = 1ull << 16;
+inline constexpr std::uint64_t kLevelAgc = 1ull << 17;
+inline constexpr std::uint64_t kLevelSwr = 1ull << 28;
+inline constexpr std::uint64_t kLevelAlc = 1ull << 29;
+inline constexpr std::uint64_t kLevelStrength = 1ull << 30;
+inline constexpr std::uint64_t kLevelRfPowerMeter = 1ull << 32;
+inline constexpr std::uint64_t kLevelCompMeter = 1ull << 33;
+inline constexpr std::uint64_t kLevelMonitorGain = 1ull << 37;
+inline constexpr std::uint64_t kFuncTuner = 1ull << 30;
+
+// enum agc_level_e values for the three IC-7300 settings.
+inline constexpr int kAgcFast = 2;
+inline constexpr int kAgcSlow = 3;
+inline constexpr int kAgcMedium = 5;
+
+inline constexpr int kPttTypeRig = 1;
+inline constexpr int kModelIc7300 = 3073;
+
+}  // namespace ondalink::rigctl::hamlib

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "comm/mode.hpp"
+
+namespace ondalink::rigctl {
+
+// The order of RigSnapshot::levels and of RigBackend::set_level's index.
+enum class Level : std::uint8_t {
+  Af,
+  Rf,
+  Squelch,
+  MicGain,
+  Comp,
+  MonitorGain,
+  RfPower,
+  UsbRx,
+  UsbTx,
+};
+inline constexpr std::size_t kLevelCount = 9;
+
+// The radio as the application last saw it. Levels and meters are raw 0-255 as the IC-7300 gives them.
+struct RigSnapshot {
+  bool connected = false;
+  std::uint64_t frequency_hz = 0;  // of the selected VFO
+  std::uint64_t other_vfo_hz = 0;  // of the other VFO when known, else frequency_hz
+  Mode mode = Mode::Usb;
+  bool data = false;  // DATA mode on
+  std::uint8_t filter = 1;  // FIL1 to FIL3
+  std::uint8_t vfo = 0;  // 0 = VFO A, 1 = VFO B
+  bool split = false;
+  bool transmitting = false;
+  bool tx_locked = false;  // transmit lock on: keying must fail
+  std::array<std::uint8_t, kLevelCount> levels{};  // indexed by Level
+  std::uint8_t preamp = 0;  // 0 off, 1 P.AMP1, 2 P.AMP2
+  bool attenuator = false;  // 20 dB
+  std::uint8_t agc = 2;  // 1 FAST, 2 MID, 3 SLOW
+  bool tuner = false;
+  std::uint8_t s_meter = 0;
+  std::uint8_t power_meter = 0;
+  std::uint8_t swr_meter = 0;
+  std::uint8_t alc_meter = 0;
+  std::uint8_t comp_meter = 0;
+};
+
+// What the protocol needs of the application. Called on the server thread; each set
+// returns false when refused (the radio is gone, the value is not acceptable, ...).
+class RigBackend {
+ public:
+  virtual ~RigBackend() = default;
+
+  virtual RigSnapshot snapshot() const = 0;
+
+  virtual bool set_frequency(std::uint64_t hz) = 0;
+  // `filter` nullopt keeps the current filter.
+  virtual bool set_mode(Mode mode, bool data, std::optional<std::uint8_t> filter) = 0;
+  virtual bool select_vfo(std::uint8_t vfo) = 0;
+  virtual bool set_split(bool on) = 0;
+  virtual bool set_ptt(bool on) = 0;
+  virtual bool set_level(Level level, std::uint8_t raw) = 0;
+  virtual bool set_preamp(std::uint8_t preamp) = 0;
+  virtual bool set_attenuator(bool on) = 0;
+  virtual bool set_agc(std::uint8_t agc) = 0;
+  virtual bool set_tuner(bool on) = 0;
+};
+
+}  // namespace ondalink::rigctl

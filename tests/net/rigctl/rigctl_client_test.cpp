@@ -1,0 +1,145 @@
+// Hamlib's own NET rigctl client (rigctl -m 2) opens a session and drives the radio through it.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fake_rig_backend.hpp"
+#include "net/rigctl/rigctl_session.hpp"
+#include "net/server/line_server.hpp"
+#include "support/child_process.hpp"
+#include "support/scratch_directory.hpp"
+
+namespace ondalink::rigctl {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::ChildProcess;
+using test_support::ProcessEnd;
+using test_support::read_text_file;
+using test_support::ScratchDirectory;
+using test_support::SpawnRequest;
+
+constexpr auto kRigctlTimeout = 60s;
+
+// The session as the line server serves it.
+class ServedSession final : public net::LineSession {
+ public:
+  explicit ServedSession(RigBackend& backend) : session_(backend) {}
+  std::string answer(std::string_view line) override { return session_.answer(line); }
+  bool wants_close() const override { return session_.wants_close(); }
+  void end() override { session_.end(); }
+
+ private:
+  RigctlSession session_;
+};
+
+class HamlibClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto found = test_support::find_on_path("rigctl");
+    if (!found) GTEST_SKIP() << "rigctl is not on PATH (Hamlib's libhamlib-utils; scripts/setup.sh test installs it)";
+    rigctl_ = *found;
+    auto scratch = ScratchDirectory::create();
+    ASSERT_TRUE(scratch) << scratch.error().message;
+    scratch_.emplace(std::move(*scratch));
+    ASSERT_TRUE(server_.status().listening) << server_.status().error;
+  }
+
+  struct Run {
+    std::string out;
+    std::string err;
+  };
+
+  // One rigctl process: it opens the rig (\chk_vfo, \dump_state, ...), runs the commands, quits.
+  Run rigctl(const std::vector<std::string>& commands, const std::vector<std::string>& options = {}) {
+    SpawnRequest request;
+    request.argv = {rigctl_.string(), "-m", "2", "-r", "127.0.0.1:" + std::to_string(server_.status().port)};
+    request.argv.insert(request.argv.end(), options.begin(), options.end());
+    request.argv.insert(request.argv.end(), commands.begin(), commands.end());
+    request.environment = {"HOME=" + scratch_->path().string()};
+    request.working_directory = scratch_->path();
+    request.stdout_path = scratch_->path() / "rigctl.out";
+    request.stderr_path = scratch_->path() / "rigctl.err";
+    auto process = ChildProcess::spawn(request);
+    if (!process) {
+      ADD_FAILURE() << process.error().message;
+      return {};
+    }
+    EXPECT_EQ(process->wait_or_kill(kRigctlTimeout), ProcessEnd::exited(0));
+    return {read_text_file(scratch_->path() / "rigctl.out"), read_text_file(scratch_->path() / "rigctl.err")};
+  }
+
+  FakeRigBackend backend_;
+  net::LineServer server_{"127.0.0.1:0", [this] { return std::make_unique<ServedSession>(backend_); }};
+  std::filesystem::path rigctl_;
+  std::optional<ScratchDirectory> scratch_;
+};
+
+TEST_F(HamlibClient, OpensAndReadsTheRadio) {
+  RigSnapshot rig = backend_.snapshot();
+  rig.mode = Mode::Usb;
+  rig.data = true;
+  rig.filter = 3;
+  rig.levels[static_cast<std::size_t>(Level::RfPower)] = 51;
+  rig.s_meter = 120;
+  backend_.set_snapshot(rig);
+
+  const Run run = rigctl({"f", "m", "v", "t", "s", "l", "RFPOWER", "l", "STRENGTH", "u", "TUNER"});
+  EXPECT_EQ(run.out, "14074000\nPKTUSB\n1800\nVFOA\n0\n0\nVFOA\n0.200000\n0\n0\n");
+  EXPECT_EQ(run.err, "");
+}
+
+// What the client learnt from \dump_state, as its own capability dump ("1") prints it.
+TEST_F(HamlibClient, LearnsTheRadioFromTheDump) {
+  const Run run = rigctl({"1"});
+  for (const char* expected : {
+           "Has targetable VFO: Y\n",
+           "Preamp: 10dB 20dB\n",
+           "Attenuator: 20dB\n",
+           "AGC levels: 2=FAST 5=MEDIUM 3=SLOW",
+           "Get functions: TUNER \n",
+           "Set functions: TUNER \n",
+           "Get level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) RFPOWER(0..0/0) "
+           "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) SWR(0..0/0) ALC(0..0/0) STRENGTH(0..0/0) "
+           "RFPOWER_METER(0..0/0) COMP_METER(0..0/0) MONITOR_GAIN(0..0/0) \n",
+           "Set level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) RFPOWER(0..0/0) "
+           "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) MONITOR_GAIN(0..0/0) \n",
+           "Mode list: AM CW USB LSB FM PKTLSB PKTUSB FM-D AM-D \n",
+           "VFO list: VFOA VFOB \n",
+           "\tUSB\tNormal: 2.4000 kHz,\tNarrow: 1.8000 kHz,\tWide: 3.0000 kHz\n",
+           "\tCW\tNormal: 500.0 Hz,\tNarrow: 250.0 Hz,\tWide: 1.2000 kHz\n",
+           "\tAM-D\tNormal: 6.0000 kHz,\tNarrow: 3.0000 kHz,\tWide: 9.0000 kHz\n",
+       }) {
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected;
+  }
+}
+
+TEST_F(HamlibClient, SetsTheRadio) {
+  const Run run = rigctl({"F", "7100000", "M", "PKTUSB", "2400", "M", "PKTFM", "0", "T", "1", "T", "0", "L",
+                          "RFPOWER", "0.5", "L", "AGC", "3", "S", "1", "VFOB", "U", "TUNER", "1", "V", "VFOB"});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(backend_.sets(), (std::vector<std::string>{"frequency 7100000", "mode USB data FIL2", "mode FM data keep", "ptt 1",
+                                                        "ptt 0", "level 6 128", "agc 3", "split 1", "tuner 1",
+                                                        "vfo 1"}));
+}
+
+// The client reports a refused set as Hamlib's error text.
+TEST_F(HamlibClient, SeesARefusedSet) {
+  backend_.refuse_sets(true);
+  const Run run = rigctl({"F", "7100000"});
+  const std::string printed = run.err + run.out;
+  EXPECT_NE(printed.find("set_freq: error"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Command rejected by the rig"), std::string::npos) << printed;
+}
+
+}  // namespace
+}  // namespace ondalink::rigctl

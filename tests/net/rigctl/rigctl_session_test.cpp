@@ -1,0 +1,398 @@
+#include "net/rigctl/rigctl_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fake_rig_backend.hpp"
+#include "net/rigctl/dump_state.hpp"
+
+namespace ondalink::rigctl {
+namespace {
+
+using Sets = std::vector<std::string>;
+
+struct Exchange {
+  std::string_view line;
+  std::string_view answer;
+  Sets sets;  // what the line set on the radio, in order
+};
+
+class RigctlSessionTest : public ::testing::Test {
+ protected:
+  RigctlSessionTest() {
+    RigSnapshot rig = backend_.snapshot();
+    rig.frequency_hz = 14'074'000;
+    rig.mode = Mode::Usb;
+    rig.data = true;
+    rig.filter = 2;
+    rig.vfo = 0;
+    rig.levels = {128, 255, 0, 51, 0, 255, 102, 128, 128};
+    rig.preamp = 1;
+    rig.attenuator = false;
+    rig.agc = 2;
+    rig.tuner = true;
+    rig.s_meter = 60;
+    rig.power_meter = 143;
+    rig.swr_meter = 48;
+    rig.alc_meter = 60;
+    rig.comp_meter = 130;
+    backend_.set_snapshot(rig);
+  }
+
+  // Each line on a fresh session over the same radio, so one case's state does not leak.
+  void check(const std::vector<Exchange>& exchanges) {
+    for (const Exchange& exchange : exchanges) {
+      const RigSnapshot before = backend_.snapshot();
+      backend_.clear_sets();
+      RigctlSession session(backend_);
+      EXPECT_EQ(session.answer(exchange.line), exchange.answer) << exchange.line;
+      EXPECT_EQ(backend_.sets(), exchange.sets) << exchange.line;
+      backend_.set_snapshot(before);
+    }
+  }
+
+  void change(void (*edit)(RigSnapshot&)) {
+    RigSnapshot rig = backend_.snapshot();
+    edit(rig);
+    backend_.set_snapshot(rig);
+  }
+
+  FakeRigBackend backend_;
+};
+
+TEST_F(RigctlSessionTest, ReadsTheRadioInBothForms) {
+  check({
+      {"f", "14074000\n", {}},
+      {"\\get_freq", "14074000\n", {}},
+      {"+f", "get_freq:\nFrequency: 14074000\nRPRT 0\n", {}},
+      {"m", "PKTUSB\n2400\n", {}},
+      {"\\get_mode", "PKTUSB\n2400\n", {}},
+      {";m", "get_mode:;Mode: PKTUSB;Passband: 2400;RPRT 0\n", {}},
+      {"v", "VFOA\n", {}},
+      {"+\\get_vfo", "get_vfo:\nVFO: VFOA\nRPRT 0\n", {}},
+      {"t", "0\n", {}},
+      {"+t", "get_ptt:\nPTT: 0\nRPRT 0\n", {}},
+      {"s", "0\nVFOA\n", {}},
+      {"+\\get_split_vfo", "get_split_vfo:\nSplit: 0\nTX VFO: VFOA\nRPRT 0\n", {}},
+      {"u TUNER", "1\n", {}},
+      {"+\\get_func TUNER", "get_func: TUNER\n1\nRPRT 0\n", {}},
+      {"\\get_powerstat", "1\n", {}},
+      {"+\\get_powerstat", "get_powerstat:\nPower Status: 1\nRPRT 0\n", {}},
+      {"\\get_lock_mode", "0\n", {}},
+      {"\\chk_vfo", "0\n", {}},
+      {"+\\chk_vfo", "ChkVFO: 0\n", {}},
+      {"f\r", "14074000\n", {}},
+      {"fm", "14074000\nPKTUSB\n2400\n", {}},
+  });
+}
+
+TEST_F(RigctlSessionTest, ReadsLevelsAndMeters) {
+  check({
+      {"l AF", "0.501961\n", {}},
+      {"l RF", "1.000000\n", {}},
+      {"l SQL", "0.000000\n", {}},
+      {"l MICGAIN", "0.200000\n", {}},
+      {"l COMP", "0.000000\n", {}},
+      {"l MONITOR_GAIN", "1.000000\n", {}},
+      {"\\get_level RFPOWER", "0.400000\n", {}},
+      {"+l RFPOWER", "get_level: RFPOWER\n0.400000\nRPRT 0\n", {}},
+      {"l PREAMP", "10\n", {}},
+      {"l ATT", "0\n", {}},
+      {"l AGC", "5\n", {}},  // MID is Hamlib's MEDIUM
+      {"l STRENGTH", "-27\n", {}},
+      {"l RFPOWER_METER", "0.500000\n", {}},
+      {"l SWR", "1.500000\n", {}},
+      {"l ALC", "0.500000\n", {}},
+      {"l COMP_METER", "15.000000\n", {}},
+  });
+}
+
+// The other way the radio can be: split on VFO B, transmitting, CW with DATA, FIL1.
+TEST_F(RigctlSessionTest, ReadsSplitAndTransmit) {
+  change([](RigSnapshot& rig) {
+    rig.vfo = 1;
+    rig.split = true;
+    rig.transmitting = true;
+    rig.mode = Mode::Cw;
+    rig.filter = 1;
+    rig.preamp = 2;
+    rig.attenuator = true;
+    rig.agc = 3;
+  });
+  check({
+      {"v", "VFOB\n", {}},
+      {"s", "1\nVFOA\n", {}},
+      {"t", "1\n", {}},
+      {"m", "CW\n1200\n", {}},
+      {"l PREAMP", "20\n", {}},
+      {"l ATT", "20\n", {}},
+      {"l AGC", "3\n", {}},
+  });
+}
+
+TEST_F(RigctlSessionTest, SetsTheRadio) {
+  check({
+      {"F 7100000", "RPRT 0\n", {"frequency 7100000"}},
+      {"\\set_freq 7100000.000000", "RPRT 0\n", {"frequency 7100000"}},
+      {"+F 7.1e6", "set_freq: 7.1e6\nRPRT 0\n", {"frequency 7100000"}},
+      {"F 30000", "RPRT 0\n", {"frequency 30000"}},
+      {"F 74800000", "RPRT 0\n", {"frequency 74800000"}},
+      {"M USB 2400", "RPRT 0\n", {"mode USB FIL2"}},
+      {"M LSB 3000", "RPRT 0\n", {"mode LSB FIL1"}},
+      {"M PKTUSB 1700", "RPRT 0\n", {"mode USB data FIL3"}},
+      {"M CW 500", "RPRT 0\n", {"mode CW FIL2"}},
+      {"M AM 0", "RPRT 0\n", {"mode AM keep"}},
+      {"M FM -1", "RPRT 0\n", {"mode FM keep"}},
+      {"M PKTFM 15000", "RPRT 0\n", {"mode FM data FIL1"}},
+      {"M FM-D 7000", "RPRT 0\n", {"mode FM data FIL3"}},
+      {"+\\set_mode PKTAM 6000", "set_mode: PKTAM 6000\nRPRT 0\n", {"mode AM data FIL2"}},
+      {"V VFOB", "RPRT 0\n", {"vfo 1"}},
+      {"V Sub", "RPRT 0\n", {"vfo 1"}},
+      {"\\set_vfo VFOA", "RPRT 0\n", {"vfo 0"}},
+      {"V Main", "RPRT 0\n", {"vfo 0"}},
+      {"V currVFO", "RPRT 0\n", {}},
+      {"V VFO", "RPRT 0\n", {}},
+      {"T 1", "RPRT 0\n", {"ptt 1"}},
+      {"T 2", "RPRT 0\n", {"ptt 1"}},
+      {"T 3", "RPRT 0\n", {"ptt 1"}},
+      {"+\\set_ptt 0", "set_ptt: 0\nRPRT 0\n", {"ptt 0"}},
+      {"S 1 VFOB", "RPRT 0\n", {"split 1"}},
+      {"S 1 currVFO", "RPRT 0\n", {"split 1"}},
+      {"\\set_split_vfo 0 VFOA", "RPRT 0\n", {"split 0"}},
+      {"L AF 0.5", "RPRT 0\n", {"level 0 128"}},
+      {"L RF 1", "RPRT 0\n", {"level 1 255"}},
+      {"L SQL 0", "RPRT 0\n", {"level 2 0"}},
+      {"L MICGAIN 0.2", "RPRT 0\n", {"level 3 51"}},
+      {"L COMP 0.25", "RPRT 0\n", {"level 4 64"}},
+      {"L MONITOR_GAIN 0.75", "RPRT 0\n", {"level 5 191"}},
+      {"+\\set_level RFPOWER 0.400000", "set_level: RFPOWER 0.400000\nRPRT 0\n", {"level 6 102"}},
+      {"L PREAMP 0", "RPRT 0\n", {"preamp 0"}},
+      {"L PREAMP 10", "RPRT 0\n", {"preamp 1"}},
+      {"L PREAMP 20", "RPRT 0\n", {"preamp 2"}},
+      {"L ATT 20", "RPRT 0\n", {"attenuator 1"}},
+      {"L ATT 0", "RPRT 0\n", {"attenuator 0"}},
+      {"L AGC 2", "RPRT 0\n", {"agc 1"}},
+      {"L AGC 5", "RPRT 0\n", {"agc 2"}},
+      {"L AGC 3", "RPRT 0\n", {"agc 3"}},
+      {"U TUNER 1", "RPRT 0\n", {"tuner 1"}},
+      {"+\\set_func TUNER 0", "set_func: TUNER 0\nRPRT 0\n", {"tuner 0"}},
+      {"F 7100000 f", "RPRT 0\n7100000\n", {"frequency 7100000"}},
+  });
+}
+
+TEST_F(RigctlSessionTest, RefusesBadArgumentsWithoutSetting) {
+  check({
+      {"F", "RPRT -1\n", {}},
+      {"+F", "set_freq:\nRPRT -1\n", {}},
+      {"F abc", "RPRT -1\n", {}},
+      {"F -5", "RPRT -1\n", {}},
+      {"F 29999", "RPRT -1\n", {}},
+      {"F 74800001", "RPRT -1\n", {}},
+      {"F nan", "RPRT -1\n", {}},
+      {"F inf", "RPRT -1\n", {}},
+      {"F 1e30", "RPRT -1\n", {}},
+      {"F 99999999999999999999999", "RPRT -1\n", {}},
+      {"F 0x100", "RPRT -1\n", {}},
+      {"F 7100000Hz", "RPRT -1\n", {}},
+      {"M USB", "RPRT -1\n", {}},
+      {"M usb 2400", "RPRT -1\n", {}},
+      {"M RTTY 2400", "RPRT -1\n", {}},
+      {"M USB -2", "RPRT -1\n", {}},
+      {"M USB 1e12", "RPRT -1\n", {}},
+      {"M USB nan", "RPRT -1\n", {}},
+      {"V", "RPRT -1\n", {}},
+      {"V VFOC", "RPRT -1\n", {}},
+      {"V MEM", "RPRT -1\n", {}},
+      {"T 4", "RPRT -1\n", {}},
+      {"T -1", "RPRT -1\n", {}},
+      {"T on", "RPRT -1\n", {}},
+      {"S 1", "RPRT -1\n", {}},
+      {"S 2 VFOB", "RPRT -1\n", {}},
+      {"S 1 VFOA", "RPRT -1\n", {}},  // VFO A is selected: in split the radio sends on B
+      {"S 1 Main", "RPRT -1\n", {}},
+      {"S 1 elsewhere", "RPRT -1\n", {}},
+      {"l", "RPRT -1\n", {}},
+      {"l FOO", "RPRT -1\n", {}},
+      {"l NB", "RPRT -1\n", {}},
+      {"L AF", "RPRT -1\n", {}},
+      {"L AF 1.5", "RPRT -1\n", {}},
+      {"L AF -0.1", "RPRT -1\n", {}},
+      {"L AF nan", "RPRT -1\n", {}},
+      {"L RFPOWER inf", "RPRT -1\n", {}},
+      {"L PREAMP 5", "RPRT -1\n", {}},
+      {"L PREAMP 10.0", "RPRT -1\n", {}},
+      {"L ATT 10", "RPRT -1\n", {}},
+      {"L AGC 1", "RPRT -1\n", {}},
+      {"L AGC 6", "RPRT -1\n", {}},
+      {"L FOO 1", "RPRT -1\n", {}},
+      {"u", "RPRT -1\n", {}},
+      {"u NB", "RPRT -1\n", {}},
+      {"U TUNER", "RPRT -1\n", {}},
+      {"U TUNER 2", "RPRT -1\n", {}},
+      {"U NB 1", "RPRT -1\n", {}},
+      {"+L AF 2", "set_level: AF 2\nRPRT -1\n", {}},
+  });
+}
+
+TEST_F(RigctlSessionTest, MetersAreNotSettable) {
+  check({
+      {"L STRENGTH 5", "RPRT -11\n", {}},
+      {"L SWR 1", "RPRT -11\n", {}},
+      {"L ALC 0", "RPRT -11\n", {}},
+      {"L RFPOWER_METER 0.5", "RPRT -11\n", {}},
+      {"L COMP_METER 0", "RPRT -11\n", {}},
+  });
+}
+
+TEST_F(RigctlSessionTest, UnknownCommandsAreNotImplemented) {
+  check({
+      {"X", "RPRT -4\n", {}},
+      {"+X", "RPRT -4\n", {}},
+      {"j", "RPRT -4\n", {}},
+      {"\\set_rit 100", "RPRT -4\n", {}},
+      {"\\get_vfo_info VFOA", "RPRT -4\n", {}},
+      {"\\set_lock_mode 1", "RPRT -4\n", {}},
+      {"f \\nonsense F 7000000", "14074000\nRPRT -4\n", {}},
+  });
+}
+
+TEST_F(RigctlSessionTest, RefusedSetsAreRejected) {
+  backend_.refuse_sets(true);
+  check({
+      {"F 7100000", "RPRT -9\n", {"frequency 7100000"}},
+      {"M USB 2400", "RPRT -9\n", {"mode USB FIL2"}},
+      {"V VFOB", "RPRT -9\n", {"vfo 1"}},
+      {"T 1", "RPRT -9\n", {"ptt 1"}},
+      {"S 1 VFOB", "RPRT -9\n", {"split 1"}},
+      {"L AF 0.5", "RPRT -9\n", {"level 0 128"}},
+      {"L PREAMP 10", "RPRT -9\n", {"preamp 1"}},
+      {"L ATT 20", "RPRT -9\n", {"attenuator 1"}},
+      {"L AGC 3", "RPRT -9\n", {"agc 3"}},
+      {"U TUNER 0", "RPRT -9\n", {"tuner 0"}},
+      {"+F 7100000", "set_freq: 7100000\nRPRT -9\n", {"frequency 7100000"}},
+  });
+}
+
+TEST_F(RigctlSessionTest, TransmitLockRefusesKeyingOnly) {
+  change([](RigSnapshot& rig) { rig.tx_locked = true; });
+  check({
+      {"T 1", "RPRT -9\n", {}},
+      {"T 3", "RPRT -9\n", {}},
+      {"T 0", "RPRT 0\n", {"ptt 0"}},
+  });
+}
+
+TEST_F(RigctlSessionTest, WithoutTheRadioOnlyTheSessionCommandsAnswer) {
+  change([](RigSnapshot& rig) { rig.connected = false; });
+  check({
+      {"f", "RPRT -6\n", {}},
+      {"+f", "get_freq:\nRPRT -6\n", {}},
+      {"F 7100000", "RPRT -6\n", {}},
+      {"F nonsense", "RPRT -6\n", {}},
+      {"m", "RPRT -6\n", {}},
+      {"M USB 2400", "RPRT -6\n", {}},
+      {"v", "RPRT -6\n", {}},
+      {"V VFOB", "RPRT -6\n", {}},
+      {"t", "RPRT -6\n", {}},
+      {"T 1", "RPRT -6\n", {}},
+      {"s", "RPRT -6\n", {}},
+      {"S 1 VFOB", "RPRT -6\n", {}},
+      {"l AF", "RPRT -6\n", {}},
+      {"L AF 0.5", "RPRT -6\n", {}},
+      {"u TUNER", "RPRT -6\n", {}},
+      {"U TUNER 1", "RPRT -6\n", {}},
+      {"\\get_lock_mode", "RPRT -6\n", {}},
+      {"\\chk_vfo", "0\n", {}},
+      {"\\get_powerstat", "1\n", {}},
+      {"q", "RPRT 0\n", {}},
+  });
+  RigctlSession session(backend_);
+  EXPECT_EQ(session.answer("\\dump_state"), dump_state_text());
+}
+
+TEST_F(RigctlSessionTest, DumpStateInBothForms) {
+  RigctlSession session(backend_);
+  const std::string dump = dump_state_text();
+  EXPECT_EQ(dump.substr(0, 7), "1\n3073\n");
+  EXPECT_EQ(dump.substr(dump.size() - 5), "done\n");
+  EXPECT_EQ(session.answer("\\dump_state"), dump);
+  EXPECT_EQ(session.answer("+\\dump_state"), "dump_state:\n" + dump + "RPRT 0\n");
+}
+
+TEST_F(RigctlSessionTest, QuitClosesAndIgnoresTheRest) {
+  for (const char* quit : {"q", "Q", "\\quit", "+q", "q f", "f q F 7000000"}) {
+    backend_.clear_sets();
+    RigctlSession session(backend_);
+    const std::string answer = session.answer(quit);
+    EXPECT_EQ(answer.substr(answer.size() - 7), "RPRT 0\n") << quit;
+    EXPECT_TRUE(session.wants_close()) << quit;
+    EXPECT_EQ(session.answer("F 7000000"), "") << quit;
+    EXPECT_TRUE(backend_.sets().empty()) << quit;
+  }
+  RigctlSession session(backend_);
+  session.answer("f");
+  EXPECT_FALSE(session.wants_close());
+}
+
+// A client that goes while it holds the transmitter keyed must not leave it keyed.
+TEST_F(RigctlSessionTest, EndingUnkeysWhatThisClientKeyed) {
+  struct Case {
+    std::vector<std::string_view> lines;
+    bool refuse;
+    Sets sets_at_end;
+  };
+  const Case cases[] = {
+      {{"T 1"}, false, {"ptt 0"}},
+      {{"T 3", "f"}, false, {"ptt 0"}},
+      {{"T 1", "T 0"}, false, {}},
+      {{"T 0"}, false, {}},
+      {{"f", "m"}, false, {}},
+      {{"T 1", "T 4"}, false, {"ptt 0"}},  // a refused argument changes nothing
+      {{"T 1", "q"}, false, {"ptt 0"}},
+      {{"T 1"}, true, {}},  // the radio refused: this client never keyed it
+  };
+  for (const Case& c : cases) {
+    backend_.refuse_sets(c.refuse);
+    RigctlSession session(backend_);
+    for (const std::string_view line : c.lines) session.answer(line);
+    backend_.refuse_sets(false);
+    backend_.clear_sets();
+    session.end();
+    session.end();
+    EXPECT_EQ(backend_.sets(), c.sets_at_end) << c.lines.front();
+  }
+}
+
+TEST_F(RigctlSessionTest, ManyCommandsOnOneLineStopAtTheLimit) {
+  RigctlSession session(backend_);
+  std::string expected;
+  for (int i = 0; i < 32; ++i) expected += "14074000\n";
+  EXPECT_EQ(session.answer(std::string(100'000, 'f')), expected + "RPRT -1\n");
+  EXPECT_EQ(session.answer(std::string(100'000, ' ')), "");
+  EXPECT_EQ(session.answer("F " + std::string(100'000, '9')), "RPRT -1\n");
+  EXPECT_EQ(session.answer("l " + std::string(100'000, 'A')), "RPRT -1\n");
+}
+
+// Any bytes: every answer is empty or whole lines of text, and the session goes on answering.
+TEST_F(RigctlSessionTest, SurvivesArbitraryBytes) {
+  std::mt19937 random(7300);
+  std::string alphabet = "fFmMvVtTsSlLuUqQ\\+;|, .-019eEAFRPTUVnai_#?\r\n\t\xff";
+  alphabet += '\0';
+  for (int round = 0; round < 2000; ++round) {
+    RigctlSession session(backend_);
+    std::string line(random() % 64, ' ');
+    for (char& c : line) c = alphabet[random() % alphabet.size()];
+    const std::string answer = session.answer(line);
+    if (!answer.empty()) {
+      EXPECT_EQ(answer.back(), '\n') << line;
+    }
+  }
+  RigctlSession session(backend_);
+  EXPECT_NE(session.answer("t"), "");
+}
+
+}  // namespace
+}  // namespace ondalink::rigctl
