@@ -2,13 +2,15 @@
 //
 // Prints the device to open as the radio's serial port on its first line, then
 // answers CI-V like the radio. Lines typed on standard input act on the radio's
-// front panel: "f 7100000", "m lsb 2", "ptt on", "ptt off", "unplug", "quit".
+// front panel and cable: "f 7100000", "m lsb 2", "ptt on", "transceive off",
+// "silent on", "unplug", "replug", "quit".
 #include <poll.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -23,14 +25,25 @@ volatile std::sig_atomic_t g_stop = 0;
 
 void on_signal(int) { g_stop = 1; }
 
-void usage() {
-  std::fprintf(stderr,
-               "usage: ondalink-sim [--log] [--echo] [--band-noise]\n"
+void usage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: ondalink-sim [--log] [--echo] [--band-noise] [--baud N] [--link PATH]\n"
                "  --log         print every frame received, with its time, on standard error\n"
                "  --echo        repeat every received frame, like the radio's CI-V USB Echo Back\n"
                "  --band-noise  a busy band: the S-meter moves at almost every reading, between S5\n"
                "                and S9 with stations well over S9 now and then (calm by default)\n"
-               "commands on standard input: f HZ | m MODE [FILTER] | ptt on|off | unplug | quit\n");
+               "  --baud N      the radio's CI-V USB Baud Rate (4800, 9600, 19200, 38400, 57600 or\n"
+               "                115200): a line set to another speed gets noise instead of answers\n"
+               "                (any speed is answered by default)\n"
+               "  --link PATH   keep a symbolic link at PATH to the current device, like the stable\n"
+               "                name of a USB serial adapter; it follows the device on \"replug\"\n"
+               "commands on standard input:\n"
+               "  f HZ | m MODE [FILTER] | ptt on|off   the front panel; reported unasked\n"
+               "  transceive on|off                     CI-V Transceive: reports of the front panel or none\n"
+               "  silent on|off                         switched off, cable in: nothing comes back\n"
+               "  unplug                                pull the cable for good\n"
+               "  replug                                pull the cable, plug it in 300 ms later: a new device\n"
+               "  quit\n");
 }
 
 std::optional<ondalink::Mode> mode_named(const std::string& name) {
@@ -55,6 +68,15 @@ bool run_command(ondalink::sim::SimServer& server, const std::string& line) {
     std::fprintf(stderr, "câble débranché\n");
     return true;
   }
+  if (word == "replug") {
+    std::string error;
+    if (server.replug(error)) {
+      std::fprintf(stderr, "câble rebranché : %s\n", server.device_path().c_str());
+    } else {
+      std::fprintf(stderr, "câble débranché, pas de nouveau terminal : %s\n", error.c_str());
+    }
+    return true;
+  }
   if (word == "f") {
     std::uint64_t hz = 0;
     if (in >> hz) {
@@ -70,11 +92,14 @@ bool run_command(ondalink::sim::SimServer& server, const std::string& line) {
       server.change_mode(*mode, static_cast<std::uint8_t>(filter));
       return true;
     }
-  } else if (word == "ptt") {
+  } else if (word == "ptt" || word == "transceive" || word == "silent") {
     std::string state;
     in >> state;
     if (state == "on" || state == "off") {
-      server.set_ptt(state == "on");
+      const bool on = state == "on";
+      if (word == "ptt") server.set_ptt(on);
+      if (word == "transceive") server.set_transceive(on);
+      if (word == "silent") server.set_silent(on);
       return true;
     }
   }
@@ -93,8 +118,21 @@ int main(int argc, char** argv) {
       options.echo = true;
     } else if (std::strcmp(argv[i], "--band-noise") == 0) {
       options.band_noise = true;
+    } else if (std::strcmp(argv[i], "--baud") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      const unsigned long baud = std::strtoul(argv[++i], &end, 10);
+      if (*end != '\0' || baud > 115200 || !ondalink::sim::SimServer::is_radio_speed(static_cast<unsigned>(baud))) {
+        usage(stderr);
+        return 2;
+      }
+      options.baud = static_cast<unsigned>(baud);
+    } else if (std::strcmp(argv[i], "--link") == 0 && i + 1 < argc) {
+      options.link_path = argv[++i];
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      usage(stdout);
+      return 0;
     } else {
-      usage();
+      usage(stderr);
       return 2;
     }
   }
@@ -106,7 +144,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto server = ondalink::sim::SimServer::start(options, error);
   if (!server) {
-    std::fprintf(stderr, "ondalink-sim: no pseudo-terminal: %s\n", error.c_str());
+    std::fprintf(stderr, "ondalink-sim: %s\n", error.c_str());
     return 1;
   }
   std::printf("%s\n", server->device_path().c_str());

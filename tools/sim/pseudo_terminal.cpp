@@ -41,6 +41,20 @@ std::size_t PseudoTerminal::read(std::span<std::uint8_t> buffer, std::chrono::mi
   return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
+unsigned PseudoTerminal::line_speed() const {
+  termios tio{};
+  if (!master_.valid() || ::tcgetattr(master_.get(), &tio) != 0) return 0;
+  switch (::cfgetospeed(&tio)) {
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 0;
+  }
+}
+
 void PseudoTerminal::write(std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (master_.valid() && done < bytes.size()) {

@@ -19,13 +19,17 @@ class PseudoTerminal {
   static std::optional<PseudoTerminal> open(std::string& error);
 
   PseudoTerminal(PseudoTerminal&&) noexcept = default;
-  PseudoTerminal& operator=(PseudoTerminal&&) = delete;
+  PseudoTerminal& operator=(PseudoTerminal&&) noexcept = default;
 
   const std::string& device_path() const { return path_; }
 
   // Bytes from the controller, waiting at most `timeout`; empty on time-out.
   std::size_t read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout);
   void write(std::span<const std::uint8_t> bytes);
+
+  // The speed the controller's end is set to, in bauds: both ends of a
+  // pseudo-terminal share the settings. 0 when hung up or not a CI-V speed.
+  unsigned line_speed() const;
 
   // Closes the radio's end: to the controller the line is gone.
   void hang_up() { master_.reset(); }

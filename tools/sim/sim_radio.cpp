@@ -150,6 +150,7 @@ std::array<std::uint8_t, 256> SimRadio::make_switches() { return initial_values(
 std::map<std::uint16_t, Bytes> SimRadio::make_menu() {
   return {
       {0x0058, {0x01, 0x28}},              // REF adjust, 50 %
+      {0x0071, {0x01}},                    // CI-V Transceive, on
       {0x0094, {0x20, 0x24, 0x01, 0x01}},  // date, YYYY MM DD
       {0x0095, {0x12, 0x00}},              // time, HH MM
       {0x0191, {0x05}},                    // VOX delay, 0.5 s
@@ -179,11 +180,13 @@ std::uint8_t SimRadio::meter(std::uint8_t kind, std::uint64_t elapsed_ms) const 
 }
 
 std::vector<Bytes> SimRadio::frequency_report() const {
+  if (!transceive()) return {};
   const auto bcd = civ::encode_frequency(vfos_[active_].frequency);
   return {reply(civ::kBroadcastAddress, {0x00, bcd[0], bcd[1], bcd[2], bcd[3], bcd[4]})};
 }
 
 std::vector<Bytes> SimRadio::mode_report() const {
+  if (!transceive()) return {};
   const VfoState& v = vfos_[active_];
   return {reply(civ::kBroadcastAddress, {0x01, static_cast<std::uint8_t>(v.mode), v.filter})};
 }

@@ -14,7 +14,8 @@ namespace ondalink::sim {
 using civ::Bytes;
 
 // The state of a simulated IC-7300 and its answers to CI-V frames, as the radio
-// gives them over USB with "CI-V Transceive" on and "CI-V USB Echo Back" off.
+// gives them over USB with "CI-V USB Echo Back" off. "CI-V Transceive" (set-mode
+// item 00 71) is on at power-on, as the radio leaves the factory.
 class SimRadio {
  public:
   struct VfoState {
@@ -28,9 +29,12 @@ class SimRadio {
   // frames addressed to another station). `elapsed_ms` drives the meters.
   std::vector<Bytes> answer(std::span<const std::uint8_t> frame, std::uint64_t elapsed_ms);
 
-  // Changes made on the radio itself, each with the transceive reports it sends.
+  // Changes made on the radio itself, each with the transceive reports it sends:
+  // none while "CI-V Transceive" is off.
   std::vector<Bytes> tune(std::uint64_t hz);
   std::vector<Bytes> change_mode(Mode mode, std::uint8_t filter);
+  void set_transceive(bool on) { menu_[kTransceiveItem] = {static_cast<std::uint8_t>(on ? 1 : 0)}; }
+  bool transceive() const { return menu_.at(kTransceiveItem) != Bytes{0x00}; }
   void set_ptt(bool on) { ptt_ = on; }
   // A busy band in place of the quiet one: the S-meter moves at almost every reading.
   void set_band_noise(bool on) { band_noise_ = on; }
@@ -56,6 +60,8 @@ class SimRadio {
   VfoState& current() { return vfos_[active_]; }
   // 00 in the frame is the selected VFO, 01 the other one.
   VfoState& vfo_named(std::uint8_t which) { return vfos_[which == 0x00 ? active_ : 1 - active_]; }
+  static constexpr std::uint16_t kTransceiveItem = 0x0071;
+
   std::vector<Bytes> frequency_report() const;
   std::vector<Bytes> mode_report() const;
 

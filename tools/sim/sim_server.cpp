@@ -2,11 +2,38 @@
 
 #include <array>
 
+#include "device_link.hpp"
+
 namespace ondalink::sim {
 
+namespace {
+
+// How long the cable stays out on a replug: about what a USB serial adapter takes
+// to come back once plugged in.
+constexpr std::chrono::milliseconds kReplugGap{300};
+
+}  // namespace
+
+bool SimServer::is_radio_speed(unsigned baud) {
+  for (const unsigned speed : {4800u, 9600u, 19200u, 38400u, 57600u, 115200u}) {
+    if (baud == speed) return true;
+  }
+  return false;
+}
+
 std::unique_ptr<SimServer> SimServer::start(const Options& options, std::string& error) {
+  if (options.baud != 0 && !is_radio_speed(options.baud)) {
+    error = std::to_string(options.baud) + " bauds is not a CI-V speed of the radio";
+    return nullptr;
+  }
   auto terminal = PseudoTerminal::open(error);
-  if (!terminal) return nullptr;
+  if (!terminal) {
+    error = "no pseudo-terminal: " + error;
+    return nullptr;
+  }
+  if (!options.link_path.empty() && !point_link(options.link_path, terminal->device_path(), error)) {
+    return nullptr;
+  }
   return std::unique_ptr<SimServer>(new SimServer(std::move(*terminal), options));
 }
 
@@ -19,6 +46,7 @@ SimServer::SimServer(PseudoTerminal terminal, const Options& options)
 SimServer::~SimServer() {
   stop_.store(true);
   thread_.join();
+  if (!options_.link_path.empty()) remove_link_to(options_.link_path, device_path_);
 }
 
 void SimServer::serve() {
@@ -27,6 +55,10 @@ void SimServer::serve() {
     if (unplug_requested_.exchange(false)) {
       std::lock_guard lock(mutex_);
       terminal_.hang_up();
+    }
+    if (replug_requested_.exchange(false)) {
+      plug_in_again();
+      continue;
     }
     if (terminal_.hung_up()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -37,28 +69,78 @@ void SimServer::serve() {
 
     std::lock_guard lock(mutex_);
     assembler_.append(std::span(buffer.data(), count));
-    while (auto frame = assembler_.next_frame()) {
-      const auto now = std::chrono::steady_clock::now();
-      received_.push_back({now, *frame});
-      log_locked(received_.back());
-      if (options_.echo) terminal_.write(*frame);
-      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_);
-      send_locked(radio_.answer(*frame, static_cast<std::uint64_t>(elapsed.count())));
-    }
+    while (auto frame = assembler_.next_frame()) answer_locked(*frame, std::chrono::steady_clock::now());
   }
 }
 
-void SimServer::send_locked(const std::vector<Bytes>& frames) {
-  for (const Bytes& frame : frames) terminal_.write(frame);
+void SimServer::answer_locked(const Bytes& frame, std::chrono::steady_clock::time_point when) {
+  received_.push_back({when, frame});
+  if (silent_) {
+    log_locked(received_.back(), "switched off");
+    return;
+  }
+  // At another speed the radio makes nothing of the frame, and the controller
+  // makes nothing of what comes back.
+  if (!speed_matches_locked()) {
+    log_locked(received_.back(), "at " + std::to_string(terminal_.line_speed()) + " bauds");
+    terminal_.write(noise_.burst());
+    return;
+  }
+  log_locked(received_.back(), {});
+  if (options_.echo) terminal_.write(frame);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(when - started_);
+  send_locked(radio_.answer(frame, static_cast<std::uint64_t>(elapsed.count())));
 }
 
-void SimServer::log_locked(const Received& received) {
+void SimServer::plug_in_again() {
+  unsigned asked;
+  {
+    std::lock_guard lock(mutex_);
+    asked = replugs_asked_;
+    terminal_.hang_up();
+    assembler_ = civ::FrameAssembler{};
+  }
+  const auto back_at = std::chrono::steady_clock::now() + kReplugGap;
+  while (!stop_.load() && std::chrono::steady_clock::now() < back_at) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::string error;
+  auto fresh = PseudoTerminal::open(error);
+
+  std::lock_guard lock(mutex_);
+  if (fresh) {
+    terminal_ = std::move(*fresh);
+    device_path_ = terminal_.device_path();
+
+  }
+  replug_error_ = error;
+  replugs_done_ = asked;
+  replugged_.notify_all();
+}
+
+bool SimServer::speed_matches_locked() const {
+  return options_.baud == 0 || terminal_.line_speed() == options_.baud;
+}
+
+void SimServer::send_locked(const std::vector<Bytes>& frames) {
+  if (silent_) return;
+  const bool garbled = !speed_matches_locked();
+  for (const Bytes& frame : frames) terminal_.write(garbled ? noise_.burst() : frame);
+}
+
+void SimServer::log_locked(const Received& received, const std::string& note) {
   if (!options_.log) return;
   const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(received.when - started_).count();
   std::fprintf(options_.log, "%10.3f ms <", static_cast<double>(ms) / 1000.0);
   for (const std::uint8_t b : received.frame) std::fprintf(options_.log, " %02X", b);
+  if (!note.empty()) std::fprintf(options_.log, "  (%s)", note.c_str());
   std::fprintf(options_.log, "\n");
   std::fflush(options_.log);
+}
+
+std::string SimServer::device_path() const {
+  std::lock_guard lock(mutex_);
+  return device_path_;
 }
 
 void SimServer::tune(std::uint64_t hz) {
@@ -76,7 +158,26 @@ void SimServer::set_ptt(bool on) {
   radio_.set_ptt(on);
 }
 
+void SimServer::set_transceive(bool on) {
+  std::lock_guard lock(mutex_);
+  radio_.set_transceive(on);
+}
+
+void SimServer::set_silent(bool silent) {
+  std::lock_guard lock(mutex_);
+  silent_ = silent;
+}
+
 void SimServer::unplug() { unplug_requested_.store(true); }
+
+bool SimServer::replug(std::string& error) {
+  std::unique_lock lock(mutex_);
+  const unsigned asked = ++replugs_asked_;
+  replug_requested_.store(true);
+  replugged_.wait(lock, [&] { return replugs_done_ >= asked || stop_.load(); });
+  error = replug_error_;
+  return error.empty();
+}
 
 std::vector<SimServer::Received> SimServer::received() const {
   std::lock_guard lock(mutex_);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "comm/frame_assembler.hpp"
+#include "line_noise.hpp"
 #include "pseudo_terminal.hpp"
 #include "sim_radio.hpp"
 
@@ -22,27 +24,46 @@ class SimServer {
     bool echo = false;           // repeat every received frame, as the radio does with "USB Echo Back" on
     std::FILE* log = nullptr;    // when set, one line per received frame with its time
     bool band_noise = false;     // an S-meter that moves at almost every reading, as on a busy band
+    unsigned baud = 0;           // the radio's "CI-V USB Baud Rate"; 0 answers at any speed
+    std::string link_path;       // when set, a symbolic link kept pointing at the current device
   };
   struct Received {
     std::chrono::steady_clock::time_point when;
     Bytes frame;
   };
 
-  // Null with `error` set when no pseudo-terminal could be opened.
+  // The speeds the radio's CI-V can be set to.
+  static bool is_radio_speed(unsigned baud);
+
+  // Null with `error` set when no pseudo-terminal could be opened, the speed is
+  // not one of the radio's or the link could not be made.
   static std::unique_ptr<SimServer> start(const Options& options, std::string& error);
   ~SimServer();
   SimServer(const SimServer&) = delete;
   SimServer& operator=(const SimServer&) = delete;
 
-  // What the controller opens as its serial port.
-  const std::string& device_path() const { return device_path_; }
+  // What the controller opens as its serial port; another one after each replug().
+  std::string device_path() const;
+  // Options::link_path: the name that stays the same across replug().
+  const std::string& link_path() const { return options_.link_path; }
 
-  // Changes on the radio's front panel; the radio reports them unasked.
+  // Changes on the radio's front panel; the radio reports them unasked while
+  // transceive is on.
   void tune(std::uint64_t hz);
   void change_mode(Mode mode, std::uint8_t filter);
   void set_ptt(bool on);
+  // "CI-V Transceive" in the radio's set mode; on at the start.
+  void set_transceive(bool on);
+  // Switched off with the USB cable still in: the port stays, nothing comes back.
+  // Received frames are still recorded and logged.
+  void set_silent(bool silent);
   // Pulls the cable: the controller's end of the line goes dead.
   void unplug();
+  // Pulls the cable and plugs it in again about 300 ms later: the line drops,
+  // then the radio answers on a new device, where the link now points. Returns
+  // once that is done; false with `error` set when no new device could be had
+  // (the radio stays unplugged) or the link could not be moved.
+  bool replug(std::string& error);
 
   // Every frame received so far, oldest first.
   std::vector<Received> received() const;
@@ -52,8 +73,11 @@ class SimServer {
  private:
   SimServer(PseudoTerminal terminal, const Options& options);
   void serve();
+  void answer_locked(const Bytes& frame, std::chrono::steady_clock::time_point when);
+  void plug_in_again();
+  bool speed_matches_locked() const;
   void send_locked(const std::vector<Bytes>& frames);
-  void log_locked(const Received& received);
+  void log_locked(const Received& received, const std::string& note);
 
   PseudoTerminal terminal_;
   Options options_;
@@ -63,8 +87,17 @@ class SimServer {
   SimRadio radio_;
   std::vector<Received> received_;
   civ::FrameAssembler assembler_;
+  LineNoise noise_;
+  bool silent_ = false;
+  // replug() asks the serving thread for a new device and waits for it: the
+  // terminal is only ever replaced on that thread.
+  std::condition_variable replugged_;
+  unsigned replugs_asked_ = 0;
+  unsigned replugs_done_ = 0;
+  std::string replug_error_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> unplug_requested_{false};
+  std::atomic<bool> replug_requested_{false};
   std::thread thread_;
 };
 

@@ -22,7 +22,7 @@ bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK || 
 
 }  // namespace
 
-ClientConnection::ClientConnection(OwnedFd socket, std::unique_ptr<LineSession> session)
+ClientConnection::ClientConnection(UniqueFd socket, std::unique_ptr<LineSession> session)
     : socket_(std::move(socket)), session_(std::move(session)) {}
 
 short ClientConnection::wanted_events() const {

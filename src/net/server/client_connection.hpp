@@ -4,14 +4,14 @@
 #include <string>
 
 #include "net/server/line_session.hpp"
-#include "net/server/owned_fd.hpp"
+#include "comm/unique_fd.hpp"
 
 namespace ondalink::net {
 
 // One accepted client: its socket, its session and the text on its way in and out.
 class ClientConnection {
  public:
-  ClientConnection(OwnedFd socket, std::unique_ptr<LineSession> session);
+  ClientConnection(UniqueFd socket, std::unique_ptr<LineSession> session);
 
   int fd() const { return socket_.get(); }
   // The poll() events to wait for: input until the client asked to leave,
@@ -33,7 +33,7 @@ class ClientConnection {
  private:
   bool answer_lines();
 
-  OwnedFd socket_;
+  UniqueFd socket_;
   std::unique_ptr<LineSession> session_;
   std::string input_;   // the start of a line whose "\n" has not come yet
   std::string output_;  // answers the socket has not taken yet

@@ -23,7 +23,7 @@ LineServer::LineServer(std::string_view address, SessionFactory factory) {
   listener_ = std::move(listener.socket);
   address_ = std::move(listener.address);
   port_ = listener.port;
-  stop_ = OwnedFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  stop_ = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   if (!stop_.valid()) {
     listener_.reset();
     failure_ = "Serveur impossible à démarrer : " + std::generic_category().message(errno);

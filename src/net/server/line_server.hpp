@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "net/server/line_session.hpp"
-#include "net/server/owned_fd.hpp"
+#include "comm/unique_fd.hpp"
 #include "net/server/server_limits.hpp"
 #include "net/server/server_loop.hpp"
 #include "net/server/server_status.hpp"
@@ -38,13 +38,13 @@ class LineServer {
   void serve();
   void record_failure(std::string error);
 
-  OwnedFd listener_;
+  UniqueFd listener_;
   std::string address_;
   std::uint16_t port_ = 0;
   std::atomic<std::size_t> client_count_{0};
   mutable std::mutex failure_mutex_;
   std::string failure_;  // empty while listening
-  OwnedFd stop_;         // an eventfd, readable once the thread must end
+  UniqueFd stop_;         // an eventfd, readable once the thread must end
   std::unique_ptr<ServerLoop> loop_;
   std::thread thread_;
 };

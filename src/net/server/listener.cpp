@@ -37,7 +37,7 @@ Listener open_listener(std::string_view text) {
   if (!address) return failure("Adresse invalide : " + std::string(text));
   const std::string asked = address_text(address->socket_address);
 
-  OwnedFd socket(::socket(address->family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  UniqueFd socket(::socket(address->family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!socket.valid()) return failure(std::generic_category().message(errno));
   // A server started again right after the last one closed finds its port free,
   // even with that one's connections still in TIME_WAIT.

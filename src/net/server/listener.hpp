@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "net/server/owned_fd.hpp"
+#include "comm/unique_fd.hpp"
 
 namespace ondalink::net {
 
 // A listening socket, or why there is none.
 struct Listener {
-  OwnedFd socket;         // non-blocking; invalid when the error says why
+  UniqueFd socket;         // non-blocking; invalid when the error says why
   std::string address;     // as bound, e.g. "127.0.0.1:4532"
   std::uint16_t port = 0;  // as bound
   std::string error;       // in French, e.g. "Adresse occupée : 127.0.0.1:4532"

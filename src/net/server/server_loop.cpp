@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "net/server/owned_fd.hpp"
+#include "comm/unique_fd.hpp"
 #include "net/server/server_limits.hpp"
 
 namespace ondalink::net {
@@ -80,7 +80,7 @@ bool ServerLoop::serve(ClientConnection& client, short revents) {
 
 void ServerLoop::accept_clients() {
   for (int i = 0; i < kAcceptsPerWake; ++i) {
-    OwnedFd socket(::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    UniqueFd socket(::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!socket.valid()) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {

@@ -1,33 +1,24 @@
 // Hamlib's own NET rigctl client (rigctl -m 2) opens a session and drives the radio through it.
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fake_rig_backend.hpp"
 #include "net/rigctl/rigctl_session.hpp"
 #include "net/server/line_server.hpp"
-#include "support/child_process.hpp"
+#include "support/rigctl_runner.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace ondalink::rigctl {
 namespace {
 
-using namespace std::chrono_literals;
-using test_support::ChildProcess;
 using test_support::ProcessEnd;
-using test_support::read_text_file;
 using test_support::ScratchDirectory;
-using test_support::SpawnRequest;
-
-constexpr auto kRigctlTimeout = 60s;
 
 // The session as the line server serves it.
 class ServedSession final : public net::LineSession {
@@ -44,43 +35,30 @@ class ServedSession final : public net::LineSession {
 class HamlibClient : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto found = test_support::find_on_path("rigctl");
-    if (!found) GTEST_SKIP() << "rigctl is not on PATH (Hamlib's libhamlib-utils; scripts/setup.sh test installs it)";
-    rigctl_ = *found;
     auto scratch = ScratchDirectory::create();
     ASSERT_TRUE(scratch) << scratch.error().message;
     scratch_.emplace(std::move(*scratch));
+    runner_ = test_support::RigctlRunner::find(scratch_->path());
+    if (!runner_) GTEST_SKIP() << test_support::RigctlRunner::kMissing;
     ASSERT_TRUE(server_.status().listening) << server_.status().error;
   }
 
-  struct Run {
-    std::string out;
-    std::string err;
-  };
+  using Run = test_support::RigctlRunner::Run;
 
   // One rigctl process: it opens the rig (\chk_vfo, \dump_state, ...), runs the commands, quits.
   Run rigctl(const std::vector<std::string>& commands, const std::vector<std::string>& options = {}) {
-    SpawnRequest request;
-    request.argv = {rigctl_.string(), "-m", "2", "-r", "127.0.0.1:" + std::to_string(server_.status().port)};
-    request.argv.insert(request.argv.end(), options.begin(), options.end());
-    request.argv.insert(request.argv.end(), commands.begin(), commands.end());
-    request.environment = {"HOME=" + scratch_->path().string()};
-    request.working_directory = scratch_->path();
-    request.stdout_path = scratch_->path() / "rigctl.out";
-    request.stderr_path = scratch_->path() / "rigctl.err";
-    auto process = ChildProcess::spawn(request);
-    if (!process) {
-      ADD_FAILURE() << process.error().message;
-      return {};
-    }
-    EXPECT_EQ(process->wait_or_kill(kRigctlTimeout), ProcessEnd::exited(0));
-    return {read_text_file(scratch_->path() / "rigctl.out"), read_text_file(scratch_->path() / "rigctl.err")};
+    std::vector<std::string> arguments = {"-m", "2", "-r", "127.0.0.1:" + std::to_string(server_.status().port)};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), commands.begin(), commands.end());
+    Run run = runner_->run(arguments);
+    EXPECT_EQ(run.end, ProcessEnd::exited(0));
+    return run;
   }
 
   FakeRigBackend backend_;
   net::LineServer server_{"127.0.0.1:0", [this] { return std::make_unique<ServedSession>(backend_); }};
-  std::filesystem::path rigctl_;
   std::optional<ScratchDirectory> scratch_;
+  std::optional<test_support::RigctlRunner> runner_;
 };
 
 TEST_F(HamlibClient, OpensAndReadsTheRadio) {

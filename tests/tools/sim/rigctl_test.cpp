@@ -1,18 +1,16 @@
 // Hamlib's rigctl, with its IC-7300 model, drives ondalink-sim as it drives the radio.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/child_process.hpp"
 #include "support/polling.hpp"
+#include "support/rigctl_runner.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace ondalink {
@@ -25,22 +23,17 @@ using test_support::read_text_file;
 using test_support::ScratchDirectory;
 using test_support::SpawnRequest;
 
-// Opening the rig takes Hamlib a few hundred milliseconds; a busy machine may need far more.
-constexpr auto kRigctlTimeout = 60s;
-
 // The number a reading starts with; 0 when there is none.
 double number_in(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 class RigctlAgainstSim : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto found = test_support::find_on_path("rigctl");
-    if (!found) GTEST_SKIP() << "rigctl is not on PATH (Hamlib's libhamlib-utils; scripts/setup.sh test installs it)";
-    rigctl_ = *found;
-
     auto scratch = ScratchDirectory::create();
     ASSERT_TRUE(scratch) << scratch.error().message;
     scratch_.emplace(std::move(*scratch));
+    runner_ = test_support::RigctlRunner::find(scratch_->path());
+    if (!runner_) GTEST_SKIP() << test_support::RigctlRunner::kMissing;
 
     SpawnRequest request;
     request.argv = {ONDALINK_SIM_PATH};
@@ -71,25 +64,15 @@ class RigctlAgainstSim : public ::testing::Test {
   // Runs one rigctl command in a process of its own, so every reading comes from the
   // radio and none from Hamlib's cache; gives back its standard output.
   std::string rigctl(const std::vector<std::string>& command) {
-    SpawnRequest request;
-    request.argv = {rigctl_.string(), "-m", "3073", "-r", device_, "-s", "115200"};
-    request.environment = {"HOME=" + scratch_->path().string()};
-    request.working_directory = scratch_->path();
-    request.stdout_path = scratch_->path() / "rigctl.out";
-    request.stderr_path = scratch_->path() / "rigctl.err";
-    request.argv.insert(request.argv.end(), command.begin(), command.end());
-    auto process = ChildProcess::spawn(request);
-    if (!process) {
-      ADD_FAILURE() << process.error().message;
-      return {};
-    }
-    EXPECT_EQ(process->wait_or_kill(kRigctlTimeout), ProcessEnd::exited(0)) << command[0];
-    const std::string errors = read_text_file(scratch_->path() / "rigctl.err");
-    EXPECT_EQ(errors, "") << command[0];
-    return read_text_file(scratch_->path() / "rigctl.out");
+    std::vector<std::string> arguments = {"-m", "3073", "-r", device_, "-s", "115200"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    const auto run = runner_->run(arguments);
+    EXPECT_EQ(run.end, ProcessEnd::exited(0)) << command[0];
+    EXPECT_EQ(run.err, "") << command[0];
+    return run.out;
   }
 
-  std::filesystem::path rigctl_;
+  std::optional<test_support::RigctlRunner> runner_;
   std::optional<ScratchDirectory> scratch_;
   std::optional<ChildProcess> sim_;
   std::string device_;

@@ -1,0 +1,181 @@
+// The virtual radio on real pseudo-terminals, misbehaving the ways a station does.
+#include "sim_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "comm/civ_codec.hpp"
+#include "controller_line.hpp"
+#include "support/polling.hpp"
+#include "support/scratch_directory.hpp"
+
+namespace ondalink::sim {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::ControllerLine;
+using test_support::poll_until;
+using test_support::to_radio;
+
+const Bytes kReadFrequency = to_radio({0x03});
+// The answer at power-on: 14.074 MHz.
+const Bytes kFrequencyAnswer = {0xFE, 0xFE, 0xE0, 0x94, 0x03, 0x00, 0x40, 0x07, 0x14, 0x00, 0xFD};
+
+std::unique_ptr<SimServer> start_radio(const SimServer::Options& options = {}) {
+  std::string error;
+  auto sim = SimServer::start(options, error);
+  EXPECT_TRUE(sim) << error;
+  return sim;
+}
+
+// Waits until the radio has taken in `count` frames: its replies to them are on the line by then.
+bool received(const SimServer& sim, std::size_t count) {
+  return poll_until(3s, [&] { return sim.received().size() >= count; });
+}
+
+TEST(PseudoTerminal, TheSpeedTheControllerSetsIsSeenFromTheRadiosEnd) {
+  std::string error;
+  auto terminal = PseudoTerminal::open(error);
+  ASSERT_TRUE(terminal) << error;
+  for (const unsigned baud : {4800u, 9600u, 19200u, 38400u, 57600u, 115200u}) {
+    ControllerLine line(terminal->device_path(), baud);
+    EXPECT_EQ(terminal->line_speed(), baud);
+  }
+}
+
+struct SpeedCase {
+  unsigned radio;
+  unsigned controller;
+  bool answers;
+};
+
+// At a wrong speed every request gets noise back, and no frame can be made of it,
+// however many requests the controller tries.
+TEST(SimServer, AnswersOnlyAtItsOwnSpeed) {
+  const SpeedCase cases[] = {
+      {19200, 19200, true}, {19200, 9600, false}, {19200, 115200, false}, {115200, 4800, false}, {0, 4800, true},
+  };
+  for (const SpeedCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.radio) + " Bd radio, " + std::to_string(c.controller) + " Bd controller");
+    SimServer::Options options;
+    options.baud = c.radio;
+    const auto sim = start_radio(options);
+    ASSERT_TRUE(sim);
+    ControllerLine line(sim->device_path(), c.controller);
+    if (c.answers) {
+      line.send(kReadFrequency);
+      const auto frames = line.frames(1);
+      ASSERT_EQ(frames.size(), 1u);
+      EXPECT_EQ(frames[0], kFrequencyAnswer);
+      EXPECT_EQ(civ::parse_frame(frames[0], false), RadioEvent(evt::Frequency{14'074'000}));
+      continue;
+    }
+    constexpr std::size_t kTries = 200;
+    for (std::size_t i = 0; i < kTries; ++i) line.send(i % 2 ? kReadFrequency : to_radio({0x05, 0, 0, 0x10, 0x07, 0}));
+    ASSERT_TRUE(received(*sim, kTries));
+    const auto reading = line.read_for(300ms);
+    EXPECT_GE(reading.bytes.size(), 3 * kTries);
+    civ::FrameAssembler assembler;
+    assembler.append(reading.bytes);
+    EXPECT_FALSE(assembler.next_frame());
+    EXPECT_EQ(sim->radio().vfo(0).frequency, 14'074'000u) << "the radio acted on a garbled request";
+  }
+}
+
+// As with "CI-V USB Echo Back": the request itself, byte for byte, then the answer.
+TEST(SimServer, EchoesEachFrameBeforeItsAnswer) {
+  SimServer::Options options;
+  options.echo = true;
+  const auto sim = start_radio(options);
+  ASSERT_TRUE(sim);
+  ControllerLine line(sim->device_path(), 115200);
+  const Bytes set_frequency = to_radio({0x05, 0x00, 0x00, 0x10, 0x07, 0x00});
+  const Bytes set_mode = to_radio({0x06, 0x00, 0x02});
+  const Bytes ack = {0xFE, 0xFE, 0xE0, 0x94, 0xFB, 0xFD};
+  for (const Bytes& frame : {kReadFrequency, set_frequency, set_mode}) line.send(frame);
+  EXPECT_EQ(line.frames(6), (std::vector<Bytes>{kReadFrequency, kFrequencyAnswer, set_frequency, ack, set_mode, ack}));
+}
+
+TEST(SimServer, ASwitchedOffRadioSaysNothingUntilSwitchedOnAgain) {
+  SimServer::Options options;
+  options.echo = true;
+  const auto sim = start_radio(options);
+  ASSERT_TRUE(sim);
+  ControllerLine line(sim->device_path(), 115200);
+  sim->set_silent(true);
+  line.send(kReadFrequency);
+  ASSERT_TRUE(received(*sim, 1));
+  sim->tune(7'100'000);
+  const auto reading = line.read_for(500ms);
+  EXPECT_TRUE(reading.bytes.empty());
+  EXPECT_FALSE(reading.failed) << "the port must stay there";
+
+  sim->set_silent(false);
+  line.send(kReadFrequency);
+  const auto frames = line.frames(2);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0], kReadFrequency);
+  EXPECT_EQ(civ::parse_frame(frames[1], false), RadioEvent(evt::Frequency{7'100'000}));
+  EXPECT_EQ(sim->received().size(), 2u);
+}
+
+// The program opens the link's name, as it would a /dev/serial/by-id name.
+TEST(SimServer, AReplugDropsTheLineAndTheLinkLeadsToANewDeviceThatAnswers) {
+  auto scratch = test_support::ScratchDirectory::create();
+  ASSERT_TRUE(scratch) << scratch.error().message;
+  const std::filesystem::path link = scratch->path() / "ic7300";
+  SimServer::Options options;
+  options.link_path = link.string();
+  auto sim = start_radio(options);
+  ASSERT_TRUE(sim);
+  EXPECT_EQ(sim->link_path(), link.string());
+  const std::string first_device = sim->device_path();
+  EXPECT_EQ(std::filesystem::read_symlink(link), first_device);
+
+  ControllerLine before(link.string(), 115200);
+  before.send(kReadFrequency);
+  EXPECT_EQ(before.frames(1), std::vector<Bytes>{kFrequencyAnswer});
+
+  std::string error;
+  ASSERT_TRUE(sim->replug(error)) << error;
+  EXPECT_TRUE(before.read_for(3s).failed);
+  // The old line is still held open here, so its device cannot have been given out again.
+  EXPECT_NE(sim->device_path(), first_device);
+  EXPECT_EQ(std::filesystem::read_symlink(link), sim->device_path());
+
+  ControllerLine after(link.string(), 115200);
+  after.send(kReadFrequency);
+  EXPECT_EQ(after.frames(1), std::vector<Bytes>{kFrequencyAnswer});
+
+  sim.reset();
+  EXPECT_FALSE(std::filesystem::is_symlink(link)) << "a link to a device that is gone was left";
+}
+
+// With transceive off the radio changes but keeps quiet until asked.
+TEST(SimServer, FrontPanelChangesAreReportedOnlyWithTransceiveOn) {
+  for (const bool transceive : {true, false}) {
+    SCOPED_TRACE(transceive ? "transceive on" : "transceive off");
+    const auto sim = start_radio();
+    ASSERT_TRUE(sim);
+    ControllerLine line(sim->device_path(), 115200);
+    sim->set_transceive(transceive);
+    sim->tune(7'100'000);
+    sim->change_mode(Mode::Lsb, 2);
+    if (transceive) {
+      const auto frames = line.frames(2);
+      ASSERT_EQ(frames.size(), 2u);
+      EXPECT_EQ(civ::parse_frame(frames[0], false), RadioEvent(evt::Frequency{7'100'000}));
+      EXPECT_EQ(civ::parse_frame(frames[1], false), RadioEvent((evt::ModeFilter{false, Mode::Lsb, 2})));
+    } else {
+      EXPECT_TRUE(line.read_for(500ms).bytes.empty());
+    }
+    line.send(kReadFrequency);
+    const auto answer = line.frames(1);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(civ::parse_frame(answer[0], false), RadioEvent(evt::Frequency{7'100'000}));
+  }
+}
+
+}  // namespace
+}  // namespace ondalink::sim
