@@ -82,7 +82,8 @@ void SimServer::answer_locked(const Bytes& frame, std::chrono::steady_clock::tim
   // At another speed the radio makes nothing of the frame, and the controller
   // makes nothing of what comes back.
   if (!speed_matches_locked()) {
-    log_locked(received_.back(), "at " + std::to_string(terminal_.line_speed()) + " bauds");
+    const unsigned speed = terminal_.line_speed();
+    log_locked(received_.back(), speed ? "at " + std::to_string(speed) + " bauds" : "at another speed");
     terminal_.write(noise_.burst());
     return;
   }
@@ -111,7 +112,7 @@ void SimServer::plug_in_again() {
   if (fresh) {
     terminal_ = std::move(*fresh);
     device_path_ = terminal_.device_path();
-
+    if (!options_.link_path.empty()) point_link(options_.link_path, device_path_, error);
   }
   replug_error_ = error;
   replugs_done_ = asked;

@@ -227,6 +227,25 @@ TEST(SimRadio, TunerAndTransmitMetersFollowTheRadio) {
   EXPECT_EQ(ask(radio, {0x15, 0x16}), (B{0x15, 0x16, bcd[0], bcd[1]}));
 }
 
+// "CI-V Transceive" is set-mode item 00 71, readable and writable like the others:
+// changes on the radio itself are reported only while it is on.
+TEST(SimRadio, FrontPanelReportsFollowTheTransceiveSetting) {
+  SimRadio radio;
+  EXPECT_EQ(radio.tune(7'100'000).size(), 1u);
+  expect_exchanges(radio, {
+      {{0x1A, 0x05, 0x00, 0x71}, {0x1A, 0x05, 0x00, 0x71, 0x01}},
+      {{0x1A, 0x05, 0x00, 0x71, 0x00}, {0xFB}},
+  });
+  EXPECT_TRUE(radio.tune(7'000'000).empty());
+  EXPECT_TRUE(radio.change_mode(Mode::Cw, 1).empty());
+  EXPECT_EQ(radio.vfo(0).frequency, 7'000'000u);
+  EXPECT_EQ(radio.vfo(0).mode, Mode::Cw);
+
+  radio.set_transceive(true);
+  EXPECT_EQ(ask(radio, {0x1A, 0x05, 0x00, 0x71}), (B{0x1A, 0x05, 0x00, 0x71, 0x01}));
+  EXPECT_EQ(radio.change_mode(Mode::Usb, 1).size(), 1u);
+}
+
 TEST(SimRadio, WritesToTheOtherVfoLeaveTheSelectedOneAlone) {
   SimRadio radio;
   EXPECT_EQ(ask(radio, {0x25, 0x01, 0x00, 0x00, 0x10, 0x07, 0x00}), B{0xFB});  // 7.100 MHz

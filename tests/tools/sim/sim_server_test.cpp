@@ -76,7 +76,9 @@ TEST(SimServer, AnswersOnlyAtItsOwnSpeed) {
     ASSERT_TRUE(received(*sim, kTries));
     const auto reading = line.read_for(300ms);
     EXPECT_GE(reading.bytes.size(), 3 * kTries);
+    // Nor can it end a frame the controller had half received before.
     civ::FrameAssembler assembler;
+    assembler.append(std::span(kFrequencyAnswer).first(6));
     assembler.append(reading.bytes);
     EXPECT_FALSE(assembler.next_frame());
     EXPECT_EQ(sim->radio().vfo(0).frequency, 14'074'000u) << "the radio acted on a garbled request";
