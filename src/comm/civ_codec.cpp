@@ -170,6 +170,28 @@ std::span<const std::uint8_t> poll_frame(Poll poll) {
   return {frame.bytes.data(), frame.length};
 }
 
+Origin origin_of(std::span<const std::uint8_t> frame) {
+  if (frame.size() < 5) return Origin::Other;
+  const std::uint8_t to = frame[2];
+  const std::uint8_t from = frame[3];
+  if (to == kJamCode || from == kJamCode || frame[4] == kJamCode) return Origin::Collision;
+  if (from == kRadioAddress && (to == kControllerAddress || to == kBroadcastAddress)) return Origin::Radio;
+  if (from == kControllerAddress && to == kRadioAddress) return Origin::Echo;
+  return Origin::Other;
+}
+
+bool is_refusal(std::span<const std::uint8_t> frame) { return frame.size() == 6 && frame[4] == 0xFA; }
+
+bool is_transceiver_id(std::span<const std::uint8_t> frame) {
+  return frame.size() >= 8 && frame[4] == 0x19 && frame[5] == 0x00;
+}
+
+std::span<const std::uint8_t> transceiver_id_frame() {
+  static constexpr std::array<std::uint8_t, 7> kFrame = {0xFE, 0xFE, kRadioAddress, kControllerAddress,
+                                                         0x19, 0x00, 0xFD};
+  return kFrame;
+}
+
 std::optional<RadioEvent> parse_frame(std::span<const std::uint8_t> frame, bool remembered_data) {
   const std::size_t length = frame.size();
   if (length < 6) return std::nullopt;

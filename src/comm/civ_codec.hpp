@@ -17,6 +17,7 @@ inline constexpr std::uint8_t kEndOfMessage = 0xFD;
 inline constexpr std::uint8_t kRadioAddress = 0x94;
 inline constexpr std::uint8_t kControllerAddress = 0xE0;
 inline constexpr std::uint8_t kBroadcastAddress = 0x00;
+inline constexpr std::uint8_t kJamCode = 0xFC;
 inline constexpr std::uint8_t kAck = 0xFB;
 inline constexpr std::uint8_t kNak = 0xFA;
 
@@ -72,5 +73,21 @@ std::span<const std::uint8_t> poll_frame(Poll poll);
 // One complete frame, FE FE through FD, into at most one event. `remembered_data`
 // is the data flag last written by SetDataMode (false before any).
 std::optional<RadioEvent> parse_frame(std::span<const std::uint8_t> frame, bool remembered_data);
+
+// Who a complete frame comes from, as its addresses tell.
+enum class Origin : std::uint8_t {
+  Radio,      // from the radio to this controller (or to all)
+  Echo,       // this controller's own frame, sent back by the radio's "CI-V USB Echo Back"
+  Collision,  // the jam code (FC) a station sends when frames collide on the bus
+  Other,      // between other stations of the bus
+};
+Origin origin_of(std::span<const std::uint8_t> frame);
+
+// The radio's NAK (FA): it refused the last command.
+bool is_refusal(std::span<const std::uint8_t> frame);
+// The radio's answer to a transceiver-ID read (19 00).
+bool is_transceiver_id(std::span<const std::uint8_t> frame);
+// The transceiver-ID read, which every IC-7300 answers whatever its settings.
+std::span<const std::uint8_t> transceiver_id_frame();
 
 }  // namespace ondalink::civ

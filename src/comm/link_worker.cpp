@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds kReplyCollection{50};
 LinkWorker::LinkWorker(LinkEndpoints endpoints, LinkTiming timing)
     : io_(std::move(endpoints)), timing_(timing) {
   const auto start = Clock::now();
-  meter_time_ = status_time_ = rotation_time_ = start;
+  meter_time_ = status_time_ = rotation_time_ = tuning_time_ = last_valid_frame_ = start;
   io_.commands.notify_on_change([wakeup = wakeup_] { wakeup->signal(); });
 }
 
@@ -35,6 +35,7 @@ void LinkWorker::run() {
     }
     if (!take_commands()) return;
     if (!read_replies()) return;
+    if (!watch_silence(Clock::now())) return;
     write_due_polls(Clock::now());
     // Raised on this thread (by a callback) or just now: no wake-up would tell.
     if (io_.stop->load()) continue;
@@ -116,6 +117,11 @@ void LinkWorker::write_due_polls(Clock::time_point now) {
       add(civ::Poll::TransmitStatus);
       status_time_ = now;
     }
+    if (now - tuning_time_ >= timing_.tuning_interval) {
+      add(civ::Poll::Frequency);
+      add(civ::Poll::ModeFilter);
+      tuning_time_ = now;
+    }
     if (now - rotation_time_ >= timing_.rotation_interval) {
       add(kReceiveRotation[rotation_index_]);
       rotation_index_ = (rotation_index_ + 1) % kReceiveRotation.size();
@@ -126,10 +132,11 @@ void LinkWorker::write_due_polls(Clock::time_point now) {
 }
 
 LinkWorker::Clock::time_point LinkWorker::next_poll_time() const {
-  std::array<Clock::time_point, 3> due = {meter_time_ + timing_.meter_interval,
+  std::array<Clock::time_point, 4> due = {meter_time_ + timing_.meter_interval,
                                           status_time_ + timing_.status_interval,
-                                          rotation_time_ + timing_.rotation_interval};
-  const std::size_t planned = transmitting_ ? 2 : 3;  // no rotation while transmitting
+                                          rotation_time_ + timing_.rotation_interval,
+                                          tuning_time_ + timing_.tuning_interval};
+  const std::size_t planned = transmitting_ ? 2 : 4;  // no rotation nor tuning reads while transmitting
   const auto first = *std::min_element(due.begin(), due.begin() + planned);
   // Polls meant to fall due together (the status with every other S-meter) drift
   // apart by the worker's own wake-up delays; one due just after another waits
@@ -166,9 +173,56 @@ bool LinkWorker::read_replies() {
   return true;
 }
 
+bool LinkWorker::watch_silence(Clock::time_point now) {
+  if (silent_ || now - last_valid_frame_ < timing_.silence_after) return true;
+  silent_ = true;
+  emit(evt::RadioSilent{true});
+  if (speed_searched_) return true;
+  speed_searched_ = true;
+  return find_speed();
+}
+
+bool LinkWorker::find_speed() {
+  const std::uint32_t asked = io_.baud_rate;
+  for (const std::uint32_t speed : kCivSpeeds) {
+    if (speed == asked) continue;
+    // The operator comes first: whatever waits goes out at the speed asked for.
+    collect_commands();
+    if (!queue_.empty() || io_.stop->load()) break;
+    if (!io_.port->set_speed(speed)) continue;
+    id_answered_ = false;
+    write(civ::transceiver_id_frame());
+    const auto until = Clock::now() + timing_.speed_probe_wait;
+    while (Clock::now() < until) wakeup_->wait_until(until);
+    if (!read_replies()) return false;
+    if (id_answered_) {
+      io_.baud_rate = speed;
+      emit(evt::SpeedFound{speed});
+      return true;
+    }
+  }
+  io_.port->set_speed(asked);
+  return true;
+}
+
 bool LinkWorker::decode_frames() {
   bool any = false;
   while (auto frame = assembler_.next_frame()) {
+    switch (civ::origin_of(*frame)) {
+      case civ::Origin::Radio: break;
+      case civ::Origin::Echo: counters_->echoes.fetch_add(1, std::memory_order_relaxed); continue;
+      case civ::Origin::Collision: counters_->collisions.fetch_add(1, std::memory_order_relaxed); continue;
+      case civ::Origin::Other: counters_->foreign.fetch_add(1, std::memory_order_relaxed); continue;
+    }
+    last_valid_frame_ = Clock::now();
+    if (silent_) {
+      silent_ = false;
+      speed_searched_ = false;
+      io_.events.send(evt::RadioSilent{false});
+      any = true;
+    }
+    if (civ::is_refusal(*frame)) counters_->refusals.fetch_add(1, std::memory_order_relaxed);
+    if (civ::is_transceiver_id(*frame)) id_answered_ = true;
     auto event = civ::parse_frame(*frame, remembered_data_);
     if (!event) continue;
     if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) transmitting_ = transmitting->on;

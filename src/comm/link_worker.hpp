@@ -30,6 +30,18 @@ struct LinkEndpoints {
   Sender<RadioEvent> events;
   RepaintHandle repaint;
   StopFlag stop;
+  std::uint32_t baud_rate = 115200;  // the line's speed as opened
+};
+
+// The CI-V speeds the IC-7300 offers, tried in turn when the radio stays silent.
+inline constexpr std::array<std::uint32_t, 6> kCivSpeeds = {4800, 9600, 19200, 38400, 57600, 115200};
+
+// Frames seen on the line that carry no value: counted for diagnosis, never shown as values.
+struct LineCounters {
+  std::atomic<std::uint64_t> echoes{0};       // our own frames coming back ("CI-V USB Echo Back")
+  std::atomic<std::uint64_t> foreign{0};      // between other stations of the bus
+  std::atomic<std::uint64_t> collisions{0};   // the radio's jam code (FC)
+  std::atomic<std::uint64_t> refusals{0};     // NAK (FA): the radio refused a command
 };
 
 // Pacing of the link, as the IC-7300 wants it.
@@ -38,15 +50,22 @@ struct LinkTiming {
   std::chrono::milliseconds meter_interval{40};
   std::chrono::milliseconds status_interval{80};
   std::chrono::milliseconds rotation_interval{150};
+  // Frequency and mode, for radios that do not report front-panel changes.
+  std::chrono::milliseconds tuning_interval{200};
+  // No valid frame for this long: the radio is silent.
+  std::chrono::milliseconds silence_after{2000};
+  // How long each other speed is given to answer a transceiver-ID read.
+  std::chrono::milliseconds speed_probe_wait{150};
 };
 
 // Read requests sent in turn while receiving. The radio has no read of the
 // selected VFO (a bare 07 would select VFO mode), so the interface keeps track of A/B.
-inline constexpr std::array<civ::Poll, 16> kReceiveRotation = {
-    civ::Poll::Frequency, civ::Poll::ModeFilter, civ::Poll::Split,      civ::Poll::AfGain,
-    civ::Poll::RfGain,    civ::Poll::Squelch,    civ::Poll::RfPower,    civ::Poll::MicGain,
-    civ::Poll::CompLevel, civ::Poll::MonitorLevel, civ::Poll::Preamp,   civ::Poll::Attenuator,
-    civ::Poll::Agc,       civ::Poll::Tuner,      civ::Poll::UsbRxLevel, civ::Poll::UsbTxLevel,
+// Frequency and mode are not in it: they have a plan of their own.
+inline constexpr std::array<civ::Poll, 14> kReceiveRotation = {
+    civ::Poll::Split,     civ::Poll::AfGain,       civ::Poll::RfGain,   civ::Poll::Squelch,
+    civ::Poll::RfPower,   civ::Poll::MicGain,      civ::Poll::CompLevel, civ::Poll::MonitorLevel,
+    civ::Poll::Preamp,    civ::Poll::Attenuator,   civ::Poll::Agc,      civ::Poll::Tuner,
+    civ::Poll::UsbRxLevel, civ::Poll::UsbTxLevel,
 };
 inline constexpr std::array<civ::Poll, 4> kTransmitMeterRotation = {
     civ::Poll::PowerMeter, civ::Poll::SwrMeter, civ::Poll::AlcMeter, civ::Poll::CompMeter};
@@ -69,6 +88,8 @@ class LinkWorker {
   void wake() const { wakeup_->signal(); }
   // Ends the link as a lost line would, when the worker itself failed (out of memory).
   void report_failure(const std::string& reason);
+  // Readable from any thread while the worker lives.
+  std::shared_ptr<const LineCounters> counters() const { return counters_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -87,12 +108,18 @@ class LinkWorker {
   void write_due_polls(Clock::time_point now);
   // When the next poll is due, or a poll due a little after it.
   Clock::time_point next_poll_time() const;
+  // Tells the interface when the radio falls silent or speaks again; a fresh
+  // silence starts one search for the radio's speed.
+  bool watch_silence(Clock::time_point now);
   // The next poll, or sooner when replies are waiting to be read.
   Clock::time_point next_wake_time() const;
   // Takes and decodes whatever the radio has sent. False when the line is lost.
   bool read_replies();
   // True when the frames gathered so far made events.
   bool decode_frames();
+  // After a silence: the other speeds in turn, each with a transceiver-ID read.
+  // Stops early for an unkey waiting to go out. False when the line was lost.
+  bool find_speed();
   void write(std::span<const std::uint8_t> bytes);
   void emit(RadioEvent event);
 
@@ -108,11 +135,17 @@ class LinkWorker {
   bool remembered_data_ = false;
   bool transmitting_ = false;
   std::optional<Clock::time_point> replies_due_;
+  std::shared_ptr<LineCounters> counters_ = std::make_shared<LineCounters>();
+  Clock::time_point last_valid_frame_;
+  bool silent_ = false;
+  bool speed_searched_ = false;  // once a silence
+  bool id_answered_ = false;     // a transceiver-ID reply came in
   Clock::time_point meter_time_;
   Clock::time_point status_time_;
   Clock::time_point rotation_time_;
   std::size_t transmit_meter_index_ = 0;
   std::size_t rotation_index_ = 0;
+  Clock::time_point tuning_time_;
 };
 
 // A worker on its own thread. The thread ends by itself on the stop flag or a
@@ -128,6 +161,7 @@ class LinkThread {
   ~LinkThread();
 
   bool finished() const { return finished_ && finished_->load(); }
+  std::shared_ptr<const LineCounters> counters() const { return worker_->counters(); }
 
  private:
   std::shared_ptr<std::atomic<bool>> finished_;

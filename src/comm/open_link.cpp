@@ -11,7 +11,7 @@ OpenedLink open_link(const std::string& port_name, std::uint32_t baud_rate, Send
   OpenedPort opened = open_port(port_name, baud_rate);
   if (!opened.port) return {nullptr, "Erreur d'ouverture: " + opened.error};
   LinkEndpoints endpoints{std::move(opened.port), std::move(commands), std::move(events), std::move(repaint),
-                          std::move(stop)};
+                          std::move(stop), baud_rate};
   try {
     return {std::make_unique<LinkThread>(std::move(endpoints), timing), {}};
   } catch (const std::system_error& e) {

@@ -44,6 +44,17 @@ class PosixSerialPort final : public SerialPort {
  public:
   explicit PosixSerialPort(int fd) : fd_(fd) {}
 
+  bool set_speed(std::uint32_t baud_rate) override {
+    speed_t speed;
+    termios tio{};
+    if (!speed_constant(baud_rate, speed) || ::tcgetattr(fd_.get(), &tio) != 0) return false;
+    if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) return false;
+    // What was on its way at the old speed is noise at the new one.
+    if (::tcsetattr(fd_.get(), TCSANOW, &tio) != 0) return false;
+    ::tcflush(fd_.get(), TCIOFLUSH);
+    return true;
+  }
+
   bool write_all(std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {

@@ -49,12 +49,16 @@ struct UsbRxLevel { std::uint8_t value; bool operator==(const UsbRxLevel&) const
 struct UsbTxLevel { std::uint8_t value; bool operator==(const UsbTxLevel&) const = default; };
 // The serial read failed; `text` is "Liaison série perdue : {error}".
 struct LinkLost { std::string text; bool operator==(const LinkLost&) const = default; };
+// No valid frame from the radio for a while (silent), or frames again after that.
+struct RadioSilent { bool silent; bool operator==(const RadioSilent&) const = default; };
+// The radio answered at another CI-V speed than the one asked for; the line now uses it.
+struct SpeedFound { std::uint32_t baud_rate; bool operator==(const SpeedFound&) const = default; };
 }  // namespace evt
 
 using RadioEvent = std::variant<
     evt::Frequency, evt::ModeFilter, evt::Vfo, evt::Split, evt::Meter, evt::Transmitting,
     evt::AfGain, evt::RfGain, evt::Squelch, evt::RfPower, evt::MicGain, evt::CompLevel,
     evt::MonitorLevel, evt::Preamp, evt::Attenuator, evt::Agc, evt::Tuner, evt::UsbRxLevel,
-    evt::UsbTxLevel, evt::LinkLost>;
+    evt::UsbTxLevel, evt::LinkLost, evt::RadioSilent, evt::SpeedFound>;
 
 }  // namespace ondalink

@@ -27,6 +27,9 @@ class SerialPort {
   // Takes what has arrived, without waiting. Nothing there is not an error; a
   // vanished device or a hung-up line is.
   virtual ReadResult read_available(std::span<std::uint8_t> buffer) = 0;
+
+  // Changes the line's speed; false when the system refused it.
+  virtual bool set_speed(std::uint32_t baud_rate) = 0;
 };
 
 struct OpenedPort {

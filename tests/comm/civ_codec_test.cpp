@@ -204,5 +204,52 @@ TEST(CivCodec, CommandsReadBackThroughTheRadiosReplyForm) {
   }
 }
 
+TEST(CivCodec, EchoedFramesAreKnownAsOursAndNeverReadAsReplies) {
+  // With "CI-V USB Echo Back" on, every frame we write comes back as it was. Each
+  // of these would read as a reply were the addresses not looked at.
+  const RadioCommand commands[] = {
+      cmd::SetFrequency{7'100'000}, cmd::SetMode{Mode::Lsb, 2}, cmd::SetDataMode{true}, cmd::SelectVfo{true},
+      cmd::SetSplit{true},          cmd::SetAfGain{10},         cmd::SetRfGain{20},     cmd::SetSquelch{30},
+      cmd::SetMicGain{40},          cmd::SetRfPower{50},        cmd::SetCompLevel{60},  cmd::SetMonitorLevel{70},
+      cmd::SetPreamp{2},            cmd::SetAttenuator{true},   cmd::SetAgc{3},         cmd::SetTuner{true},
+      cmd::SetUsbRxLevel{80},       cmd::SetUsbTxLevel{90},     cmd::SetPtt{true},
+  };
+  for (const RadioCommand& command : commands) {
+    const auto echo = *command_frame(command, 1);
+    EXPECT_EQ(origin_of(echo), Origin::Echo) << hex(echo);
+    EXPECT_EQ(parse_frame(echo, false), std::nullopt) << hex(echo);
+    // The same bytes from the radio are a reply.
+    auto reply = echo;
+    std::swap(reply[2], reply[3]);
+    EXPECT_EQ(origin_of(reply), Origin::Radio) << hex(reply);
+  }
+  for (std::size_t i = 0; i < kPollCount; ++i) {
+    const auto poll = poll_frame(static_cast<Poll>(i));
+    EXPECT_EQ(origin_of(poll), Origin::Echo) << hex(poll);
+    EXPECT_EQ(parse_frame(poll, false), std::nullopt) << hex(poll);
+  }
+}
+
+TEST(CivCodec, FramesOfOtherStationsCollisionsAndRefusals) {
+  struct Case {
+    B frame;
+    Origin origin;
+    bool refusal;
+  };
+  const Case cases[] = {
+      {{0xFE, 0xFE, 0xE0, 0x94, 0xFB, 0xFD}, Origin::Radio, false},
+      {{0xFE, 0xFE, 0xE0, 0x94, 0xFA, 0xFD}, Origin::Radio, true},
+      {{0xFE, 0xFE, 0x00, 0x94, 0x00, 0x00, 0x50, 0x34, 0x12, 0x07, 0x00, 0xFD}, Origin::Radio, false},
+      {{0xFE, 0xFE, 0xE1, 0x94, 0x03, 0xFD}, Origin::Other, false},  // to another controller
+      {{0xFE, 0xFE, 0x94, 0xE1, 0x03, 0xFD}, Origin::Other, false},  // another controller's request
+      {{0xFE, 0xFE, 0xFC, 0xFC, 0xFC, 0xFD}, Origin::Collision, false},
+      {{0xFE, 0xFE, 0xE0, 0x94, 0xFC, 0xFD}, Origin::Collision, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(origin_of(c.frame), c.origin) << hex(c.frame);
+    EXPECT_EQ(is_refusal(c.frame), c.refusal) << hex(c.frame);
+  }
+}
+
 }  // namespace
 }  // namespace ondalink::civ

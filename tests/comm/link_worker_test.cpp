@@ -71,6 +71,11 @@ TEST(LinkWorker, ReceivePollsFollowTheirPlans) {
   for (std::size_t i = 0; i < rotation.size(); ++i) {
     EXPECT_EQ(rotation[i], poll_bytes(kReceiveRotation[i % kReceiveRotation.size()])) << "slot " << i;
   }
+  // Frequency and mode about every 200 ms, for a radio that reports no front-panel change.
+  const auto frequency = count_of(frames, poll_bytes(civ::Poll::Frequency));
+  EXPECT_GE(frequency, 4u);
+  EXPECT_LE(frequency, 9u);
+  EXPECT_EQ(count_of(frames, poll_bytes(civ::Poll::ModeFilter)), frequency);
   EXPECT_EQ(count_of(frames, poll_bytes(civ::Poll::Vfo)), 0u) << "a bare 07 throws the radio out of memory mode";
   EXPECT_EQ(count_of(frames, poll_bytes(civ::Poll::PowerMeter)), 0u);
 }
@@ -298,6 +303,21 @@ TEST(LinkWorker, AFailureInsideTheWorkerEndsTheLinkAsALostLine) {
   ASSERT_NE(lost, nullptr);
   EXPECT_EQ(lost->text, "Liaison série perdue : std::bad_alloc");
   EXPECT_TRUE(test_support::poll_until(3s, [&] { return thread.finished(); }));
+}
+
+TEST(LinkWorker, EchoedFramesAreCountedAndMakeNoEvents) {
+  sim::SimServer::Options options;
+  options.echo = true;
+  SimLink link(options);
+  link.send(cmd::SetAfGain{10});
+  ASSERT_TRUE(link.wait_for_event<evt::Meter>());
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.counters()->echoes.load() >= 3; }));
+  link.stop();
+  for (const RadioEvent& event : link.events()) {
+    const auto* af = std::get_if<evt::AfGain>(&event);
+    EXPECT_TRUE(!af || af->value == 10) << "an echo read as a reply would show " << int{af->value};
+  }
+  EXPECT_EQ(link.counters()->refusals.load(), 0u);
 }
 
 TEST(LinkWorker, ALostLineIsReportedOnceAndEndsTheWorker) {

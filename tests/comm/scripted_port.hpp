@@ -36,6 +36,8 @@ class ScriptedPort final : public SerialPort {
     return true;
   }
 
+  bool set_speed(std::uint32_t) override { return true; }
+
   ReadResult read_available(std::span<std::uint8_t> buffer) override {
     if (shared_->on_read) shared_->on_read(reads_++);
     if (shared_->incoming.empty()) return {ReadStatus::Empty, 0, {}};

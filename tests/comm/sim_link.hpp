@@ -20,9 +20,9 @@ using Bytes = std::vector<std::uint8_t>;
 // A link worker on a real pseudo-terminal whose other end is the simulated radio.
 class SimLink {
  public:
-  SimLink() {
+  explicit SimLink(const sim::SimServer::Options& options = {}) {
     std::string error;
-    sim_ = sim::SimServer::start({}, error);
+    sim_ = sim::SimServer::start(options, error);
     if (!sim_) {
       ADD_FAILURE() << "no pseudo-terminal: " << error;
       return;
@@ -45,6 +45,7 @@ class SimLink {
   void send(RadioCommand command) { commands_.send(std::move(command)); }
   void stop() { stop_->store(true); }
   bool worker_finished() const { return worker_ && worker_->finished(); }
+  std::shared_ptr<const LineCounters> counters() const { return worker_->counters(); }
   int repaints() const { return repaints_.load(); }
 
   // The frames the radio has received so far.

@@ -259,7 +259,7 @@ class ProgramWithVirtualRadio : public ::testing::Test {
   std::optional<XWindowId> window_;
 };
 
-TEST_F(ProgramWithVirtualRadio, ConnectsTunesLosesTheRadioAndConnectsToAnotherOne) {
+TEST_F(ProgramWithVirtualRadio, ConnectsTunesLosesTheRadioAndReconnectsByItself) {
   // Also shows that the window has drawn, so the button is there to click.
   ASSERT_EQ(wait_for_look(LinkLook::Offline), LinkLook::Offline);
 
@@ -286,16 +286,17 @@ TEST_F(ProgramWithVirtualRadio, ConnectsTunesLosesTheRadioAndConnectsToAnotherOn
       << "the radio received these commands:\n"
       << hex_lines(commands_received(*first_radio_));
 
+  // The cable is pulled: the lamp goes red, and the program looks for the radio
+  // every 2 s by itself. It comes back behind the same port name, as a re-plugged
+  // adapter does, and the program connects without a click.
   first_radio_->unplug();
-  // Were it still online, the next click would disconnect instead of connecting.
   ASSERT_EQ(wait_for_look(LinkLook::Offline), LinkLook::Offline) << standard_error();
 
   second_radio_ = start_radio();
   ASSERT_TRUE(second_radio_);
   ASSERT_NO_THROW(point_link_at(radio_link_, second_radio_->device_path()));
-  ASSERT_TRUE(click(kConnectButton, PointerButton::Left));
   {
-    SCOPED_TRACE("connection to the second radio");
+    SCOPED_TRACE("reconnection to the radio plugged in again");
     const std::vector<Bytes> opening = expect_opening_sequence(*second_radio_);
     // A fresh radio is brought to where the operator had tuned.
     ASSERT_GE(opening.size(), 2u);

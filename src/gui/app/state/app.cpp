@@ -82,7 +82,14 @@ void App::apply_messages() {
   if (batch.link_lost) {
     disconnect();
     status_text = std::move(*batch.link_lost);
+    if (radio.auto_reconnect) {
+      // The status line now tells of the retries; the cause stays on standard error.
+      std::fprintf(stderr, "%s\n", status_text.c_str());
+      start_retrying();
+    }
   }
+  retry_connection();
+  if (batch.radio_back && radio.connected) send_opening_sequence();
   if (batch.frequency_changed) refresh_stations();
   follow_transmit_time();
   enforce_tx_timeout();
@@ -111,6 +118,23 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
           },
           [&](const evt::Transmitting& e) { r.ptt_active = e.on; },
           [&](const evt::LinkLost& e) { batch.link_lost = e.text; },
+          [&](const evt::RadioSilent& e) {
+            if (e.silent == r.silent) return;
+            r.silent = e.silent;
+            if (e.silent) {
+              // Readings stop; the meters fall to rest rather than freeze at the last one.
+              r.s_meter = r.po_meter = r.swr_meter = r.alc_meter = r.comp_meter = 0;
+              status_text = kRadioSilentText;
+            } else {
+              status_text = kRadioBackText;
+              // The radio may have been switched off and on: bring it back to what the window shows.
+              batch.radio_back = true;
+            }
+          },
+          [&](const evt::SpeedFound& e) {
+            r.baud_rate = e.baud_rate;
+            status_text = speed_found_text(e.baud_rate);
+          },
           [&](const auto& polled) {
             if (drop_polled) return;
             using E = std::decay_t<decltype(polled)>;
@@ -168,6 +192,14 @@ void App::stamp_local_change() { radio.last_local_change = now(); }
 
 void App::connect() {
   if (radio.connected) return;  // one link at a time
+  reconnect_at_.reset();
+  if (auto error = start_link(radio.port_name)) {
+    std::fprintf(stderr, "%s\n", error->c_str());
+    status_text = std::move(*error);
+  }
+}
+
+std::optional<std::string> App::start_link(const std::string& port_name) {
   std::erase_if(link_threads_, [](const auto& thread) { return thread->finished(); });
 
   auto [command_tx_end, command_rx_end] = make_channel<RadioCommand>();
@@ -177,22 +209,63 @@ void App::connect() {
   // A fresh flag per connection: a worker still finishing the last one keeps its own, raised.
   stop_flag = make_stop_flag();
 
-  OpenedLink link = open_link(radio.port_name, radio.baud_rate, std::move(event_tx_end),
+  OpenedLink link = open_link(port_name, radio.baud_rate, std::move(event_tx_end),
                               std::move(command_rx_end), services_.repaint->handle(), stop_flag,
                               services_.open_port, services_.link_timing);
   if (!link.worker) {
-    std::fprintf(stderr, "%s\n", link.error.c_str());
-    status_text = link.error;
-    return;
+    command_tx.reset();
+    event_rx.reset();
+    return link.error;
   }
   link_threads_.push_back(std::move(link.worker));
+  radio.port_name = port_name;
+  radio_usb_serial_.clear();
+  for (const SerialPortInfo& port : available_ports) {
+    if (port.name == port_name) radio_usb_serial_ = port.usb_serial;
+  }
   radio.connected = true;
+  radio.silent = false;
   // The radio starts in receive, whatever was believed before.
   radio.ptt_active = false;
   space_keyed_ = false;
   follow_transmit_time();
   show_com_window = false;
   send_opening_sequence();
+  return std::nullopt;
+}
+
+std::shared_ptr<const LineCounters> App::line_counters() const {
+  if (!radio.connected || link_threads_.empty()) return nullptr;
+  return link_threads_.back()->counters();
+}
+
+void App::start_retrying() {
+  reconnect_at_ = now() + kReconnectInterval;
+  status_text = kRetryText;
+  request_repaint_after(kReconnectInterval);
+}
+
+void App::retry_connection() {
+  if (!reconnect_at_ || now() < *reconnect_at_) return;
+  std::vector<std::string> candidates = {radio.port_name};
+  // Plugged in again, a USB adapter may come back under another name.
+  if (!radio_usb_serial_.empty()) {
+    if (auto ports = services_.list_ports()) {
+      available_ports = std::move(*ports);
+      for (const SerialPortInfo& port : available_ports) {
+        if (port.usb_serial == radio_usb_serial_ && port.name != radio.port_name) candidates.push_back(port.name);
+      }
+    }
+  }
+  for (const std::string& candidate : candidates) {
+    if (!start_link(candidate)) {
+      reconnect_at_.reset();
+      status_text = "Reconnecté à " + candidate;
+      return;
+    }
+  }
+  reconnect_at_ = now() + kReconnectInterval;
+  request_repaint_after(kReconnectInterval);
 }
 
 void App::send_opening_sequence() {
@@ -222,6 +295,7 @@ void App::send_opening_sequence() {
 }
 
 void App::disconnect() {
+  reconnect_at_.reset();
   if ((radio.ptt_active || space_keyed_) && command_tx) command_tx->send(cmd::SetPtt{false});
   if (command_tx) command_tx->send(cmd::Disconnect{});
   stop_flag->store(true);

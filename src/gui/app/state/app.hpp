@@ -35,6 +35,16 @@ inline constexpr std::string_view kVersion = "14.50.1";
 inline constexpr std::string_view kWindowTitle = "Ondalink --Varnel-- - V14.50.1";
 inline constexpr std::string_view kInitialStatusText = "Prêt (memories.db actif)";
 
+// What the status line says while the radio is silent, and when it speaks again.
+inline constexpr std::string_view kRadioSilentText =
+    "Aucune réponse de la radio : vérifiez l'alimentation, la vitesse CI-V et l'adresse 94h";
+inline constexpr std::string_view kRadioBackText = "La radio répond de nouveau";
+inline constexpr std::string_view kRetryText = "Liaison perdue — nouvelle tentative dans 2 s…";
+// After a lost link, the same radio is looked for this often.
+inline constexpr std::chrono::milliseconds kReconnectInterval{2000};
+// "La radio répond à 19200 bauds : vitesse enregistrée".
+std::string speed_found_text(std::uint32_t baud_rate);
+
 // The status text when the transmit time-out unkeys: "… atteinte (3 min)".
 std::string tx_timeout_text(std::uint32_t seconds);
 
@@ -201,8 +211,13 @@ class App {
   // Opens `port_name` at `baud_rate`, starts the link and pushes the whole radio
   // state to the radio. On failure the reason goes to standard error and to the status text.
   void connect();
-  // Unkeys the transmitter if it is keyed and stops the link.
+  // Unkeys the transmitter if it is keyed and stops the link, or stops looking
+  // for a lost radio.
   void disconnect();
+  // After a lost link: the radio is looked for again every kReconnectInterval.
+  bool reconnecting() const { return reconnect_at_.has_value(); }
+  // What the current link has set aside: echoes, collisions, other stations' frames, refusals.
+  std::shared_ptr<const LineCounters> line_counters() const;
   // Asks the system for its serial ports again; the list is kept when that fails.
   void refresh_ports();
   // The operator's own choice of port, kept from then on over the detected default.
@@ -293,6 +308,7 @@ class App {
  private:
   struct EventBatch {
     bool frequency_changed = false;
+    bool radio_back = false;  // frames again after a silence
     std::optional<std::string> link_lost;
   };
   void apply_event(const RadioEvent& event, EventBatch& batch);
@@ -312,6 +328,11 @@ class App {
   void enforce_tx_timeout();
 
   void send_opening_sequence();
+  // Opens the port and starts the link; the reason when it failed.
+  std::optional<std::string> start_link(const std::string& port_name);
+  void start_retrying();
+  // When a retry is due: the same port, or the same USB device under another name.
+  void retry_connection();
   bool save_settings(int busy_timeout_ms);
   // Carries out what network clients asked for, then shows them the result.
   void serve_clients();
@@ -333,6 +354,8 @@ class App {
   std::vector<db::SettingRow> saved_settings_;  // as last written (or read at start)
   std::vector<db::SettingRow> pending_settings_;
   SteadyTime pending_since_{};
+  std::optional<SteadyTime> reconnect_at_;
+  std::string radio_usb_serial_;  // of the port connected to, when it is a USB device
   std::shared_ptr<SharedRadio> shared_radio_;
   std::unique_ptr<RadioSharing> sharing_;
   std::string shown_sharing_status_;

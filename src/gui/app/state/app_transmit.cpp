@@ -6,6 +6,10 @@
 
 namespace ondalink {
 
+std::string speed_found_text(std::uint32_t baud_rate) {
+  return "La radio répond à " + std::to_string(baud_rate) + " bauds : vitesse enregistrée";
+}
+
 std::string tx_timeout_text(std::uint32_t seconds) {
   const std::uint32_t minutes = seconds / 60;
   const std::uint32_t rest = seconds % 60;

@@ -54,11 +54,14 @@ struct RadioState {
   std::uint32_t tx_timeout_s = 180;
   // Other station programs may reach the radio through this one, at this address.
   bool rigctl_enabled = true;
+  // After a lost link (not the operator's own disconnection), look for the radio again.
+  bool auto_reconnect = true;
   std::string rigctl_listen = "127.0.0.1:4532";
 
   // Not stored.
   bool ptt_active = false;
   bool connected = false;
+  bool silent = false;  // connected, but no frame from the radio for a while
   SteadyTime last_local_change{};
   std::uint8_t s_meter = 0;
   std::uint8_t po_meter = 0;

@@ -116,6 +116,7 @@ void read_rows(RadioState& r, const StoredRows& stored, const RadioState& base, 
   r.is_data_mode_b = copy(stored.flag("is_data_mode_b"), 1, is_data_mode, base.is_data_mode_b);
   r.tx_timeout_s = stored.number<std::uint32_t>("tx_timeout_s").value_or(base.tx_timeout_s);
   r.rigctl_enabled = stored.flag("rigctl_enabled").value_or(base.rigctl_enabled);
+  r.auto_reconnect = stored.flag("auto_reconnect").value_or(base.auto_reconnect);
   r.rigctl_listen = stored.text("rigctl_listen").value_or(base.rigctl_listen);
 
   r.show_vfo(r.active_vfo);
@@ -158,6 +159,7 @@ std::vector<db::SettingRow> settings_rows(const RadioState& r) {
       {"tx_timeout_s", text_of(r.tx_timeout_s)},
       {"rigctl_enabled", text_of(r.rigctl_enabled)},
       {"rigctl_listen", r.rigctl_listen},
+      {"auto_reconnect", text_of(r.auto_reconnect)},
   };
 }
 

@@ -27,6 +27,7 @@ ShownSummary shown_summary(const App& app, const UtcTime& utc) {
     out += ';';
   }
   out += r.connected ? 'C' : 'c';
+  out += r.silent ? 'S' : 's';
   out += r.ptt_active ? 'T' : 't';
   if (r.ptt_active) {
     add_meter(summary.meters, MeterKindShown::Power, r.po_meter);

@@ -115,12 +115,23 @@ void draw_com_window(App& app, const View& view, bool&) {
   speed_row(app, view);
   ImGui::EndDisabled();
 
+  if (const auto counters = app.line_counters()) {
+    space(5);
+    text(view, "Trames écartées : " + std::to_string(counters->echoes.load()) + " échos, " +
+                   std::to_string(counters->collisions.load()) + " collisions, " +
+                   std::to_string(counters->foreign.load()) + " d'autres stations, " +
+                   std::to_string(counters->refusals.load()) + " refus (FA)");
+  }
   if (connected) {
     space(10);
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 150, 0, 255));
     text(view, "Veuillez vous déconnecter pour modifier ces paramètres.");
     ImGui::PopStyleColor();
   }
+
+  space(5);
+  ImGui::Checkbox(display_text("Reconnexion automatique").c_str(), &app.radio.auto_reconnect);
+  view.record("Reconnexion automatique");
 
   space(10);
   ImGui::Separator();

@@ -71,11 +71,20 @@ bool console_button(const View& view, std::string_view label, bool active, ImU32
   return clicked;
 }
 
-void link_lamp(const View& view, bool on) {
+void link_lamp(const View& view, LampState state) {
   const ImVec2 c = reserve_lamp(view, 14.0f, "##link_lamp");
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->AddCircleFilled(c, 6.5f, on ? colour(0, 99, 47, 40) : colour(98, 19, 17, 40));
-  draw->AddCircleFilled(c, 4.0f, on ? colour(0, 230, 118) : colour(229, 57, 53));
+  ImU32 halo = colour(98, 19, 17, 40);
+  ImU32 light = colour(229, 57, 53);
+  if (state == LampState::On) {
+    halo = colour(0, 99, 47, 40);
+    light = colour(0, 230, 118);
+  } else if (state == LampState::Waiting) {
+    halo = colour(110, 77, 0, 40);
+    light = colour(255, 179, 0);
+  }
+  draw->AddCircleFilled(c, 6.5f, halo);
+  draw->AddCircleFilled(c, 4.0f, light);
   draw->AddCircle(c, 4.0f, colour(30, 30, 35), 0, 1.0f);
 }
 

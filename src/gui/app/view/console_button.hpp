@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <string_view>
 
 #include <imgui.h>
@@ -15,7 +17,9 @@ bool console_button(const View& view, std::string_view label, bool active, ImU32
                     float height);
 
 // The status bar's link lamp (14 points square) and the VFO lamp (12 points).
-void link_lamp(const View& view, bool on);
+// Red: no link; green: the radio answers; amber: connected but the radio is silent.
+enum class LampState : std::uint8_t { Off, On, Waiting };
+void link_lamp(const View& view, LampState state);
 void vfo_lamp(const View& view, bool on);
 
 }  // namespace ondalink::ui

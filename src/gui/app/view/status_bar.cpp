@@ -34,21 +34,33 @@ void draw_status_bar(App& app, const View& view, float right_edge) {
   row_separator();
 
   const bool online = app.radio.connected;
+  const bool silent = online && app.radio.silent;
   centred(14);
-  link_lamp(view, online);
+  link_lamp(view, !online ? LampState::Off : silent ? LampState::Waiting : LampState::On);
   ImGui::SameLine(0, 2);
-  const std::string link_text = online ? "ONLINE (" + app.radio.port_name + " @ " + std::to_string(app.radio.baud_rate) + " bauds)"
-                                       : "OFFLINE (Prêt sur " + app.radio.port_name + ")";
-  const TextStyle link_style{kBodyFontSize, FontStyle::Strong, online ? colour(0, 255, 0) : colour(220, 220, 220)};
+  std::string link_text;
+  if (silent) {
+    link_text = "ONLINE (radio muette)";
+  } else if (online) {
+    link_text = "ONLINE (" + app.radio.port_name + " @ " + std::to_string(app.radio.baud_rate) + " bauds)";
+  } else if (app.reconnecting()) {
+    link_text = "OFFLINE (Reconnexion à " + app.radio.port_name + "…)";
+  } else {
+    link_text = "OFFLINE (Prêt sur " + app.radio.port_name + ")";
+  }
+  const ImU32 link_colour = silent ? colour(255, 179, 0) : online ? colour(0, 255, 0) : colour(220, 220, 220);
+  const TextStyle link_style{kBodyFontSize, FontStyle::Strong, link_colour};
   centred(measure_text(view, link_text, link_style).y);
   styled_text(view, link_text, link_style);
 
-  const char* control = online ? kDisconnectLabel : kConnectLabel;
+  // While the lost radio is looked for, the control stops the search.
+  const bool stoppable = online || app.reconnecting();
+  const char* control = stoppable ? kDisconnectLabel : kConnectLabel;
   const float control_width = ImGui::CalcTextSize(display_text(control).c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
   ImGui::SameLine();
   ImGui::SetCursorScreenPos(ImVec2(std::max(ImGui::GetCursorScreenPos().x, right_edge - control_width), row_top));
   if (button(view, control)) {
-    if (online) {
+    if (stoppable) {
       app.disconnect();
     } else {
       app.connect();

@@ -125,6 +125,7 @@ TEST_F(AppConnect, AFailedOpenSaysWhyAndASecondAttemptStartsAfresh) {
 }
 
 TEST_F(AppConnect, ALostLineDisconnectsAndLeavesItsTextInTheStatus) {
+  app.radio.auto_reconnect = false;  // no retry: the loss's own text stays
   app.connect();
   ASSERT_TRUE(app.radio.connected);
   ASSERT_TRUE(radio_received(cmd::SetUsbTxLevel{128}));

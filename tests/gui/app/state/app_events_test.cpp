@@ -155,6 +155,7 @@ TEST_F(AppEvents, VfoEventShowsTheStoredValuesOfThatVfo) {
 }
 
 TEST_F(AppEvents, StatusTextComesFirstOnePerFrameAndALostLinkOverwritesIt) {
+  app.radio.auto_reconnect = false;  // no retry: the loss's own text stays
   auto [status_tx, status_rx] = make_channel<std::string>();
   app.status_rx = std::move(status_rx);
   status_tx.send("premier");
@@ -176,6 +177,7 @@ TEST_F(AppEvents, StatusTextComesFirstOnePerFrameAndALostLinkOverwritesIt) {
 }
 
 TEST_F(AppEvents, ALostLinkSurvivesAStatusTextOfTheSameFrameWhateverWokeTheLoop) {
+  app.radio.auto_reconnect = false;  // no retry: the loss's own text stays
   auto [status_tx, status_rx] = make_channel<std::string>();
   app.status_rx = std::move(status_rx);
   app.begin_frame();

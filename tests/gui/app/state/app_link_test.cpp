@@ -40,6 +40,7 @@ TEST(AppLink, DisconnectWhileTransmittingUnkeysFirstThenStopsTheLink) {
 TEST(AppLink, AWorkerThatEndsSilentlyIsALostLink) {
   AppWithLink link;
   App& app = link.app();
+  app.radio.auto_reconnect = false;  // no retry: the loss's own text stays
   link.radio_sends(evt::Meter{0x02, 100});
   link.worker_vanishes();
   app.begin_frame();

@@ -33,6 +33,7 @@ TEST_F(Frame, StatusLineShowsTheLatestStatusTextAlongTheBottom) {
 }
 
 TEST_F(Frame, EventsQueuedBetweenFramesAreAppliedByTheNextFrame) {
+  app.radio.auto_reconnect = false;  // no retry: the loss's own text stays
   auto [event_tx, event_rx] = make_channel<RadioEvent>();
   app.event_rx = std::move(event_rx);
   clock->advance(1s);

@@ -1,0 +1,137 @@
+// The link heals itself: a re-plugged radio, a silent one, one at another speed.
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+#include "comm/civ_codec.hpp"
+#include "gui/app/state/app.hpp"
+#include "sim_server.hpp"
+#include "support/polling.hpp"
+
+namespace ondalink {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+class LinkHealing : public ::testing::Test {
+ protected:
+  void start(sim::SimServer::Options options = {}) {
+    options.link_path = (environment.directory() / "ic7300").string();
+    std::string error;
+    sim = sim::SimServer::start(options, error);
+    ASSERT_TRUE(sim) << error;
+    AppServices services = environment.services();
+    // The radio falls silent sooner than the usual 2 s, so that the tests do not wait.
+    services.link_timing.silence_after = 300ms;
+    services.link_timing.speed_probe_wait = 100ms;
+    app.emplace(services);
+    app->radio.port_name = sim->link_path();
+  }
+
+  // The interface thread's part, until `done` holds.
+  template <class Done>
+  bool pump_until(Done done) {
+    return test_support::poll_until(5s, [&] {
+      app->take_messages();
+      return done();
+    });
+  }
+
+  bool radio_received(const RadioCommand& command) {
+    const Bytes frame = *civ::command_frame(command, 1);
+    return pump_until([&] {
+      for (const auto& r : sim->received()) {
+        if (r.frame == frame) return true;
+      }
+      return false;
+    });
+  }
+
+  void connect() {
+    app->connect();
+    ASSERT_TRUE(app->radio.connected) << app->status_text;
+    ASSERT_TRUE(radio_received(cmd::SetUsbTxLevel{128})) << "the opening sequence went out";
+  }
+
+  test_support::AppEnvironment environment;
+  std::unique_ptr<sim::SimServer> sim;
+  std::optional<App> app;
+};
+
+TEST_F(LinkHealing, APluggedBackRadioIsFoundAgainEveryTwoSecondsUntilTheOperatorStops) {
+  start();
+  connect();
+  std::string error;
+  ASSERT_TRUE(sim->replug(error)) << error;
+  ASSERT_TRUE(pump_until([&] { return app->reconnecting(); }));
+  EXPECT_FALSE(app->radio.connected);
+  EXPECT_EQ(app->status_text, kRetryText);
+
+  sim->clear_received();
+  environment.clock->advance(1900ms);
+  app->take_messages();
+  EXPECT_FALSE(app->radio.connected) << "not before 2 s";
+  environment.clock->advance(100ms);
+  app->take_messages();
+  ASSERT_TRUE(app->radio.connected);
+  EXPECT_EQ(app->status_text, "Reconnecté à " + sim->link_path());
+  EXPECT_TRUE(radio_received(cmd::SetFrequency{app->radio.frequency})) << "the opening sequence again";
+  EXPECT_TRUE(radio_received(cmd::SetPtt{false}));
+
+  // Pulled for good: the operator's "Déconnecter" ends the search.
+  sim->unplug();
+  ASSERT_TRUE(pump_until([&] { return app->reconnecting(); }));
+  app->disconnect();
+  EXPECT_FALSE(app->reconnecting());
+  environment.clock->advance(10s);
+  app->take_messages();
+  EXPECT_FALSE(app->radio.connected);
+}
+
+TEST_F(LinkHealing, WithoutAutomaticReconnectionALostLinkStaysLost) {
+  start();
+  app->radio.auto_reconnect = false;
+  connect();
+  sim->unplug();
+  ASSERT_TRUE(pump_until([&] { return !app->radio.connected; }));
+  EXPECT_FALSE(app->reconnecting());
+  EXPECT_EQ(app->status_text.rfind("Liaison série perdue : ", 0), 0u) << app->status_text;
+}
+
+TEST_F(LinkHealing, ASilentRadioIsShownAsSuchAndGetsTheOpeningSequenceWhenItSpeaksAgain) {
+  sim::SimServer::Options options;
+  options.baud = 115200;  // a real radio: the speed search's other speeds get only noise
+  start(options);
+  connect();
+  ASSERT_TRUE(pump_until([&] { return app->radio.s_meter != 0; })) << "readings come in";
+  sim->set_silent(true);
+  ASSERT_TRUE(pump_until([&] { return app->radio.silent; }));
+  EXPECT_TRUE(app->radio.connected);
+  EXPECT_EQ(app->status_text, kRadioSilentText);
+  EXPECT_EQ(app->radio.s_meter, 0) << "the meter falls to rest";
+
+  sim->clear_received();
+  sim->set_silent(false);
+  ASSERT_TRUE(pump_until([&] { return !app->radio.silent; }));
+  EXPECT_EQ(app->status_text, kRadioBackText);
+  EXPECT_TRUE(radio_received(cmd::SetUsbTxLevel{128})) << "the opening sequence again";
+  EXPECT_EQ(app->radio.baud_rate, 115200u) << "no speed was found other than the one asked for";
+}
+
+TEST_F(LinkHealing, ARadioAtAnotherSpeedIsFoundAndTheSpeedIsSaved) {
+  sim::SimServer::Options options;
+  options.baud = 19200;
+  start(options);
+  ASSERT_EQ(app->radio.baud_rate, 115200u);
+  app->connect();
+  ASSERT_TRUE(app->radio.connected);
+  ASSERT_TRUE(pump_until([&] { return app->radio.baud_rate == 19200u; }));
+  EXPECT_EQ(app->status_text, "La radio répond à 19200 bauds : vitesse enregistrée");
+  ASSERT_TRUE(pump_until([&] { return app->radio.s_meter != 0; })) << "readings come in at the new speed";
+  EXPECT_FALSE(app->radio.silent);
+  app->on_exit();
+  EXPECT_EQ(db::read_settings(environment.database()).at("baud_rate"), "19200");
+}
+
+}  // namespace
+}  // namespace ondalink
