@@ -215,7 +215,8 @@ bool LinkWorker::decode_frames() {
       case civ::Origin::Other: counters_->foreign.fetch_add(1, std::memory_order_relaxed); continue;
     }
     last_valid_frame_ = Clock::now();
-    if (silent_) {
+    if (silent_ || !heard_) {
+      heard_ = true;
       silent_ = false;
       speed_searched_ = false;
       io_.events.send(evt::RadioSilent{false});

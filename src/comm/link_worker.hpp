@@ -138,6 +138,7 @@ class LinkWorker {
   std::shared_ptr<LineCounters> counters_ = std::make_shared<LineCounters>();
   Clock::time_point last_valid_frame_;
   bool silent_ = false;
+  bool heard_ = false;           // a valid frame came since the line opened
   bool speed_searched_ = false;  // once a silence
   bool id_answered_ = false;     // a transceiver-ID reply came in
   Clock::time_point meter_time_;

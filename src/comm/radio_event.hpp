@@ -49,7 +49,8 @@ struct UsbRxLevel { std::uint8_t value; bool operator==(const UsbRxLevel&) const
 struct UsbTxLevel { std::uint8_t value; bool operator==(const UsbTxLevel&) const = default; };
 // The serial read failed; `text` is "Liaison série perdue : {error}".
 struct LinkLost { std::string text; bool operator==(const LinkLost&) const = default; };
-// No valid frame from the radio for a while (silent), or frames again after that.
+// No valid frame from the radio for a while (silent), or the first frame of the
+// line or the first after a silence (not silent).
 struct RadioSilent { bool silent; bool operator==(const RadioSilent&) const = default; };
 // The radio answered at another CI-V speed than the one asked for; the line now uses it.
 struct SpeedFound { std::uint32_t baud_rate; bool operator==(const SpeedFound&) const = default; };

@@ -119,17 +119,20 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
           [&](const evt::Transmitting& e) { r.ptt_active = e.on; },
           [&](const evt::LinkLost& e) { batch.link_lost = e.text; },
           [&](const evt::RadioSilent& e) {
-            if (e.silent == r.silent) return;
-            r.silent = e.silent;
-            if (e.silent) {
-              // Readings stop; the meters fall to rest rather than freeze at the last one.
-              r.s_meter = r.po_meter = r.swr_meter = r.alc_meter = r.comp_meter = 0;
-              status_text = kRadioSilentText;
-            } else {
+            if (!e.silent) {
+              r.heard = true;
+              if (!r.silent) return;
+              r.silent = false;
               status_text = kRadioBackText;
               // The radio may have been switched off and on: bring it back to what the window shows.
               batch.radio_back = true;
+              return;
             }
+            if (r.silent) return;
+            r.silent = true;
+            // Readings stop; the meters fall to rest rather than freeze at the last one.
+            r.s_meter = r.po_meter = r.swr_meter = r.alc_meter = r.comp_meter = 0;
+            status_text = kRadioSilentText;
           },
           [&](const evt::SpeedFound& e) {
             r.baud_rate = e.baud_rate;
@@ -224,6 +227,7 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
     if (port.name == port_name) radio_usb_serial_ = port.usb_serial;
   }
   radio.connected = true;
+  radio.heard = false;
   radio.silent = false;
   // The radio starts in receive, whatever was believed before.
   radio.ptt_active = false;

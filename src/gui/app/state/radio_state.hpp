@@ -61,6 +61,7 @@ struct RadioState {
   // Not stored.
   bool ptt_active = false;
   bool connected = false;
+  bool heard = false;   // a frame came from the radio since the connection
   bool silent = false;  // connected, but no frame from the radio for a while
   SteadyTime last_local_change{};
   std::uint8_t s_meter = 0;

@@ -28,6 +28,7 @@ ShownSummary shown_summary(const App& app, const UtcTime& utc) {
   }
   out += r.connected ? 'C' : 'c';
   out += r.silent ? 'S' : 's';
+  out += r.heard ? 'H' : 'h';
   out += r.ptt_active ? 'T' : 't';
   if (r.ptt_active) {
     add_meter(summary.meters, MeterKindShown::Power, r.po_meter);

@@ -36,7 +36,8 @@ void draw_status_bar(App& app, const View& view, float right_edge) {
   const bool online = app.radio.connected;
   const bool silent = online && app.radio.silent;
   centred(14);
-  link_lamp(view, !online ? LampState::Off : silent ? LampState::Waiting : LampState::On);
+  // Green only once the radio has answered: an open port alone proves nothing.
+  link_lamp(view, !online ? LampState::Off : silent || !app.radio.heard ? LampState::Waiting : LampState::On);
   ImGui::SameLine(0, 2);
   std::string link_text;
   if (silent) {

@@ -88,6 +88,34 @@ TEST_F(LinkHealing, APluggedBackRadioIsFoundAgainEveryTwoSecondsUntilTheOperator
   EXPECT_FALSE(app->radio.connected);
 }
 
+TEST_F(LinkHealing, ARadioBackUnderAnotherNameIsKnownByItsUsbSerialNumber) {
+  std::string error;
+  sim = sim::SimServer::start({}, error);
+  ASSERT_TRUE(sim) << error;
+  // The system's port list, as the test has it: the radio's adapter and a stranger.
+  auto ports = std::make_shared<std::vector<SerialPortInfo>>();
+  const auto listed = [&](const std::string& radio_device) {
+    *ports = {{"/dev/ttyUSB7", "CP2102 USB to UART", 0x10C4, 0xEA60, "other-adapter"},
+              {radio_device, "CP2102 USB to UART", 0x10C4, 0xEA60, "IC-7300 03001234"}};
+  };
+  listed(sim->device_path());
+  AppServices services = environment.services();
+  services.list_ports = [ports] { return std::optional(*ports); };
+  app.emplace(services);
+  app->choose_port(sim->device_path());
+  connect();
+
+  ASSERT_TRUE(sim->replug(error)) << error;
+  ASSERT_NE(sim->device_path(), app->radio.port_name);
+  listed(sim->device_path());
+  ASSERT_TRUE(pump_until([&] { return app->reconnecting(); }));
+  environment.clock->advance(kReconnectInterval);
+  app->take_messages();
+  ASSERT_TRUE(app->radio.connected);
+  EXPECT_EQ(app->radio.port_name, sim->device_path());
+  EXPECT_EQ(app->status_text, "Reconnecté à " + sim->device_path());
+}
+
 TEST_F(LinkHealing, WithoutAutomaticReconnectionALostLinkStaysLost) {
   start();
   app->radio.auto_reconnect = false;
@@ -116,6 +144,20 @@ TEST_F(LinkHealing, ASilentRadioIsShownAsSuchAndGetsTheOpeningSequenceWhenItSpea
   EXPECT_EQ(app->status_text, kRadioBackText);
   EXPECT_TRUE(radio_received(cmd::SetUsbTxLevel{128})) << "the opening sequence again";
   EXPECT_EQ(app->radio.baud_rate, 115200u) << "no speed was found other than the one asked for";
+}
+
+TEST_F(LinkHealing, APortWhoseRadioNeverAnswersIsNeverShownAsLive) {
+  sim::SimServer::Options options;
+  options.baud = 115200;
+  start(options);
+  sim->set_silent(true);
+  app->connect();
+  ASSERT_TRUE(app->radio.connected);
+  EXPECT_FALSE(app->radio.heard);
+  ASSERT_TRUE(pump_until([&] { return app->radio.silent; }));
+  EXPECT_FALSE(app->radio.heard);
+  sim->set_silent(false);
+  ASSERT_TRUE(pump_until([&] { return app->radio.heard && !app->radio.silent; }));
 }
 
 TEST_F(LinkHealing, ARadioAtAnotherSpeedIsFoundAndTheSpeedIsSaved) {
