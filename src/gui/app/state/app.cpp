@@ -251,22 +251,29 @@ void App::start_retrying() {
 
 void App::retry_connection() {
   if (!reconnect_at_ || now() < *reconnect_at_) return;
-  std::vector<std::string> candidates = {radio.port_name};
-  // Plugged in again, a USB adapter may come back under another name.
+  std::string candidate = radio.port_name;
+  // Plugged in again, a USB adapter may come back under another name, and the old
+  // name may go to another device: the adapter's serial number tells.
   if (!radio_usb_serial_.empty()) {
     if (auto ports = services_.list_ports()) {
       available_ports = std::move(*ports);
+      std::optional<std::string> ours;
+      bool name_taken = false;
       for (const SerialPortInfo& port : available_ports) {
-        if (port.usb_serial == radio_usb_serial_ && port.name != radio.port_name) candidates.push_back(port.name);
+        if (port.usb_serial == radio_usb_serial_) ours = port.name;
+        if (port.name == radio.port_name && port.usb_serial != radio_usb_serial_) name_taken = true;
+      }
+      if (ours) {
+        candidate = *ours;
+      } else if (name_taken) {
+        candidate.clear();
       }
     }
   }
-  for (const std::string& candidate : candidates) {
-    if (!start_link(candidate)) {
-      reconnect_at_.reset();
-      status_text = "Reconnecté à " + candidate;
-      return;
-    }
+  if (!candidate.empty() && !start_link(candidate)) {
+    reconnect_at_.reset();
+    status_text = "Reconnecté à " + candidate;
+    return;
   }
   reconnect_at_ = now() + kReconnectInterval;
   request_repaint_after(kReconnectInterval);

@@ -92,28 +92,37 @@ TEST_F(LinkHealing, ARadioBackUnderAnotherNameIsKnownByItsUsbSerialNumber) {
   std::string error;
   sim = sim::SimServer::start({}, error);
   ASSERT_TRUE(sim) << error;
-  // The system's port list, as the test has it: the radio's adapter and a stranger.
+  // The port's name, which the system gives to whichever adapter comes first.
+  const std::string name = (environment.directory() / "ttyUSB0").string();
+  std::filesystem::create_symlink(sim->device_path(), name);
   auto ports = std::make_shared<std::vector<SerialPortInfo>>();
-  const auto listed = [&](const std::string& radio_device) {
-    *ports = {{"/dev/ttyUSB7", "CP2102 USB to UART", 0x10C4, 0xEA60, "other-adapter"},
-              {radio_device, "CP2102 USB to UART", 0x10C4, 0xEA60, "IC-7300 03001234"}};
-  };
-  listed(sim->device_path());
+  *ports = {{name, "CP2102 USB to UART", 0x10C4, 0xEA60, "IC-7300 03001234"}};
   AppServices services = environment.services();
   services.list_ports = [ports] { return std::optional(*ports); };
   app.emplace(services);
-  app->choose_port(sim->device_path());
+  app->refresh_ports();
+  app->choose_port(name);
   connect();
 
   ASSERT_TRUE(sim->replug(error)) << error;
-  ASSERT_NE(sim->device_path(), app->radio.port_name);
-  listed(sim->device_path());
   ASSERT_TRUE(pump_until([&] { return app->reconnecting(); }));
+  // Another adapter gets the name; the radio comes back under another one.
+  auto stranger = sim::SimServer::start({}, error);
+  ASSERT_TRUE(stranger) << error;
+  std::filesystem::remove(name);
+  std::filesystem::create_symlink(stranger->device_path(), name);
+  *ports = {{name, "FT232R USB UART", 0x0403, 0x6001, "A50285BI"}};
+  environment.clock->advance(kReconnectInterval);
+  app->take_messages();
+  EXPECT_FALSE(app->radio.connected) << "the name is the other adapter's now";
+
+  ports->push_back({sim->device_path(), "CP2102 USB to UART", 0x10C4, 0xEA60, "IC-7300 03001234"});
   environment.clock->advance(kReconnectInterval);
   app->take_messages();
   ASSERT_TRUE(app->radio.connected);
   EXPECT_EQ(app->radio.port_name, sim->device_path());
   EXPECT_EQ(app->status_text, "Reconnecté à " + sim->device_path());
+  EXPECT_TRUE(stranger->received().empty()) << "nothing was sent to the other adapter";
 }
 
 TEST_F(LinkHealing, WithoutAutomaticReconnectionALostLinkStaysLost) {
