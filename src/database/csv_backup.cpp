@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view kSettingsHeader = "key;value";
 constexpr std::string_view kMemoriesHeader = "category;name;frequency;mode;is_data;filter;preamp";
-constexpr std::string_view kScheduleHeader = "frequency;station;time;language;target";
+constexpr std::string_view kScheduleHeader = "frequency;station;time;language;target;days;start_date;stop_date";
 
 constexpr std::string_view kUpsertSetting =
     "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
@@ -142,7 +142,7 @@ BackupFailure import_memories_csv(const std::filesystem::path& file, const std::
 BackupFailure export_eibi_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
   auto connection = open_database(file);
   if (!connection) return failure(connection.error());
-  auto select = connection->prepare("SELECT frequency, station, time, language, target FROM eibi");
+  auto select = connection->prepare("SELECT " + std::string(kEibiColumns) + " FROM eibi");
   if (!select) return failure(select.error());
 
   std::string content;
@@ -152,7 +152,9 @@ BackupFailure export_eibi_csv(const std::filesystem::path& file, const std::file
     const auto entry = decode_eibi_row(*select);
     if (!entry) continue;
     append_csv_record(content, {std::to_string(entry->frequency), csv_escape(entry->station),
-                                csv_escape(entry->time), csv_escape(entry->language), csv_escape(entry->target)});
+                                csv_escape(entry->time), csv_escape(entry->language), csv_escape(entry->target),
+                                csv_escape(entry->days), csv_escape(entry->start_date),
+                                csv_escape(entry->stop_date)});
   }
   return write_backup(csv, content);
 }
@@ -165,8 +167,10 @@ BackupFailure import_eibi_csv(const std::filesystem::path& file, const std::file
   for (const auto& fields : *records) {
     if (fields.size() < 5) continue;
     // The backup holds hertz, unlike the downloaded schedule's kHz.
-    rows.push_back(ScheduleRow{parse_integer<std::uint64_t>(fields[0]).value_or(0), fields[1], fields[2],
-                               fields[3], fields[4]});
+    // Backups written before the days and dates were kept have five fields: no restriction.
+    const auto optional_field = [&](std::size_t i) { return i < fields.size() ? std::string_view(fields[i]) : ""; };
+    rows.push_back(ScheduleRow{parse_integer<std::uint64_t>(fields[0]).value_or(0), fields[1], fields[2], fields[3],
+                               fields[4], optional_field(5), optional_field(6), optional_field(7)});
   }
   const ScheduleReplacement replaced = replace_schedule(file, rows);
   if (!replaced.ok()) return failure(replaced.error);

@@ -8,21 +8,27 @@ constexpr std::string_view kSchema[] = {
     "CREATE TABLE IF NOT EXISTS memories (id INTEGER PRIMARY KEY AUTOINCREMENT, category TEXT NOT NULL, "
     "name TEXT NOT NULL, frequency INTEGER NOT NULL, mode TEXT NOT NULL);",
     "CREATE TABLE IF NOT EXISTS eibi (id INTEGER PRIMARY KEY AUTOINCREMENT, frequency INTEGER NOT NULL, "
-    "station TEXT NOT NULL, time TEXT NOT NULL, language TEXT NOT NULL, target TEXT NOT NULL);",
+    "station TEXT NOT NULL, time TEXT NOT NULL, language TEXT NOT NULL, target TEXT NOT NULL, "
+    "days TEXT NOT NULL DEFAULT '', start_date TEXT NOT NULL DEFAULT '', stop_date TEXT NOT NULL DEFAULT '');",
     "CREATE INDEX IF NOT EXISTS idx_eibi_freq ON eibi(frequency);",
     "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);",
 };
 
 struct Upgrade {
+  std::string_view table;
   std::string_view column;
   std::string_view sql;
 };
 
 // Files from before these columns existed get them, old rows taking the defaults.
 constexpr Upgrade kUpgrades[] = {
-    {"is_data", "ALTER TABLE memories ADD COLUMN is_data INTEGER DEFAULT 0;"},
-    {"filter", "ALTER TABLE memories ADD COLUMN filter INTEGER DEFAULT 1;"},
-    {"preamp", "ALTER TABLE memories ADD COLUMN preamp INTEGER DEFAULT 0;"},
+    {"memories", "is_data", "ALTER TABLE memories ADD COLUMN is_data INTEGER DEFAULT 0;"},
+    {"memories", "filter", "ALTER TABLE memories ADD COLUMN filter INTEGER DEFAULT 1;"},
+    {"memories", "preamp", "ALTER TABLE memories ADD COLUMN preamp INTEGER DEFAULT 0;"},
+    // Empty: no restriction, as for a schedule imported before they were kept.
+    {"eibi", "days", "ALTER TABLE eibi ADD COLUMN days TEXT NOT NULL DEFAULT '';"},
+    {"eibi", "start_date", "ALTER TABLE eibi ADD COLUMN start_date TEXT NOT NULL DEFAULT '';"},
+    {"eibi", "stop_date", "ALTER TABLE eibi ADD COLUMN stop_date TEXT NOT NULL DEFAULT '';"},
 };
 
 }  // namespace
@@ -38,8 +44,8 @@ Result<Connection> open_database(const std::filesystem::path& file, int busy_tim
   return connection;
 }
 
-bool column_exists(Connection& connection, std::string_view column) {
-  auto statement = connection.prepare("PRAGMA table_info(memories)");
+bool column_exists(Connection& connection, std::string_view table, std::string_view column) {
+  auto statement = connection.prepare("PRAGMA table_info(" + std::string(table) + ")");
   if (!statement) return false;
   while (statement->step() == Statement::Step::Row) {
     if (statement->text(1) == column) return true;
@@ -53,7 +59,7 @@ std::vector<MemoryEntry> init_database(const std::filesystem::path& file) {
 
   for (const std::string_view sql : kSchema) connection->execute(sql);
   for (const Upgrade& upgrade : kUpgrades) {
-    if (!column_exists(*connection, upgrade.column)) connection->execute(upgrade.sql);
+    if (!column_exists(*connection, upgrade.table, upgrade.column)) connection->execute(upgrade.sql);
   }
 
   auto count = connection->prepare("SELECT COUNT(*) FROM memories");

@@ -20,7 +20,7 @@ inline constexpr int kBusyTimeoutMs = 5000;
 Result<Connection> open_database(const std::filesystem::path& file, int busy_timeout_ms = kBusyTimeoutMs);
 
 // Whether the memories table has a column of this name.
-bool column_exists(Connection& connection, std::string_view column);
+bool column_exists(Connection& connection, std::string_view table, std::string_view column);
 
 // Makes the schema ready (creating, upgrading, seeding the built-in memories
 // whenever the memories table is empty) and returns the memories list. Never

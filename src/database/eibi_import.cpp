@@ -10,20 +10,22 @@ namespace ondalink::db {
 
 namespace {
 
-constexpr std::size_t kUsedFields = 7;
+constexpr std::size_t kRequiredFields = 7;
+constexpr std::size_t kUsedFields = 11;
 
-// The first kUsedFields semicolon-separated fields; nothing when there are fewer.
+// The first kUsedFields semicolon-separated fields (those missing past the
+// required ones empty); nothing when there are fewer than kRequiredFields.
 std::optional<std::array<std::string_view, kUsedFields>> leading_fields(std::string_view line) {
   std::array<std::string_view, kUsedFields> fields;
   for (std::size_t i = 0; i < kUsedFields; ++i) {
     const std::size_t semicolon = line.find(';');
     if (semicolon == std::string_view::npos) {
-      if (i + 1 < kUsedFields) return std::nullopt;
+      if (i + 1 < kRequiredFields) return std::nullopt;
       fields[i] = line;
-    } else {
-      fields[i] = line.substr(0, semicolon);
-      line.remove_prefix(semicolon + 1);
+      break;
     }
+    fields[i] = line.substr(0, semicolon);
+    line.remove_prefix(semicolon + 1);
   }
   return fields;
 }
@@ -34,20 +36,22 @@ std::optional<ScheduleRow> parse_line(std::string_view line) {
   if (!fields) return std::nullopt;
   const auto khz = parse_decimal_number(trim_white_space((*fields)[0]));
   if (!khz) return std::nullopt;
-  return ScheduleRow{khz_to_hz(*khz), trim_white_space((*fields)[4]), trim_white_space((*fields)[1]),
-                     trim_white_space((*fields)[5]), trim_white_space((*fields)[6])};
+  const auto field = [&](std::size_t i) { return trim_white_space((*fields)[i]); };
+  return ScheduleRow{khz_to_hz(*khz), field(4), field(1), field(5), field(6), field(2), field(9), field(10)};
 }
 
 // The number of rows stored; one statement serves every row.
 std::size_t insert_rows(Connection& connection, const std::vector<ScheduleRow>& rows) {
   auto insert = connection.prepare(
-      "INSERT INTO eibi (frequency, station, time, language, target) VALUES (?1, ?2, ?3, ?4, ?5)");
+      "INSERT INTO eibi (frequency, station, time, language, target, days, start_date, stop_date) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
   if (!insert) return 0;
   std::size_t stored = 0;
   for (const ScheduleRow& row : rows) {
     insert->reset();
     const bool bound = insert->bind_unsigned(1, row.frequency) && insert->bind(2, row.station) &&
-                       insert->bind(3, row.time) && insert->bind(4, row.language) && insert->bind(5, row.target);
+                       insert->bind(3, row.time) && insert->bind(4, row.language) && insert->bind(5, row.target) &&
+                       insert->bind(6, row.days) && insert->bind(7, row.start_date) && insert->bind(8, row.stop_date);
     if (bound && insert->step() == Statement::Step::Done) ++stored;
   }
   return stored;

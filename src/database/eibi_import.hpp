@@ -18,13 +18,17 @@ struct ScheduleRow {
   std::string_view time;
   std::string_view language;
   std::string_view target;
+  std::string_view days;        // "" when the file has none
+  std::string_view start_date;  // DDMM, or ""
+  std::string_view stop_date;
 };
 
 // The rows of a downloaded schedule (UTF-8 text, see decode_schedule_text), in
 // file order. Lines end with LF or CR LF. A line is left out when it begins with
 // kHz (the header), is blank, has fewer than 7 semicolon-separated fields, or its
 // first field is not a number (parse_decimal_number). Field 0 is the frequency in
-// kHz, 1 the time, 4 the station, 5 the language, 6 the target, each trimmed.
+// kHz, 1 the time, 2 the weekdays, 4 the station, 5 the language, 6 the target, 9
+// and 10 the first and last dates (when present), each trimmed.
 std::vector<ScheduleRow> parse_schedule(std::string_view text);
 
 enum class ReplaceStep { Open, Begin, Commit };

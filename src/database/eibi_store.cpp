@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "database/database.hpp"
+#include "database/eibi_on_air.hpp"
 #include "database/number_text.hpp"
 #include "database/text_encoding.hpp"
 
@@ -10,15 +11,12 @@ namespace ondalink::db {
 
 namespace {
 
-constexpr std::string_view kSelectRange =
-    "SELECT frequency, station, time, language, target FROM eibi "
-    "WHERE frequency >= ?1 AND frequency <= ?2 ORDER BY frequency ASC LIMIT 50";
-constexpr std::string_view kSelectName =
-    "SELECT frequency, station, time, language, target FROM eibi "
-    "WHERE station LIKE ?1 ORDER BY frequency ASC LIMIT 50";
-constexpr std::string_view kSelectProbable =
-    "SELECT frequency, station, time, language, target FROM eibi "
-    "WHERE frequency >= ?1 AND frequency <= ?2 ORDER BY frequency ASC";
+const std::string kSelectRange = "SELECT " + std::string(kEibiColumns) +
+                                 " FROM eibi WHERE frequency >= ?1 AND frequency <= ?2 ORDER BY frequency ASC LIMIT 50";
+const std::string kSelectName =
+    "SELECT " + std::string(kEibiColumns) + " FROM eibi WHERE station LIKE ?1 ORDER BY frequency ASC LIMIT 50";
+const std::string kSelectProbable =
+    "SELECT " + std::string(kEibiColumns) + " FROM eibi WHERE frequency >= ?1 AND frequency <= ?2 ORDER BY frequency ASC";
 
 constexpr std::uint64_t kAroundTunedHz = 100'000;
 constexpr std::uint64_t kAroundTypedHz = 10'000;
@@ -84,14 +82,9 @@ std::vector<EibiEntry> find_probable_stations(const std::filesystem::path& file,
 }
 
 bool is_on_air(std::string_view time, int hour, int minute) {
-  const std::size_t hyphen = time.find('-');
-  if (hyphen == std::string_view::npos || time.find('-', hyphen + 1) != std::string_view::npos) return false;
-  // A piece that does not read (an empty one too) counts as midnight.
-  const std::uint32_t start = parse_integer<std::uint32_t>(time.substr(0, hyphen)).value_or(0);
-  const std::uint32_t end = parse_integer<std::uint32_t>(time.substr(hyphen + 1)).value_or(0);
-  const std::int64_t now = std::int64_t{hour} * 100 + minute;
-  if (end < start) return now >= start || now <= end;
-  return start <= now && now <= end;
+  // Any day will do: without days or dates only the hour window counts.
+  const std::int64_t seconds_of_day = (std::int64_t{hour} * 60 + minute) * 60;
+  return on_air_at(time, "", "", "", seconds_of_day) == OnAir::Yes;
 }
 
 std::optional<EibiEntry> decode_eibi_row(const Statement& row) {
@@ -100,9 +93,15 @@ std::optional<EibiEntry> decode_eibi_row(const Statement& row) {
   auto time = row.text(2);
   auto language = row.text(3);
   auto target = row.text(4);
-  if (!frequency || !station || !time || !language || !target) return std::nullopt;
+  auto days = row.text(5);
+  auto start_date = row.text(6);
+  auto stop_date = row.text(7);
+  if (!frequency || !station || !time || !language || !target || !days || !start_date || !stop_date) {
+    return std::nullopt;
+  }
   return EibiEntry{static_cast<std::uint64_t>(*frequency), std::move(*station), std::move(*time),
-                   std::move(*language), std::move(*target)};
+                   std::move(*language),  std::move(*target),  std::move(*days),
+                   std::move(*start_date), std::move(*stop_date)};
 }
 
 }  // namespace ondalink::db

@@ -17,6 +17,10 @@ struct EibiEntry {
   std::string time;  // UTC window such as 0600-0700
   std::string language;
   std::string target;
+  // Weekdays ("Mo-Fr", "1245"...) and first and last dates ("DDMM"); empty: no restriction.
+  std::string days;
+  std::string start_date;
+  std::string stop_date;
 
   bool operator==(const EibiEntry&) const = default;
 };
@@ -45,8 +49,11 @@ std::vector<EibiEntry> find_probable_stations(const std::filesystem::path& file,
 // exactly two pieces around one hyphen is never on air.
 bool is_on_air(std::string_view time, int hour, int minute);
 
-// A result row (frequency, station, time, language, target) as an entry; nothing
-// when the frequency is not an integer from 0 to 2^63 - 1 or a text column is not text.
+// The columns decode_eibi_row() reads, in its order.
+inline constexpr std::string_view kEibiColumns = "frequency, station, time, language, target, days, start_date, stop_date";
+
+// A result row (kEibiColumns) as an entry; nothing when the frequency is not an
+// integer from 0 to 2^63 - 1 or a text column is not text.
 std::optional<EibiEntry> decode_eibi_row(const Statement& row);
 
 }  // namespace db

@@ -100,8 +100,9 @@ Result<std::monostate> Statement::bind_unsigned(int index, std::uint64_t value) 
 }
 
 Result<std::monostate> Statement::bind(int index, std::string_view text) {
-  return outcome(db_, sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT,
-                                          SQLITE_UTF8));
+  // An empty view may point nowhere; SQLite would store that as NULL, not as text.
+  const char* bytes = text.data() ? text.data() : "";
+  return outcome(db_, sqlite3_bind_text64(statement_, index, bytes, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 Statement::Step Statement::step() {

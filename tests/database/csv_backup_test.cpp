@@ -92,11 +92,11 @@ TEST_F(CsvBackup, EveryTableComesBackAsItWasSaved) {
   for (const auto& text : kAwkward) {
     ASSERT_TRUE(insert_memory(file, MemoryFields{text, text, hz, Mode::Lsb, true, 3, 2}));
     ASSERT_TRUE(insert_memory(file, MemoryFields{"Club", text, hz + 1, Mode::Cw, false, 255, 0}));
-    schedule.push_back(EibiEntry{hz, text, text, text, text});
+    schedule.push_back(EibiEntry{hz, text, text, text, text, "", "", ""});
     settings.emplace_back("clé " + text, text);
     hz += 1000;
   }
-  schedule.push_back(EibiEntry{9'223'372'036'854'775'807u, "top", "0000-2400", "E", "Eu"});
+  schedule.push_back(EibiEntry{9'223'372'036'854'775'807u, "top", "0000-2400", "E", "Eu", "", "", ""});
   test_support::add_eibi_rows(file, schedule);
   ASSERT_TRUE(write_settings(file, settings));
 
@@ -131,9 +131,14 @@ TEST_F(CsvBackup, ExportsWriteTheHeaderAndQuoteOnlyTheTextsThatNeedIt) {
             "Club;\"Radio \"\"X\"\"\";3650000;FM;1;2;1\n"
             "Club;\"Essai; A\";7100000;USB;0;1;0\n");
 
-  test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu"}});
+  test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu", "", "", ""},
+                                     {9'420'000, "VoG", "2300-0100", "Gr", "Eu", "Sa", "2610", "0103"}});
   ASSERT_EQ(export_eibi_csv(file, csv), std::nullopt);
-  EXPECT_EQ(read_text_file(csv), "frequency;station;time;language;target\n6070000;Channel 292;0600-0700;E;WEu\n");
+  // Days and dates come last, after the columns older backups have.
+  EXPECT_EQ(read_text_file(csv),
+            "frequency;station;time;language;target;days;start_date;stop_date\n"
+            "6070000;Channel 292;0600-0700;E;WEu;;;\n"
+            "9420000;VoG;2300-0100;Gr;Eu;Sa;2610;0103\n");
 
   ASSERT_TRUE(write_settings(file, {{"baud_rate", "9600"}, {"port_name", "/dev/tty;USB0"}}));
   ASSERT_EQ(export_settings_csv(file, csv), std::nullopt);
@@ -170,13 +175,13 @@ TEST_F(CsvBackup, ScheduleRecordsHoldHertzAndNeedFiveFields) {
             "1;four fields;t;l\n"
             "9223372036854775808;beyond SQLite;t;l;g\n");
   ASSERT_EQ(import_eibi_csv(file, csv), std::nullopt);
-  EXPECT_EQ(eibi_table(file), (std::vector<EibiEntry>{{6070, "kHz would be wrong", "0600-0700", "E", "WEu"},
-                                                       {6'070'000, "Channel 292", "0600-0700", "E", "WEu"},
-                                                       {0, "fraction", "t", "l", "g"}}));
+  EXPECT_EQ(eibi_table(file), (std::vector<EibiEntry>{{6070, "kHz would be wrong", "0600-0700", "E", "WEu", "", "", ""},
+                                                       {6'070'000, "Channel 292", "0600-0700", "E", "WEu", "extra", "", ""},
+                                                       {0, "fraction", "t", "l", "g", "", "", ""}}));
 }
 
 TEST_F(CsvBackup, AHeaderAloneEmptiesTheTable) {
-  test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu"}});
+  test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu", "", "", ""}});
   write_csv("frequency;station;time;language;target\n");
   ASSERT_EQ(import_eibi_csv(file, csv), std::nullopt);
   EXPECT_TRUE(eibi_table(file).empty());
@@ -188,7 +193,7 @@ TEST_F(CsvBackup, AHeaderAloneEmptiesTheTable) {
 }
 
 TEST_F(CsvBackup, AQuoteLeftOpenFailsTheImportAndChangesNothing) {
-  test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu"}});
+  test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu", "", "", ""}});
   ASSERT_TRUE(write_settings(file, {{"kept", "old"}}));
   const Tables before = tables_of(file);
   // Every record before the stray quote is usable by each import.
@@ -200,7 +205,7 @@ TEST_F(CsvBackup, AQuoteLeftOpenFailsTheImportAndChangesNothing) {
 }
 
 TEST_F(CsvBackup, OnlyRegularFilesAreReadAndNothingWaitsOnAFifo) {
-  test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu"}});
+  test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu", "", "", ""}});
   ASSERT_TRUE(write_settings(file, {{"kept", "old"}}));
   const Tables before = tables_of(file);
   const auto fifo = directory_->path() / "pipe.csv";
@@ -237,7 +242,7 @@ TEST_F(CsvBackup, SettingsAreStoredOneByOneOverTheStoredValues) {
 }
 
 TEST_F(CsvBackup, UnreadableBackupsAreRefusedAndChangeNothing) {
-  test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu"}});
+  test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu", "", "", ""}});
   const auto memories = memories_of(file);
   const auto missing = directory_->path() / "absent.csv";
   for (const Import import : kImports) {
@@ -290,7 +295,7 @@ class FileSizeLimit {
 
 TEST_F(CsvBackup, AFailedExportLeavesThePreviousBackupWhole) {
   std::vector<EibiEntry> schedule;
-  for (std::uint64_t i = 0; i < 3000; ++i) schedule.push_back({6'000'000 + i, "Station", "0000-2400", "E", "Eu"});
+  for (std::uint64_t i = 0; i < 3000; ++i) schedule.push_back({6'000'000 + i, "Station", "0000-2400", "E", "Eu", "", "", ""});
   test_support::add_eibi_rows(file, schedule);
   const std::string previous = "frequency;station;time;language;target\n6070000;Channel 292;0600-0700;E;WEu\n";
   write_csv(previous);

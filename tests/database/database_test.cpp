@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "database/database.hpp"
+#include "database/eibi_store.hpp"
 #include "database_fixture.hpp"
 
 namespace ondalink::db {
@@ -59,6 +60,19 @@ TEST_F(Database, AFiveColumnTableIsUpgradedKeepingItsRowsWithoutSeeds) {
     EXPECT_EQ(m.preamp, 0);
   }
   EXPECT_EQ(column_names(file).size(), 8u);
+}
+
+TEST_F(Database, AnOlderScheduleTableGetsDaysAndDatesWithoutRestrictions) {
+  sql("CREATE TABLE eibi (id INTEGER PRIMARY KEY AUTOINCREMENT, frequency INTEGER NOT NULL, "
+      "station TEXT NOT NULL, time TEXT NOT NULL, language TEXT NOT NULL, target TEXT NOT NULL)");
+  sql("INSERT INTO eibi (frequency, station, time, language, target) VALUES (6070000, 'Channel 292', "
+      "'0600-0700', 'E', 'WEu')");
+  init_database(file);
+  init_database(file);  // a second start finds the columns there
+  EXPECT_EQ(find_probable_stations(file, 6'070'000),
+            (std::vector<EibiEntry>{{6'070'000, "Channel 292", "0600-0700", "E", "WEu", "", "", ""}}));
+  sql("INSERT INTO eibi (frequency, station, time, language, target) VALUES (6070000, 'later', '0000-2400', 'E', 'Eu')");
+  EXPECT_EQ(find_probable_stations(file, 6'070'000).size(), 2u) << "rows inserted the old way take the defaults";
 }
 
 TEST_F(Database, AnEmptiedTableIsSeededAgain) {

@@ -75,7 +75,7 @@ class EibiDownload : public test_support::DatabaseFile {
     return statuses(start_eibi_download(file, address(), repaints.request(), options));
   }
 
-  const std::vector<EibiEntry> old_rows{{1'000, "Old", "0000-2400", "E", "Eu"}};
+  const std::vector<EibiEntry> old_rows{{1'000, "Old", "0000-2400", "E", "Eu", "", "", ""}};
   EibiDownloadOptions options;
   std::unique_ptr<HttpTestServer> server;
   RepaintCounter repaints;

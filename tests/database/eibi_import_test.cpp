@@ -19,7 +19,8 @@ std::vector<EibiEntry> entries(const std::vector<ScheduleRow>& rows) {
   std::vector<EibiEntry> out;
   for (const auto& row : rows) {
     out.push_back(EibiEntry{row.frequency, std::string(row.station), std::string(row.time),
-                            std::string(row.language), std::string(row.target)});
+                            std::string(row.language), std::string(row.target), std::string(row.days),
+                            std::string(row.start_date), std::string(row.stop_date)});
   }
   return out;
 }
@@ -32,15 +33,17 @@ TEST(ScheduleLines, UsableLinesBecomeRowsAndTheRestIsLeftOut) {
     std::optional<EibiEntry> row;
   };
   const Case cases[] = {
-      {"6070;0600-0700;Mo-Fr;D;Channel 292;E;WEu", EibiEntry{6'070'000, "Channel 292", "0600-0700", "E", "WEu"}},
-      {"6070.5;0600-0700;;D;Channel 292;E;WEu;x;y;z", EibiEntry{6'070'500, "Channel 292", "0600-0700", "E", "WEu"}},
+      {"6070;0600-0700;Mo-Fr;D;Channel 292;E;WEu", EibiEntry{6'070'000, "Channel 292", "0600-0700", "E", "WEu", "Mo-Fr", "", ""}},
+      {"6070.5;0600-0700;;D;Channel 292;E;WEu;x;y;z", EibiEntry{6'070'500, "Channel 292", "0600-0700", "E", "WEu", "", "z", ""}},
+      {"9420;2300-0100; Sa ;GRC;VoG;Gr;Eu;;1; 2610 ;0103;extra",
+       EibiEntry{9'420'000, "VoG", "2300-0100", "Gr", "Eu", "Sa", "2610", "0103"}},
       {" 6070 ; 0600-0700 ;;; \tRadio  Caroline \u00A0; E ; WEu ",
-       EibiEntry{6'070'000, "Radio  Caroline", "0600-0700", "E", "WEu"}},
-      {"6070;;;;;;", EibiEntry{6'070'000, "", "", "", ""}},
-      {"-5;t;;;s;l;g", EibiEntry{0, "s", "t", "l", "g"}},
-      {"nan;t;;;s;l;g", EibiEntry{0, "s", "t", "l", "g"}},
-      {"inf;t;;;s;l;g", EibiEntry{std::numeric_limits<std::uint64_t>::max(), "s", "t", "l", "g"}},
-      {"1e-9;t;;;Chan\rnel;l;g", EibiEntry{0, "Chan\rnel", "t", "l", "g"}},
+       EibiEntry{6'070'000, "Radio  Caroline", "0600-0700", "E", "WEu", "", "", ""}},
+      {"6070;;;;;;", EibiEntry{6'070'000, "", "", "", "", "", "", ""}},
+      {"-5;t;;;s;l;g", EibiEntry{0, "s", "t", "l", "g", "", "", ""}},
+      {"nan;t;;;s;l;g", EibiEntry{0, "s", "t", "l", "g", "", "", ""}},
+      {"inf;t;;;s;l;g", EibiEntry{std::numeric_limits<std::uint64_t>::max(), "s", "t", "l", "g", "", "", ""}},
+      {"1e-9;t;;;Chan\rnel;l;g", EibiEntry{0, "Chan\rnel", "t", "l", "g", "", "", ""}},
       {"kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62", std::nullopt},
       {"kHz;0600-0700;;;Channel 292;E;WEu", std::nullopt},
       {"khz;0600-0700;;;Channel 292;E;WEu", std::nullopt},
@@ -65,7 +68,7 @@ TEST(ScheduleLines, UsableLinesBecomeRowsAndTheRestIsLeftOut) {
 }
 
 TEST(ScheduleLines, LineEndsAreLfOrCrLfAndTheLastLineNeedsNone) {
-  const std::vector<EibiEntry> expected{{6'070'000, "A", "t", "l", "g"}, {7'000'000, "B", "t", "l", "g"}};
+  const std::vector<EibiEntry> expected{{6'070'000, "A", "t", "l", "g", "", "", ""}, {7'000'000, "B", "t", "l", "g", "", "", ""}};
   EXPECT_EQ(parsed("6070;t;;;A;l;g\n7000;t;;;B;l;g"), expected);
   EXPECT_EQ(parsed("6070;t;;;A;l;g\r\n7000;t;;;B;l;g\r\n"), expected);
   EXPECT_EQ(parsed("\r\n\n6070;t;;;A;l;g\n\n7000;t;;;B;l;g\n\n"), expected);
@@ -107,8 +110,8 @@ TEST(ScheduleFiles, TheRealScheduleImportsEveryLineWithItsAccents) {
   const std::string text = decode_schedule_text(test_support::read_text_file(path));
   const auto rows = parsed(text);
   ASSERT_EQ(rows.size(), test_support::kRealScheduleLines);
-  EXPECT_EQ(rows.front(), (EibiEntry{16'300, "VTX1 Indian Navy", "0000-2400", "", "SAs"}));
-  const EibiEntry para{690'000, "Rádio Clube do Pará", "0000-2400", "P", "B"};
+  EXPECT_EQ(rows.front(), (EibiEntry{16'300, "VTX1 Indian Navy", "0000-2400", "", "SAs", "", "", ""}));
+  const EibiEntry para{690'000, "Rádio Clube do Pará", "0000-2400", "P", "B", "", "", ""};
   EXPECT_NE(std::find(rows.begin(), rows.end(), para), rows.end());
   for (const auto& row : rows) ASSERT_EQ(row.station.find("\uFFFD"), std::string::npos) << row.station;
 }
@@ -120,7 +123,7 @@ class ScheduleReplace : public test_support::DatabaseFile {
     init_database(file);
     test_support::add_eibi_rows(file, old_rows);
   }
-  const std::vector<EibiEntry> old_rows{{1'000, "Old", "0000-2400", "E", "Eu"}};
+  const std::vector<EibiEntry> old_rows{{1'000, "Old", "0000-2400", "E", "Eu", "", "", ""}};
 };
 
 TEST_F(ScheduleReplace, ReplacesTheTableAndCountsOnlyTheRowsStored) {
@@ -131,8 +134,8 @@ TEST_F(ScheduleReplace, ReplacesTheTableAndCountsOnlyTheRowsStored) {
   const auto replaced = replace_schedule(file, parse_schedule(text));
   ASSERT_TRUE(replaced.ok()) << replaced.error.message;
   EXPECT_EQ(replaced.stored, 2u);
-  EXPECT_EQ(eibi_table(file), (std::vector<EibiEntry>{{6'070'000, "Channel 292", "0600-0700", "E", "WEu"},
-                                                       {6'070'500, "Channel 292", "0600-0700", "E", "WEu"}}));
+  EXPECT_EQ(eibi_table(file), (std::vector<EibiEntry>{{6'070'000, "Channel 292", "0600-0700", "E", "WEu", "", "", ""},
+                                                       {6'070'500, "Channel 292", "0600-0700", "E", "WEu", "", "", ""}}));
 
   const auto emptied = replace_schedule(file, {});
   ASSERT_TRUE(emptied.ok());

@@ -18,7 +18,7 @@ std::vector<std::uint64_t> frequencies(const std::vector<EibiEntry>& rows) {
 }
 
 EibiEntry at(std::uint64_t hz, std::string station = "Station") {
-  return EibiEntry{hz, std::move(station), "0000-2400", "E", "Eu"};
+  return EibiEntry{hz, std::move(station), "0000-2400", "E", "Eu", "", "", ""};
 }
 
 class EibiLookup : public test_support::DatabaseFile {
@@ -121,7 +121,7 @@ TEST_F(EibiLookup, RowsThatDoNotDecodeAreLeftOutAndAMissingDatabaseGivesNothing)
       "(6070000.5, 'real', '', '', ''), ('6070 kHz', 'text', '', '', ''), (6071000, X'00FF', '', '', '')");
   const auto found = search_eibi(file, "%", 0);
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0], (EibiEntry{6'070'000, "good", "0600-0700", "E", "WEu"}));
+  EXPECT_EQ(found[0], (EibiEntry{6'070'000, "good", "0600-0700", "E", "WEu", "", "", ""}));
   EXPECT_EQ(find_probable_stations(file, 6'070'000).size(), 1u);
 
   const auto missing = directory_->path() / "no such folder" / "memories.db";

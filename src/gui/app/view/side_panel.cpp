@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "database/eibi_on_air.hpp"
 #include "gui/app/state/band_plan.hpp"
 #include "gui/app/state/tuning_steps.hpp"
 #include "gui/app/view/card.hpp"
@@ -257,7 +258,10 @@ void probable_stations(App& app, const View& view, float width, const UtcTime& u
   std::optional<std::uint64_t> chosen_frequency;
   for (std::size_t i = 0; i < app.probable_stations.size(); ++i) {
     const EibiEntry& e = app.probable_stations[i];
-    const bool on = db::is_on_air(e.time, utc.hour, utc.minute);
+    const db::OnAir on_air = db::on_air_at(e.time, e.days, e.start_date, e.stop_date, utc.seconds);
+    const bool on = on_air == db::OnAir::Yes;
+    // A schedule entry whose days or dates do not read is never shown as on the air.
+    const char* mark = on ? "●" : on_air == db::OnAir::Unknown ? "?" : "○";
     RowLook look;
     if (on) {
       look.fill = kOnAirFill;
@@ -266,8 +270,8 @@ void probable_stations(App& app, const View& view, float width, const UtcTime& u
       look.hover = kHoverB;
     }
     if (clickable_row(view, "station " + std::to_string(i), row_width, look,
-                      {{on ? "●" : "○", {10, FontStyle::Regular, on ? kGreen : kGrey}},
-                       {"[" + e.time + "]", {10, FontStyle::Regular, kYellow}},
+                      {{mark, {10, FontStyle::Regular, on ? kGreen : kGrey}},
+                       {"[" + e.time + (e.days.empty() ? "" : " " + e.days) + "]", {10, FontStyle::Regular, kYellow}},
                        {e.station, {11, FontStyle::Strong, on ? kWhite : kGrey}}})) {
       chosen_frequency = e.frequency;
     }

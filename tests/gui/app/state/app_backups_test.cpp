@@ -271,7 +271,7 @@ TEST_F(CsvBackups, ARestoredScheduleFeedsTheStationListsAtOnce) {
   app.eibi_csv_path = path("again.csv").string();
   app.export_eibi_csv();
   EXPECT_EQ(app.csv_status, "EiBi exportée ! (14:02:11)");
-  EXPECT_NE(test_support::read_text_file(path("again.csv")).find("14075000;Radio Essai;0000-2400;F;EU\n"),
+  EXPECT_NE(test_support::read_text_file(path("again.csv")).find("14075000;Radio Essai;0000-2400;F;EU;;;\n"),
             std::string::npos);
 }
 

@@ -15,7 +15,7 @@ class LayoutGaps : public ::testing::Test {
     environment.clock->set_utc(12 * 3600);
     app.radio.ptt_active = true;
     app.memories = {MemoryEntry{1, "Club", "Près", app.radio.frequency + 500, Mode::Usb, false, 1, 0}};
-    app.probable_stations = {EibiEntry{app.radio.frequency, "Radio Exemple", "0000-2400", "F", "Eu"}};
+    app.probable_stations = {EibiEntry{app.radio.frequency, "Radio Exemple", "0000-2400", "F", "Eu", "", "", ""}};
     ui.frames(3);
   }
 

@@ -116,7 +116,7 @@ TEST_F(SidePanel, CategoriesComeInByteOrderAndLetterCaseCounts) {
 
 TEST_F(SidePanel, OnAirStationsAreMarkedAtTheUtcTimeOfTheFrame) {
   start();
-  app->probable_stations = {EibiEntry{app->radio.frequency, "Radio Nuit", "2200-0200", "F", "Eu"}};
+  app->probable_stations = {EibiEntry{app->radio.frequency, "Radio Nuit", "2200-0200", "F", "Eu", "", "", ""}};
   const ImU32 on_air_fill = IM_COL32(15, 53, 17, 45);
 
   environment.clock->set_utc(23 * 3600 + 30 * 60);
@@ -149,7 +149,7 @@ TEST_F(SidePanel, NothingNearSaysSo) {
 
 TEST_F(SidePanel, TheWebSearchOpensTheEncodedQuery) {
   start();
-  app->probable_stations = {EibiEntry{5'975'000, "Radio Exemple", "0000-2400", "F", "Eu"}};
+  app->probable_stations = {EibiEntry{5'975'000, "Radio Exemple", "0000-2400", "F", "Eu", "", "", ""}};
   app->memories = {memory(9, "Club", "Réseau été", app->radio.frequency)};
   ui->frame();
   ui->click("ℹ##station 0");
