@@ -15,6 +15,7 @@
 #include "database/csv_backup.hpp"
 #include "database/database.hpp"
 #include "database/eibi_import.hpp"
+#include "database/eibi_on_air.hpp"
 #include "database/eibi_store.hpp"
 #include "database/text_encoding.hpp"
 
@@ -73,6 +74,9 @@ void BM_ImportSchedule(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportSchedule)->Unit(benchmark::kMillisecond);
 
+// 2026-03-29 23:30 UTC, a Sunday night at a season's change.
+constexpr std::int64_t kMarchSunday2330 = 1'774'827'000;
+
 // What one tuning step costs the side panel: the search list and the probable
 // stations, each on its own connection. Argument 0: blank search text; 1: a name typed.
 void BM_TuningStepLookups(benchmark::State& state) {
@@ -83,7 +87,13 @@ void BM_TuningStepLookups(benchmark::State& state) {
   for (auto _ : state) {
     frequency = frequency >= 15'800'000 ? 5'900'000 : frequency + 1'000;
     benchmark::DoNotOptimize(db::search_eibi(database.file(), search_text, frequency));
-    benchmark::DoNotOptimize(db::find_probable_stations(database.file(), frequency));
+    const auto probable = db::find_probable_stations(database.file(), frequency);
+    // The side panel's marks: one on-air decision per probable station.
+    int on_air = 0;
+    for (const EibiEntry& e : probable) {
+      on_air += db::on_air_at(e.time, e.days, e.start_date, e.stop_date, kMarchSunday2330) == db::OnAir::Yes;
+    }
+    benchmark::DoNotOptimize(on_air);
   }
 }
 BENCHMARK(BM_TuningStepLookups)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
