@@ -20,6 +20,7 @@
 
 #include "comm/civ_codec.hpp"
 #include "gui/app/state/app.hpp"
+#include "percentiles.hpp"
 #include "sim_server.hpp"
 #include "temporary_directory.hpp"
 
@@ -30,14 +31,6 @@ using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
 double ms(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-void print_percentiles(const char* what, std::vector<double> values) {
-  if (values.empty()) return;
-  std::sort(values.begin(), values.end());
-  const auto at = [&](double q) { return values[static_cast<std::size_t>(q * (values.size() - 1))]; };
-  std::printf("%s over %zu: median %.0f ms, p90 %.0f ms, worst %.0f ms\n", what, values.size(), at(0.5), at(0.9),
-              values.back());
-}
 
 // The interface loop: takes messages whenever the scheduler's waker fires, or
 // every 10 ms for the application's own timers.
@@ -119,7 +112,7 @@ int main(int argc, char** argv) {
       std::printf("change %d never reached the window\n", i);
     }
   }
-  print_percentiles("front-panel change to the window's state, transceive off", delays);
+  bench::print_percentiles("front-panel change to the window's state, transceive off", delays, 0);
 
   std::vector<double> returns;
   for (int i = 0; i < replugs; ++i) {
@@ -140,7 +133,7 @@ int main(int argc, char** argv) {
     if (answered) returns.push_back(ms(SteadyClock::now() - back));
     loop.run_until(app, 500ms, [] { return false; });
   }
-  print_percentiles("port back to the first poll answered", returns);
+  bench::print_percentiles("port back to the first poll answered", returns, 0);
   app.on_exit();
   return 0;
 }

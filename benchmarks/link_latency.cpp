@@ -23,6 +23,7 @@
 
 #include "comm/civ_codec.hpp"
 #include "comm/open_link.hpp"
+#include "percentiles.hpp"
 #include "sim_server.hpp"
 
 extern char** environ;
@@ -73,13 +74,6 @@ std::unique_ptr<sim::SimServer> start_sim() {
   return sim;
 }
 
-void print_percentiles(const char* what, int count, std::vector<double> latencies) {
-  std::sort(latencies.begin(), latencies.end());
-  const auto at = [&](double q) { return latencies[static_cast<std::size_t>(q * (latencies.size() - 1))]; };
-  std::printf("%s over %d: median %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms\n", what, count, at(0.5), at(0.9),
-              at(0.99), latencies.back());
-}
-
 void measure_latency(int count) {
   const auto sim = start_sim();
   Link link = connect_to(sim->device_path());
@@ -106,7 +100,7 @@ void measure_latency(int count) {
     }
   }
   link.stop->store(true);
-  print_percentiles("command latency, commands", count, latencies);
+  bench::print_percentiles("command latency, commands", latencies);
 }
 
 void measure_unkey_under_stream(int count) {
@@ -151,7 +145,7 @@ void measure_unkey_under_stream(int count) {
   streaming.store(false);
   wheel.join();
   link.stop->store(true);
-  print_percentiles("unkey latency with 60 frequency changes a second", count, latencies);
+  bench::print_percentiles("unkey latency with 60 frequency changes a second", latencies);
 }
 
 void measure_idle_cpu(int seconds) {

@@ -28,6 +28,7 @@
 
 #include "comm/civ_codec.hpp"
 #include "gui/app/state/app.hpp"
+#include "percentiles.hpp"
 #include "sim_server.hpp"
 #include "temporary_directory.hpp"
 
@@ -38,13 +39,6 @@ using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
 double ms(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-void print_percentiles(const char* what, std::vector<double> latencies) {
-  std::sort(latencies.begin(), latencies.end());
-  const auto at = [&](double q) { return latencies[static_cast<std::size_t>(q * (latencies.size() - 1))]; };
-  std::printf("%s over %zu: median %.3f ms, p90 %.3f ms, p99 %.3f ms, max %.3f ms\n", what, latencies.size(), at(0.5),
-              at(0.9), at(0.99), latencies.back());
-}
 
 // CPU seconds of this process's thread named `name`.
 double thread_cpu_seconds(const std::string& name) {
@@ -156,7 +150,7 @@ int main(int argc, char** argv) {
       client.ask("f");
       round_trips.push_back(ms(SteadyClock::now() - start));
     }
-    print_percentiles("read round trip (f)", round_trips);
+    bench::print_percentiles("read round trip (f)", round_trips, 3);
 
     std::vector<SteadyClock::time_point> sent;
     std::vector<std::uint64_t> frequencies;
@@ -181,7 +175,7 @@ int main(int argc, char** argv) {
       for (const auto& r : received) writes += r.frame.size() > 4 && r.frame[4] == 0x05;
       std::printf("frequency writes received: %zu\n", writes);
     }
-    if (!to_radio.empty()) print_percentiles("set to radio (F)", to_radio);
+    if (!to_radio.empty()) bench::print_percentiles("set to radio (F)", to_radio, 3);
 
     const double cpu_before = thread_cpu_seconds("ondalink-net");
     for (int s = 0; s < polling_seconds; ++s) {
