@@ -182,24 +182,33 @@ bool LinkWorker::watch_silence(Clock::time_point now) {
   return find_speed();
 }
 
+bool LinkWorker::operator_waiting() {
+  collect_commands();
+  return !queue_.empty() || io_.stop->load();
+}
+
 bool LinkWorker::find_speed() {
   const std::uint32_t asked = io_.baud_rate;
   for (const std::uint32_t speed : kCivSpeeds) {
     if (speed == asked) continue;
-    // The operator comes first: whatever waits goes out at the speed asked for.
-    collect_commands();
-    if (!queue_.empty() || io_.stop->load()) break;
+    // The operator comes first, an unkey above all: whatever waits ends the
+    // search at once and goes out at the speed asked for.
+    if (operator_waiting()) break;
     if (!io_.port->set_speed(speed)) continue;
     id_answered_ = false;
     write(civ::transceiver_id_frame());
     const auto until = Clock::now() + timing_.speed_probe_wait;
-    while (Clock::now() < until) wakeup_->wait_until(until);
+    bool interrupted = false;
+    while (!interrupted && Clock::now() < until) {
+      if (wakeup_->wait_until(until)) interrupted = operator_waiting();
+    }
     if (!read_replies()) return false;
     if (id_answered_) {
       io_.baud_rate = speed;
       emit(evt::SpeedFound{speed});
       return true;
     }
+    if (interrupted) break;
   }
   io_.port->set_speed(asked);
   return true;

@@ -120,6 +120,8 @@ class LinkWorker {
   // After a silence: the other speeds in turn, each with a transceiver-ID read.
   // Stops early for an unkey waiting to go out. False when the line was lost.
   bool find_speed();
+  // Takes what the interface sent; true when a command (or the stop) waits.
+  bool operator_waiting();
   void write(std::span<const std::uint8_t> bytes);
   void emit(RadioEvent event);
 
