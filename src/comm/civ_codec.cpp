@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "comm/scope_codec.hpp"
+
 namespace ondalink::civ {
 
 namespace {
@@ -161,6 +163,12 @@ std::optional<Bytes> command_frame(const RadioCommand& command, std::uint8_t las
           [](const cmd::SetUsbRxLevel& c) -> std::optional<Bytes> { return usb_level_frame(0x60, c.value); },
           [](const cmd::SetUsbTxLevel& c) -> std::optional<Bytes> { return usb_level_frame(0x65, c.value); },
           [](const cmd::Disconnect&) -> std::optional<Bytes> { return std::nullopt; },
+          [](const cmd::SetScopeOutput& c) -> std::optional<Bytes> { return scope_output_frames(c.on); },
+          [](const cmd::SetScopeSpan& c) -> std::optional<Bytes> { return scope_span_frame(c.half_span_hz); },
+          [](const cmd::SetScopeFixed& c) -> std::optional<Bytes> { return scope_fixed_frame(c.fixed); },
+          [](const cmd::SetScopeRef& c) -> std::optional<Bytes> { return scope_ref_frame(c.half_db); },
+          [](const cmd::SetScopeSpeed& c) -> std::optional<Bytes> { return scope_speed_frame(c.speed); },
+          [](const cmd::ReadScopeSettings&) -> std::optional<Bytes> { return scope_settings_read_frames(); },
       },
       command);
 }
@@ -264,6 +272,8 @@ std::optional<RadioEvent> parse_frame(std::span<const std::uint8_t> frame, bool 
       if (frame[5] == 0x00) return evt::Transmitting{frame[6] == 0x01};
       if (frame[5] == 0x01) return evt::Tuner{frame[6] == 0x01};
       return std::nullopt;
+    case 0x27:
+      return parse_scope_setting(frame);
     default:
       return std::nullopt;
   }

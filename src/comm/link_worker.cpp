@@ -233,6 +233,13 @@ bool LinkWorker::decode_frames() {
     }
     if (civ::is_refusal(*frame)) counters_->refusals.fetch_add(1, std::memory_order_relaxed);
     if (civ::is_transceiver_id(*frame)) id_answered_ = true;
+    if (const auto division = civ::parse_sweep_division(*frame)) {
+      if (auto sweep = sweeps_.add(*division)) {
+        io_.events.send(evt::Sweep{std::move(*sweep)});
+        any = true;
+      }
+      continue;
+    }
     auto event = civ::parse_frame(*frame, remembered_data_);
     if (!event) continue;
     if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) transmitting_ = transmitting->on;

@@ -19,6 +19,7 @@
 #include "comm/radio_command.hpp"
 #include "comm/radio_event.hpp"
 #include "comm/serial_port.hpp"
+#include "comm/sweep_assembler.hpp"
 #include "comm/wakeup.hpp"
 
 namespace ondalink {
@@ -129,6 +130,7 @@ class LinkWorker {
   LinkTiming timing_;
   std::shared_ptr<const Wakeup> wakeup_ = std::make_shared<const Wakeup>();
   civ::FrameAssembler assembler_;
+  civ::SweepAssembler sweeps_;
   CommandQueue queue_;
   bool disconnect_taken_ = false;
   std::array<std::uint8_t, 1024> read_buffer_{};

@@ -32,6 +32,14 @@ struct SetUsbRxLevel { std::uint8_t value; bool operator==(const SetUsbRxLevel&)
 struct SetUsbTxLevel { std::uint8_t value; bool operator==(const SetUsbTxLevel&) const = default; };
 // Writes nothing: the worker leaves its command intake for this cycle.
 struct Disconnect { bool operator==(const Disconnect&) const = default; };
+// The spectrum scope: on turns the scope and its CI-V output on, off only the output.
+struct SetScopeOutput { bool on; bool operator==(const SetScopeOutput&) const = default; };
+struct SetScopeSpan { std::uint32_t half_span_hz; bool operator==(const SetScopeSpan&) const = default; };
+struct SetScopeFixed { bool fixed; bool operator==(const SetScopeFixed&) const = default; };
+struct SetScopeRef { std::int8_t half_db; bool operator==(const SetScopeRef&) const = default; };
+struct SetScopeSpeed { std::uint8_t speed; bool operator==(const SetScopeSpeed&) const = default; };
+// Asks for the reference level and speed, which the sweeps do not carry.
+struct ReadScopeSettings { bool operator==(const ReadScopeSettings&) const = default; };
 }  // namespace cmd
 
 // The alternative order is the tag order of the link protocol.
@@ -40,6 +48,7 @@ using RadioCommand = std::variant<
     cmd::SwapVfo, cmd::EqualizeVfo, cmd::SetSplit, cmd::SetAfGain, cmd::SetRfGain,
     cmd::SetSquelch, cmd::SetMicGain, cmd::SetRfPower, cmd::SetCompLevel,
     cmd::SetMonitorLevel, cmd::SetPreamp, cmd::SetAttenuator, cmd::SetAgc, cmd::SetTuner,
-    cmd::SetUsbRxLevel, cmd::SetUsbTxLevel, cmd::Disconnect>;
+    cmd::SetUsbRxLevel, cmd::SetUsbTxLevel, cmd::Disconnect, cmd::SetScopeOutput, cmd::SetScopeSpan,
+    cmd::SetScopeFixed, cmd::SetScopeRef, cmd::SetScopeSpeed, cmd::ReadScopeSettings>;
 
 }  // namespace ondalink

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "comm/mode.hpp"
+#include "comm/scope_sweep.hpp"
 
 namespace ondalink {
 
@@ -54,12 +55,17 @@ struct LinkLost { std::string text; bool operator==(const LinkLost&) const = def
 struct RadioSilent { bool silent; bool operator==(const RadioSilent&) const = default; };
 // The radio answered at another CI-V speed than the one asked for; the line now uses it.
 struct SpeedFound { std::uint32_t baud_rate; bool operator==(const SpeedFound&) const = default; };
+// A whole sweep of the spectrum scope.
+struct Sweep { ScopeSweep sweep; bool operator==(const Sweep&) const = default; };
+struct ScopeRef { std::int8_t half_db; bool operator==(const ScopeRef&) const = default; };
+struct ScopeSpeed { std::uint8_t speed; bool operator==(const ScopeSpeed&) const = default; };
 }  // namespace evt
 
 using RadioEvent = std::variant<
     evt::Frequency, evt::ModeFilter, evt::Vfo, evt::Split, evt::Meter, evt::Transmitting,
     evt::AfGain, evt::RfGain, evt::Squelch, evt::RfPower, evt::MicGain, evt::CompLevel,
     evt::MonitorLevel, evt::Preamp, evt::Attenuator, evt::Agc, evt::Tuner, evt::UsbRxLevel,
-    evt::UsbTxLevel, evt::LinkLost, evt::RadioSilent, evt::SpeedFound>;
+    evt::UsbTxLevel, evt::LinkLost, evt::RadioSilent, evt::SpeedFound, evt::Sweep, evt::ScopeRef,
+    evt::ScopeSpeed>;
 
 }  // namespace ondalink

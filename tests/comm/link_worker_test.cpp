@@ -338,3 +338,42 @@ TEST(LinkWorker, ALostLineIsReportedOnceAndEndsTheWorker) {
 
 }  // namespace
 }  // namespace ondalink
+
+namespace ondalink {
+namespace {
+
+std::vector<ScopeSweep> sweeps_in(const std::vector<RadioEvent>& events) {
+  std::vector<ScopeSweep> sweeps;
+  for (const RadioEvent& event : events) {
+    if (const auto* sweep = std::get_if<evt::Sweep>(&event)) sweeps.push_back(sweep->sweep);
+  }
+  return sweeps;
+}
+
+TEST(LinkWorkerScope, SweepsArriveWholeWhileCommandsStillGoOutAndStopWithTheOutput) {
+  SimLink link;
+  link.send(cmd::SetScopeOutput{true});
+  const auto first = link.wait_for_event<evt::Sweep>();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->sweep.low_hz, 14'049'000u);
+  EXPECT_EQ(first->sweep.high_hz, 14'099'000u);
+  EXPECT_EQ(first->sweep.points.size(), kSweepPoints);
+
+  link.send(cmd::SetFrequency{7'100'000});
+  link.send(cmd::SetScopeSpan{2'500});
+  EXPECT_TRUE(link.wait_for_frame(test_support::command_bytes(cmd::SetFrequency{7'100'000})));
+  EXPECT_TRUE(test_support::poll_until(3s, [&] {
+    const auto sweeps = sweeps_in(link.events());
+    return !sweeps.empty() && sweeps.back().low_hz == 7'097'500 && sweeps.back().high_hz == 7'102'500;
+  }));
+
+  link.send(cmd::SetScopeOutput{false});
+  EXPECT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().scope().streaming(); }));
+  std::this_thread::sleep_for(200ms);  // what was on the line is read
+  const std::size_t stopped_at = sweeps_in(link.events()).size();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(sweeps_in(link.events()).size(), stopped_at);
+}
+
+}  // namespace
+}  // namespace ondalink

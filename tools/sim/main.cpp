@@ -3,7 +3,8 @@
 // Prints the device to open as the radio's serial port on its first line, then
 // answers CI-V like the radio. Lines typed on standard input act on the radio's
 // front panel and cable: "f 7100000", "m lsb 2", "ptt on", "transceive off",
-// "silent on", "unplug", "replug", "quit".
+// "silent on", "unplug", "replug", "quit". The spectrum scope streams its sweeps
+// while the controller has its CI-V output on.
 #include <poll.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "schedule_carriers.hpp"
 #include "sim_server.hpp"
 
 namespace {
@@ -28,6 +30,7 @@ void on_signal(int) { g_stop = 1; }
 void usage(std::FILE* out) {
   std::fprintf(out,
                "usage: ondalink-sim [--log] [--echo] [--band-noise] [--baud N] [--link PATH]\n"
+               "                    [--scope-hz N] [--schedule FILE]\n"
                "  --log         print every frame received, with its time, on standard error\n"
                "  --echo        repeat every received frame, like the radio's CI-V USB Echo Back\n"
                "  --band-noise  a busy band: the S-meter moves at almost every reading, between S5\n"
@@ -37,6 +40,9 @@ void usage(std::FILE* out) {
                "                (any speed is answered by default)\n"
                "  --link PATH   keep a symbolic link at PATH to the current device, like the stable\n"
                "                name of a USB serial adapter; it follows the device on \"replug\"\n"
+               "  --scope-hz N  spectrum-scope sweeps a second while its CI-V output is on (15)\n"
+               "  --schedule FILE  a schedule file (EiBi CSV): its broadcasts on the air now are the\n"
+               "                scope's signals (fixed test signals by default)\n"
                "commands on standard input:\n"
                "  f HZ | m MODE [FILTER] | ptt on|off   the front panel; reported unasked\n"
                "  transceive on|off                     CI-V Transceive: reports of the front panel or none\n"
@@ -128,6 +134,22 @@ int main(int argc, char** argv) {
       options.baud = static_cast<unsigned>(baud);
     } else if (std::strcmp(argv[i], "--link") == 0 && i + 1 < argc) {
       options.link_path = argv[++i];
+    } else if (std::strcmp(argv[i], "--scope-hz") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      const unsigned long hz = std::strtoul(argv[++i], &end, 10);
+      if (*end != '\0' || hz < 1 || hz > 50) {
+        usage(stderr);
+        return 2;
+      }
+      options.scope_hz = static_cast<unsigned>(hz);
+    } else if (std::strcmp(argv[i], "--schedule") == 0 && i + 1 < argc) {
+      std::string error;
+      auto carriers = ondalink::sim::ScheduleCarriers::load(argv[++i], error);
+      if (!carriers) {
+        std::fprintf(stderr, "ondalink-sim: %s\n", error.c_str());
+        return 1;
+      }
+      options.carriers_at = [carriers = std::move(*carriers)](std::int64_t utc) { return carriers.on_air_at(utc); };
     } else if (std::strcmp(argv[i], "--help") == 0) {
       usage(stdout);
       return 0;

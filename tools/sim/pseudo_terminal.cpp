@@ -20,6 +20,9 @@ std::optional<PseudoTerminal> PseudoTerminal::open(std::string& error) {
     error = std::strerror(errno);
     return std::nullopt;
   }
+  // Non-blocking: like the radio, the simulator never waits for a controller
+  // that stopped reading; what does not fit in the line's buffer is lost.
+  ::fcntl(master.get(), F_SETFL, ::fcntl(master.get(), F_GETFL) | O_NONBLOCK);
   UniqueFd far_end(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!far_end.valid()) {
     error = std::strerror(errno);

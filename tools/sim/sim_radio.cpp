@@ -279,6 +279,9 @@ std::vector<Bytes> SimRadio::answer(std::span<const std::uint8_t> frame, std::ui
       return answer_vfo_frequency(body);
     case 0x26:
       return answer_vfo_mode(body);
+    case 0x27:
+      if (auto answer = scope_.answer(body, current().frequency)) return *answer;
+      return {nak()};
     default:
       return {nak()};
   }

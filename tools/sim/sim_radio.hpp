@@ -8,6 +8,7 @@
 
 #include "comm/civ_codec.hpp"
 #include "comm/mode.hpp"
+#include "sim_scope.hpp"
 
 namespace ondalink::sim {
 
@@ -50,6 +51,10 @@ class SimRadio {
   bool tuner() const { return tuner_; }
   std::uint8_t usb_rx_level() const { return usb_rx_; }
   std::uint8_t usb_tx_level() const { return usb_tx_; }
+  const SimScope& scope() const { return scope_; }
+  SimScope& scope() { return scope_; }
+  // The frequency the receiver is tuned to.
+  std::uint64_t tuned_hz() const { return vfos_[active_].frequency; }
 
   // Meter readings at a moment: the S-meter drifts like band noise with a station
   // coming and going (or jumps, with band noise on); the transmit meters follow
@@ -81,6 +86,7 @@ class SimRadio {
   std::vector<Bytes> answer_extended(std::span<const std::uint8_t> body);
 
   std::array<VfoState, 2> vfos_{};
+  SimScope scope_;
   int active_ = 0;
   bool split_ = false;
   bool ptt_ = false;

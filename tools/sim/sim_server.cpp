@@ -65,9 +65,9 @@ void SimServer::serve() {
       continue;
     }
     const std::size_t count = terminal_.read(buffer, std::chrono::milliseconds(5));
-    if (count == 0) continue;
-
     std::lock_guard lock(mutex_);
+    stream_scope_locked(std::chrono::steady_clock::now());
+    if (count == 0) continue;
     assembler_.append(std::span(buffer.data(), count));
     while (auto frame = assembler_.next_frame()) answer_locked(*frame, std::chrono::steady_clock::now());
   }
@@ -91,6 +91,27 @@ void SimServer::answer_locked(const Bytes& frame, std::chrono::steady_clock::tim
   if (options_.echo) terminal_.write(frame);
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(when - started_);
   send_locked(radio_.answer(frame, static_cast<std::uint64_t>(elapsed.count())));
+}
+
+void SimServer::stream_scope_locked(std::chrono::steady_clock::time_point now) {
+  if (!radio_.scope().streaming() || options_.scope_hz == 0) {
+    next_sweep_ = {};
+    return;
+  }
+  if (now < next_sweep_) return;
+  const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(1.0 / options_.scope_hz));
+  // Late sweeps are not made up for: the radio sweeps at its own pace.
+  next_sweep_ = next_sweep_ == std::chrono::steady_clock::time_point{} || now - next_sweep_ > period
+                    ? now + period
+                    : next_sweep_ + period;
+  if (now >= carriers_due_) {
+    const auto utc = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    radio_.scope().set_carriers(options_.carriers_at ? options_.carriers_at(utc) : test_carriers());
+    carriers_due_ = now + std::chrono::minutes(1);
+  }
+  send_locked(radio_.scope().sweep_frames(radio_.tuned_hz(), sweeps_sent_++));
 }
 
 void SimServer::plug_in_again() {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,10 @@ class SimServer {
     bool band_noise = false;     // an S-meter that moves at almost every reading, as on a busy band
     unsigned baud = 0;           // the radio's "CI-V USB Baud Rate"; 0 answers at any speed
     std::string link_path;       // when set, a symbolic link kept pointing at the current device
+    unsigned scope_hz = 15;      // sweeps a second while the scope's CI-V output is on
+    // The scope's signals at a UTC time (seconds since 1970), asked again every minute;
+    // fixed test carriers when empty.
+    std::function<std::vector<SimScope::Carrier>(std::int64_t)> carriers_at;
   };
   struct Received {
     std::chrono::steady_clock::time_point when;
@@ -77,6 +82,8 @@ class SimServer {
   void plug_in_again();
   bool speed_matches_locked() const;
   void send_locked(const std::vector<Bytes>& frames);
+  // Sends the scope's next sweep when it is due.
+  void stream_scope_locked(std::chrono::steady_clock::time_point now);
   void log_locked(const Received& received, const std::string& note);
 
   PseudoTerminal terminal_;
@@ -89,6 +96,9 @@ class SimServer {
   civ::FrameAssembler assembler_;
   LineNoise noise_;
   bool silent_ = false;
+  std::chrono::steady_clock::time_point next_sweep_{};
+  std::chrono::steady_clock::time_point carriers_due_{};
+  std::uint64_t sweeps_sent_ = 0;
   // replug() asks the serving thread for a new device and waits for it: the
   // terminal is only ever replaced on that thread.
   std::condition_variable replugged_;
