@@ -81,6 +81,11 @@ std::vector<EibiEntry> find_probable_stations(const std::filesystem::path& file,
   return select_window(file, kSelectProbable, window_around(frequency, kProbableHz));
 }
 
+std::vector<EibiEntry> find_stations_between(const std::filesystem::path& file, std::uint64_t low,
+                                             std::uint64_t high) {
+  return select_window(file, kSelectProbable, {low, high});
+}
+
 bool is_on_air(std::string_view time, int hour, int minute) {
   // Any day will do: without days or dates only the hour window counts.
   const std::int64_t seconds_of_day = (std::int64_t{hour} * 60 + minute) * 60;

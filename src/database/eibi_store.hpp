@@ -44,6 +44,10 @@ std::vector<EibiEntry> search_eibi(const std::filesystem::path& file, std::strin
 // included), by frequency, whatever its time. Any failure gives an empty list.
 std::vector<EibiEntry> find_probable_stations(const std::filesystem::path& file, std::uint64_t frequency);
 
+// Every broadcast from `low` to `high` hertz (both included), by frequency,
+// whatever its time. Any failure gives an empty list.
+std::vector<EibiEntry> find_stations_between(const std::filesystem::path& file, std::uint64_t low, std::uint64_t high);
+
 // Whether a UTC window "HHMM-HHMM" contains hour:minute. Both ends are included,
 // a window whose end is before its start crosses midnight, and a text that is not
 // exactly two pieces around one hyphen is never on air.

@@ -89,7 +89,12 @@ void App::apply_messages() {
     }
   }
   retry_connection();
-  if (batch.radio_back && radio.connected) send_opening_sequence();
+  if (batch.radio_back && radio.connected) {
+    send_opening_sequence();
+    // Switched off and on, the radio streams no more: ask again.
+    scope_output_on_ = false;
+  }
+  follow_scope_window();
   if (batch.frequency_changed) refresh_stations();
   follow_transmit_time();
   enforce_tx_timeout();
@@ -139,6 +144,7 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
             status_text = speed_found_text(e.baud_rate);
           },
           [&](const auto& polled) {
+          [&](const evt::Sweep& e) { take_sweep(e.sweep); },
             if (drop_polled) return;
             using E = std::decay_t<decltype(polled)>;
             if constexpr (std::is_same_v<E, evt::Frequency>) {
@@ -182,6 +188,10 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
             } else if constexpr (std::is_same_v<E, evt::UsbTxLevel>) {
               r.usb_tx_level = polled.value;
             }
+            } else if constexpr (std::is_same_v<E, evt::ScopeRef>) {
+              scope_ref_half_db = polled.half_db;
+            } else if constexpr (std::is_same_v<E, evt::ScopeSpeed>) {
+              scope_speed = polled.speed;
           },
       },
       event);
@@ -236,6 +246,7 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
   show_com_window = false;
   send_opening_sequence();
   return std::nullopt;
+  follow_scope_window();
 }
 
 std::shared_ptr<const LineCounters> App::line_counters() const {
@@ -309,6 +320,11 @@ void App::disconnect() {
   reconnect_at_.reset();
   if ((radio.ptt_active || space_keyed_) && command_tx) command_tx->send(cmd::SetPtt{false});
   if (command_tx) command_tx->send(cmd::Disconnect{});
+  // The radio keeps streaming its sweeps to whoever listens unless told otherwise.
+  if (scope_output_on_ && command_tx) command_tx->send(cmd::SetScopeOutput{false});
+  scope_output_on_ = false;
+  spectrum.clear();
+  last_sweep_at_.reset();
   stop_flag->store(true);
   radio.connected = false;
   // A later connection must never key the transmitter by itself.
@@ -366,6 +382,7 @@ void App::end_frame() {
   // Several status texts may wait: each gets a frame of its own.
   if (status_waiting()) request_repaint();
   // The UTC clock and the on-air marks change with the minute, link or no link.
+  follow_scope_window();
   const std::int64_t to_next_minute = 60 - frame_utc_.seconds % 60;
   services_.repaint->request_at(now() + std::chrono::seconds(to_next_minute));
 

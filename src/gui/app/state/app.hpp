@@ -27,6 +27,7 @@
 #include "gui/app/state/radio_sharing.hpp"
 #include "gui/app/state/radio_state.hpp"
 #include "gui/app/state/repaint_scheduler.hpp"
+#include "gui/scope/spectrum_history.hpp"
 #include "gui/app/state/shown_summary.hpp"
 
 namespace ondalink {
@@ -119,6 +120,7 @@ class App {
   bool show_gains_window = false;
 
   // --- pointer ---
+  bool show_scope_window = false;
   bool over_frequency_display = false;
 
   // --- tuning knob ---
@@ -146,6 +148,14 @@ class App {
   std::string csv_status = "En attente...";
 
   // --- mini-wiki window (wiki_window) ---
+
+  // --- spectrum scope window (scope_window) ---
+  // The radio's sweeps while the window is open: nothing is kept while it is closed.
+  scope::SpectrumHistory spectrum;
+  std::optional<int> scope_ref_half_db;  // as the radio last said
+  std::optional<std::uint8_t> scope_speed;
+  // The broadcasts of the schedule on the air now within the scope's span, by frequency.
+  std::vector<EibiEntry> scope_stations;
 
   // Frame steps 1 to 3: reads the UTC clock, then takes the messages of the other
   // threads (take_messages). Returns the UTC time of the frame.
@@ -263,6 +273,20 @@ class App {
 
   // --- memory manager actions ---
   // Each writes at once and reloads the memories; a failure keeps the form and says why.
+  // --- spectrum scope actions ---
+  // Each sends its setting to the radio at once; the sweeps that follow show it.
+  void set_scope_half_span(std::uint32_t half_span_hz);
+  void set_scope_fixed(bool fixed);
+  void set_scope_ref(int half_db);
+  void set_scope_speed(std::uint8_t speed);
+  // A click on the scope: tunes to `hz` rounded to the tuning step.
+  void tune_from_scope(std::uint64_t hz);
+  // The wheel over the scope: `steps` tuning steps up, or down when negative.
+  void step_frequency(int steps);
+  // The sweep shown is the radio's present one: the link is up, the radio speaks
+  // and a sweep came less than kSweepStaleAfter ago.
+  bool scope_live() const;
+
   bool memory_form_valid() const;
   void save_memory_form();
   void delete_memory(std::int32_t id);
@@ -336,6 +360,12 @@ class App {
   bool save_settings(int busy_timeout_ms);
   // Carries out what network clients asked for, then shows them the result.
   void serve_clients();
+  // Turns the radio's sweeps on while the scope window is open on a live link, and off otherwise.
+  void follow_scope_window();
+  void take_sweep(const ScopeSweep& sweep);
+  // The schedule rows of the span shown, read again when the span leaves those read;
+  // which are on the air, again when the span moves or the minute changes.
+  void refresh_scope_stations(bool moved);
   void carry_out(const ClientRequest& request);
 
   AppServices services_;
@@ -361,4 +391,11 @@ class App {
   std::string shown_sharing_status_;
 };
 
+  bool scope_output_on_ = false;  // the radio was told to stream its sweeps
+  std::optional<SteadyTime> last_sweep_at_;
+  // The frequencies the scope's schedule rows were read for, all of them with their hours.
+  std::uint64_t scope_rows_low_ = 0;
+  std::uint64_t scope_rows_high_ = 0;
+  std::vector<EibiEntry> scope_rows_;
+  std::int64_t scope_stations_minute_ = -1;
 }  // namespace ondalink

@@ -42,6 +42,10 @@ ShownSummary shown_summary(const App& app, const UtcTime& utc) {
   // The UTC heading and the on-air marks follow the minute.
   out += ';' + std::to_string(utc.hour) + ':' + std::to_string(utc.minute);
   out += app.schedule_download_running() ? 'D' : 'd';
+  if (app.show_scope_window) {
+    out += ";W" + std::to_string(app.spectrum.total());
+    out += app.scope_live() ? 'L' : 'l';
+  }
   return summary;
 }
 

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app_fixture.hpp"
+#include "database/eibi_import.hpp"
+
+namespace ondalink {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::AppWithLink;
+
+ScopeSweep sweep_around(std::uint64_t centre_hz, std::uint32_t half_span_hz = 25'000) {
+  ScopeSweep sweep;
+  sweep.low_hz = centre_hz - half_span_hz;
+  sweep.high_hz = centre_hz + half_span_hz;
+  sweep.points.assign(kSweepPoints, 20);
+  return sweep;
+}
+
+bool holds(const std::vector<RadioCommand>& sent, const RadioCommand& command) {
+  return std::find(sent.begin(), sent.end(), command) != sent.end();
+}
+
+TEST(AppScope, TheWindowTurnsTheRadiosSweepsOnAndOff) {
+  AppWithLink link;
+  App& app = link.app();
+  app.end_frame();
+  EXPECT_TRUE(link.sent().empty()) << "nothing streams while the window is closed";
+
+  app.show_scope_window = true;
+  app.end_frame();
+  EXPECT_EQ(link.sent(), (std::vector<RadioCommand>{cmd::SetScopeOutput{true}, cmd::ReadScopeSettings{}}));
+  app.end_frame();
+  EXPECT_TRUE(link.sent().empty()) << "asked once";
+
+  link.clock().advance(2s);  // past the hold-off of the last change made here
+  link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
+  link.radio_sends(evt::ScopeRef{-6});
+  app.begin_frame();
+  EXPECT_EQ(app.spectrum.total(), 1u);
+  EXPECT_TRUE(app.scope_live());
+  EXPECT_EQ(app.scope_ref_half_db, -6);
+
+  app.show_scope_window = false;  // the window's close button
+  app.end_frame();
+  EXPECT_EQ(link.sent(), (std::vector<RadioCommand>{cmd::SetScopeOutput{false}}));
+  EXPECT_TRUE(app.spectrum.empty());
+  link.radio_sends(evt::Sweep{sweep_around(14'074'000)});  // already on the line
+  app.begin_frame();
+  EXPECT_TRUE(app.spectrum.empty());
+}
+
+TEST(AppScope, DisconnectAndExitSwitchTheSweepsOffAfterAnyUnkey) {
+  for (const bool exiting : {false, true}) {
+    AppWithLink link;
+    App& app = link.app();
+    app.show_scope_window = true;
+    app.end_frame();
+    link.sent();
+    app.radio.ptt_active = true;
+    if (exiting) {
+      app.on_exit();
+    } else {
+      app.disconnect();
+    }
+    EXPECT_EQ(link.sent(), (std::vector<RadioCommand>{cmd::SetPtt{false}, cmd::SetScopeOutput{false},
+                                                      cmd::Disconnect{}}))
+        << (exiting ? "exit" : "disconnect");
+  }
+}
+
+TEST(AppScope, ALostLinkEndsTheLivePictureAndARadioBackStreamsAgain) {
+  AppWithLink link;
+  App& app = link.app();
+  app.show_scope_window = true;
+  app.end_frame();
+  link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
+  app.begin_frame();
+  ASSERT_TRUE(app.scope_live());
+
+  // Sweeps that stop are not shown as live.
+  link.clock().advance(1100ms);
+  EXPECT_FALSE(app.scope_live());
+
+  // A radio switched off and on again is asked to stream again.
+  link.sent();
+  link.radio_sends(evt::RadioSilent{true});
+  link.radio_sends(evt::RadioSilent{false});
+  app.begin_frame();
+  EXPECT_TRUE(holds(link.sent(), cmd::SetScopeOutput{true}));
+
+  app.radio.auto_reconnect = false;
+  link.worker_vanishes();
+  app.begin_frame();
+  EXPECT_FALSE(app.radio.connected);
+  EXPECT_TRUE(app.spectrum.empty());
+  EXPECT_FALSE(app.scope_live());
+}
+
+TEST(AppScope, AClickTunesToTheNearestStep) {
+  struct Case {
+    std::uint64_t step;
+    std::uint64_t clicked;
+    std::uint64_t tuned;
+  };
+  const Case cases[] = {
+      {10, 14'074'437, 14'074'440},
+      {1'000, 14'074'437, 14'074'000},
+      {1'000, 14'074'500, 14'075'000},
+      {100'000, 14'074'437, 14'100'000},
+      {1'000'000, 74'700'000, 74'800'000},  // the radio's highest frequency
+  };
+  for (const Case& c : cases) {
+    AppWithLink link;
+    App& app = link.app();
+    app.radio.frequency = 7'000'000;
+    app.radio.vfo_step = c.step;
+    app.tune_from_scope(c.clicked);
+    EXPECT_EQ(app.radio.frequency, c.tuned) << c.clicked << " by " << c.step;
+    EXPECT_TRUE(holds(link.sent(), cmd::SetFrequency{c.tuned}));
+  }
+}
+
+TEST(AppScope, ListsTheBroadcastsOnTheAirWithinTheSpan) {
+  AppWithLink link;
+  App& app = link.app();
+  const std::vector<db::ScheduleRow> rows = {
+      {14'040'000, "Hors champ", "0000-2400", "E", "Eu", "", "", ""},
+      {14'070'000, "Radio Jour", "0600-1800", "F", "Eu", "", "", ""},
+      {14'080'000, "Radio Nuit", "1900-0500", "E", "Am", "", "", ""},
+  };
+  ASSERT_TRUE(db::replace_schedule(link.app().database(), rows).ok());
+  link.clock().set_utc(12 * 3600);  // 12:00 UTC on 1 January 1970
+  app.show_scope_window = true;
+  app.end_frame();
+  link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
+  app.begin_frame();
+  ASSERT_EQ(app.scope_stations.size(), 1u);
+  EXPECT_EQ(app.scope_stations[0].station, "Radio Jour");
+
+  // Night falls: the next sweep after the minute changes tells.
+  link.clock().set_utc(20 * 3600);
+  link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
+  app.begin_frame();
+  ASSERT_EQ(app.scope_stations.size(), 1u);
+  EXPECT_EQ(app.scope_stations[0].station, "Radio Nuit");
+}
+
+}  // namespace
+}  // namespace ondalink
