@@ -17,9 +17,12 @@
 #include "gui/app/view/frame.hpp"
 #include "gui/render/damage_renderer.hpp"
 #include "gui/render/presenter.hpp"
+#include "gui/scope/spectrum_history.hpp"
+#include "gui/scope/spectrum_picture.hpp"
 #include "main/display_metrics.hpp"
 #include "main/frame_pacer.hpp"
 #include "main/frame_stats.hpp"
+#include "main/gl_scope_image.hpp"
 #include "main/mouse_cursors.hpp"
 #include "main/window_input.hpp"
 
@@ -142,6 +145,12 @@ int run_window_shell() {
     WindowInput input(window);
     App app(AppServices{std::make_shared<SystemClock>(), repaint});
     ui::View view{&fonts, nullptr};
+    // The scope's pictures go before the renderer and the context.
+    GlScopeImage spectrum_picture(static_cast<int>(scope::kPictureWidth), static_cast<int>(scope::kPictureHeight),
+                                  {.smooth = true, .ring = false});
+    GlScopeImage waterfall(static_cast<int>(kSweepPoints), static_cast<int>(scope::kWaterfallRows),
+                           {.smooth = false, .ring = true});
+    view.scope_images = {&spectrum_picture, &waterfall};
     MouseCursors cursors(metrics.coords_per_point);
     FramePacer pacer;
     std::optional<FrameStats> stats;

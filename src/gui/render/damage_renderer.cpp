@@ -93,6 +93,7 @@ const DamageRegion& DamageRenderer::render(const ImDrawData& draw_data) {
   }
   target_.bind_for_drawing();
   set_up_state(draw_data);
+  find_occluders(draw_data);
   for (const PixelRect& rect : damage_.rects()) draw_rect(draw_data, rect);
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
@@ -145,20 +146,77 @@ void DamageRenderer::draw_rect(const ImDrawData& draw_data, const PixelRect& rec
   if (batches_.empty()) return;
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging_.size()), staging_.data(), GL_STREAM_DRAW);
   GLuint bound_texture = 0;
+  bool blending = true;
   for (const Batch& batch : batches_) {
     if (batch.texture != bound_texture) {
       bound_texture = batch.texture;
       glBindTexture(GL_TEXTURE_2D, bound_texture);
     }
+    // An opaque image replaces what lies under it: without blending, the software
+    // rasteriser copies its texels at a fraction of the cost.
+    if (batch.opaque == blending) {
+      blending = !batch.opaque;
+      if (blending) {
+        glEnable(GL_BLEND);
+      } else {
+        glDisable(GL_BLEND);
+      }
+    }
     scissor(batch.scissor);
     glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+  }
+  if (!blending) glEnable(GL_BLEND);
+}
+
+void DamageRenderer::find_occluders(const ImDrawData& draw_data) {
+  occluders_.clear();
+  for (int n = 0; n < draw_data.CmdListsCount; ++n) {
+    const ImDrawList& list = *draw_data.CmdLists[n];
+    const std::vector<TriangleSummary>& triangles = shown_.lists[static_cast<std::size_t>(n)].triangles;
+    std::size_t triangle = 0;
+    for (const ImDrawCmd& command : list.CmdBuffer) {
+      const std::size_t first = triangle;
+      triangle += command.ElemCount / 3;
+      const auto texture_id = reinterpret_cast<std::uintptr_t>(command.TextureId);
+      if (command.UserCallback || (texture_id & kOpaqueTexture) == 0 || command.ElemCount != 6) continue;
+      // An image's quad: its corners two x and two y values apart, so that it covers its whole box.
+      const ImDrawIdx* indices = list.IdxBuffer.Data + command.IdxOffset;
+      const ImDrawVert* vertices = list.VtxBuffer.Data + command.VtxOffset;
+      float x_min = vertices[indices[0]].pos.x, x_max = x_min, y_min = vertices[indices[0]].pos.y, y_max = y_min;
+      for (int i = 1; i < 6; ++i) {
+        const ImVec2 p = vertices[indices[i]].pos;
+        x_min = std::min(x_min, p.x), x_max = std::max(x_max, p.x);
+        y_min = std::min(y_min, p.y), y_max = std::max(y_max, p.y);
+      }
+      bool axis_aligned = true;
+      for (int i = 0; i < 6; ++i) {
+        const ImVec2 p = vertices[indices[i]].pos;
+        axis_aligned = axis_aligned && (p.x == x_min || p.x == x_max) && (p.y == y_min || p.y == y_max);
+      }
+      if (!axis_aligned) continue;
+      // The pixels the quad's triangles can touch, less a pixel all round: those it surely covers.
+      PixelRect covered = bounding_union(triangles[first].pixels, triangles[first + 1].pixels);
+      covered = {covered.x0 + 1, covered.y0 + 1, covered.x1 - 1, covered.y1 - 1};
+      if (!covered.empty()) occluders_.push_back({n, first, covered});
+    }
   }
 }
 
 // The triangles that can touch `rect`, in drawing order, as runs sharing a scissor and texture.
+// A triangle whose part in `rect` lies wholly under an opaque image drawn later is left out.
 void DamageRenderer::gather(const ImDrawData& draw_data, const PixelRect& rect) {
   staging_.clear();
   batches_.clear();
+  const auto hidden = [&](int list, std::size_t triangle, const PixelRect& pixels) {
+    for (const Occluder& o : occluders_) {
+      if (list > o.list || (list == o.list && triangle >= o.first_triangle)) continue;
+      if (pixels.x0 >= o.covered.x0 && pixels.y0 >= o.covered.y0 && pixels.x1 <= o.covered.x1 &&
+          pixels.y1 <= o.covered.y1) {
+        return true;
+      }
+    }
+    return false;
+  };
   GLint vertex_count = 0;
   for (int n = 0; n < draw_data.CmdListsCount; ++n) {
     const ImDrawList& list = *draw_data.CmdLists[n];
@@ -172,12 +230,15 @@ void DamageRenderer::gather(const ImDrawData& draw_data, const PixelRect& rect) 
         triangle += command_triangles;
         continue;
       }
-      const GLuint texture = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(command.TextureId));
+      const auto texture_id = reinterpret_cast<std::uintptr_t>(command.TextureId);
+      const auto texture = static_cast<GLuint>(texture_id & kTextureNameMask);
+      const bool opaque = (texture_id & kOpaqueTexture) != 0;
       const ImDrawIdx* indices = list.IdxBuffer.Data + command.IdxOffset;
       const ImDrawVert* vertices = list.VtxBuffer.Data + command.VtxOffset;
       const GLint first = vertex_count;
       for (std::size_t t = 0; t < command_triangles; ++t, ++triangle) {
         if (!triangles[triangle].pixels.intersects(clip)) continue;
+        if (!occluders_.empty() && hidden(n, triangle, intersection(triangles[triangle].pixels, clip))) continue;
         for (std::size_t corner = 0; corner < 3; ++corner) {
           const ImDrawVert& vertex = vertices[indices[t * 3 + corner]];
           const auto* bytes = reinterpret_cast<const unsigned char*>(&vertex);
@@ -187,10 +248,10 @@ void DamageRenderer::gather(const ImDrawData& draw_data, const PixelRect& rect) 
       }
       if (vertex_count == first) continue;
       if (!batches_.empty() && batches_.back().scissor == clip && batches_.back().texture == texture &&
-          batches_.back().first + batches_.back().count == first) {
+          batches_.back().opaque == opaque && batches_.back().first + batches_.back().count == first) {
         batches_.back().count += vertex_count - first;
       } else {
-        batches_.push_back({first, vertex_count - first, clip, texture});
+        batches_.push_back({first, vertex_count - first, clip, texture, opaque});
       }
     }
   }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui.h>
+
 #include "gui/render/damage_region.hpp"
 #include "gui/render/draw_program.hpp"
 #include "gui/render/frame_summary.hpp"
@@ -24,6 +26,19 @@ namespace ondalink::render {
 // Needs a current OpenGL 3 context for its whole life.
 class DamageRenderer {
  public:
+  // An image's ImGui id: drawn opaque (without blending) it simply replaces what
+  // lies under it, and `version`, changed whenever its texels change, tells the
+  // damage search that it must be drawn again though its quad did not move.
+  static ImTextureID opaque_image(GLuint texture, std::uint32_t version) {
+    const std::uintptr_t id = static_cast<std::uintptr_t>(texture) | kOpaqueTexture |
+                              (static_cast<std::uintptr_t>(version & kVersionMask) << kVersionShift);
+    return reinterpret_cast<ImTextureID>(id);
+  }
+  static constexpr std::uintptr_t kTextureNameMask = 0xFFFFFFFFu;
+  static constexpr std::uintptr_t kOpaqueTexture = std::uintptr_t{1} << 40;
+  static constexpr unsigned kVersionShift = 41;
+  static constexpr std::uint32_t kVersionMask = 0x3FFFFF;
+
   struct Colour {
     float r, g, b;
   };
@@ -57,9 +72,18 @@ class DamageRenderer {
     GLsizei count;
     PixelRect scissor;
     GLuint texture;
+    bool opaque;
+  };
+
+  // An opaque image's quad, and the pixels it surely covers: what is drawn before it there is hidden.
+  struct Occluder {
+    int list;
+    std::size_t first_triangle;
+    PixelRect covered;
   };
 
   void set_up_state(const ImDrawData& draw_data);
+  void find_occluders(const ImDrawData& draw_data);
   void draw_rect(const ImDrawData& draw_data, const PixelRect& rect);
   void gather(const ImDrawData& draw_data, const PixelRect& rect);
   void scissor(const PixelRect& rect) const;
@@ -73,6 +97,7 @@ class DamageRenderer {
   DamageRegion damage_;
   std::vector<unsigned char> staging_;  // expanded ImDrawVert triples
   std::vector<Batch> batches_;
+  std::vector<Occluder> occluders_;
   bool whole_next_ = true;
   bool drew_whole_ = false;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gl_test_window.hpp"
+#include "gui/render/row_texture.hpp"
 #include "gui/app/state/app_fixture.hpp"
 #include "ui_harness.hpp"
 
@@ -172,6 +173,48 @@ TEST_P(DamageRendererTest, TheMainWindowAsTheRadioChanges) {
   ui.frame();
   const DamageRegion& same = damaged_->render(*ImGui::GetDrawData());
   EXPECT_TRUE(same.empty()) << "nothing changed, nothing drawn";
+}
+
+// An opaque image over a window whose text keeps changing underneath: new texels
+// show though the quad stays, what lies under the image stays hidden, and what
+// shows around it is drawn as a full redraw would.
+TEST_P(DamageRendererTest, OpaqueImagesReplaceWhatLiesUnderThem) {
+  ImFontAtlas atlas;
+  atlas.AddFontDefault();
+  ImGuiContext* context = ImGui::CreateContext(&atlas);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(400, 300);
+  io.DeltaTime = 1.0f / 60.0f;
+  damaged_->upload_font_atlas(atlas);
+  auto image = RowTexture::create(16, 8, {.smooth = false, .ring = true});
+  ASSERT_TRUE(image);
+
+  std::vector<Step> steps;
+  for (int step = 0; step < 8; ++step) {
+    if (step % 2 == 0) {
+      std::vector<std::uint32_t> pixels(16 * 8);
+      for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 977 * (step + 1));
+      image->write_rows(0, pixels);
+    }
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::SetNextWindowSize(ImVec2(300, 200));
+    ImGui::Begin("Behind");
+    for (int line = 0; line < 8; ++line) ImGui::Text("line %d of step %d, a long text under the image", line, step);
+    const ImVec2 at = step >= 5 ? ImVec2(70, 50) : ImVec2(60, 40);
+    // New texels in a quad that stays, then a ring scrolled by one row, as the waterfall is.
+    const float v = step >= 6 ? static_cast<float>(step) / 8.0f : 0.0f;
+    ImGui::GetWindowDrawList()->AddImage(DamageRenderer::opaque_image(image->name(), image->version()), at,
+                                         ImVec2(at.x + 160, at.y + 80), ImVec2(0, v), ImVec2(1, v + 1));
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x + 80, at.y), ImVec2(at.x + 80, at.y + 80), IM_COL32(255, 0, 0, 255));
+    ImGui::End();
+    ImGui::Render();
+    steps.push_back(render_and_compare("image step " + std::to_string(step)));
+  }
+  image.reset();
+  ImGui::DestroyContext(context);
+  for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_TRUE(steps[i].drew) << "step " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, DamageRendererTest,

@@ -8,6 +8,7 @@
 #include "gui/app/view/com_window.hpp"
 #include "gui/app/view/csv_window.hpp"
 #include "gui/app/view/memory_window.hpp"
+#include "gui/app/view/scope_window.hpp"
 #include "gui/app/view/wiki_window.hpp"
 #include "gui/app/view/gains_window.hpp"
 #include "gui/app/view/status_bar.hpp"
@@ -39,6 +40,7 @@ const ToolWindow kToolWindows[] = {
      draw_memory_window},
     {kCsvWindowTitle, &App::show_csv_window, ImVec2(420, 360), kFixed, draw_csv_window},
     {kGainsWindowTitle, &App::show_gains_window, ImVec2(320, 0), kFixed, draw_gains_window},
+    {kScopeWindowTitle, &App::show_scope_window, ImVec2(860, 560), ImGuiWindowFlags_NoCollapse, draw_scope_window},
 };
 
 }  // namespace

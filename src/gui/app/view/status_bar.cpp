@@ -15,7 +15,7 @@ void draw_status_bar(App& app, const View& view, float right_edge) {
   static const WindowButton kButtons[] = {
       {"Configuration COM", &App::show_com_window},     {"Gérer les Mémoires", &App::show_memory_window},
       {"Réglages Gains", &App::show_gains_window},      {"Import/Export CSV", &App::show_csv_window},
-      {"Mini-Wiki / Info", &App::show_wiki_window},
+      {"Mini-Wiki / Info", &App::show_wiki_window},     {"Spectre", &App::show_scope_window},
   };
   for (const WindowButton& b : kButtons) {
     if (button(view, b.label)) app.*(b.flag) = !(app.*(b.flag));

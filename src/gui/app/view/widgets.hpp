@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include "gui/app/state/key_events.hpp"
+#include "gui/app/view/scope_image.hpp"
 
 namespace ondalink::ui {
 
@@ -49,6 +50,7 @@ struct View {
   bool window_focused = true;     // the window has the keyboard and is shown
   bool pointer_in_window = true;  // the window system says the pointer is over the window
   const std::vector<KeyEvent>* key_events = nullptr;  // since the last frame, in order
+  ScopeImages scope_images{};  // none: the scope draws its labels and axis only
 
   void record(std::string_view label) const {
     if (registry && registry->enabled()) registry->record_last_item(label);
