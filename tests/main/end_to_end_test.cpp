@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -46,6 +47,7 @@ constexpr Point kConnectButton{1120 - 60, 18};  // " Connecter le Transceiver ",
 constexpr Point kOverVfoCard{185, 290};
 constexpr Point kComButton{65, 18};    // "Configuration COM"
 constexpr Point kGainsButton{313, 18};  // "Réglages Gains"
+constexpr Point kScopeButton{626, 18};  // "Spectre"
 // Tool windows open at (60, 60).
 constexpr Point kManualPortField{260, 120};
 constexpr Point kRfPowerBarRight{360, 316};
@@ -64,6 +66,14 @@ const Bytes kPttOff = {0xFE, 0xFE, 0x94, 0xE0, 0x1C, 0x00, 0x00, 0xFD};
 const Bytes kPttOn = {0xFE, 0xFE, 0x94, 0xE0, 0x1C, 0x00, 0x01, 0xFD};
 const Bytes kSetFrequency14074010 = {0xFE, 0xFE, 0x94, 0xE0, 0x05, 0x10, 0x40, 0x07, 0x14, 0x00, 0xFD};
 constexpr std::size_t kOpeningLength = 19;
+// The scope window opens at (60, 60), 860 x 560: its spectrum, and the newest rows of its waterfall.
+constexpr Rect kScopeTrace{100, 200, 600, 130};
+constexpr Rect kScopeWaterfall{100, 372, 600, 40};
+constexpr int kScopeLeft = 68;
+constexpr int kScopeWidth = 844;
+const Bytes kScopeOn = {0xFE, 0xFE, 0x94, 0xE0, 0x27, 0x10, 0x01, 0xFD};
+const Bytes kScopeOutputOn = {0xFE, 0xFE, 0x94, 0xE0, 0x27, 0x11, 0x01, 0xFD};
+const Bytes kScopeOutputOff = {0xFE, 0xFE, 0x94, 0xE0, 0x27, 0x11, 0x00, 0xFD};
 
 std::string hex(const Bytes& frame) {
   std::string text;
@@ -331,6 +341,55 @@ TEST_F(ProgramWithVirtualRadio, ThePortIsTypedInTheSettingsWindowAndTheFadersRea
   EXPECT_TRUE(lowered) << "the radio's power level is " << int{first_radio_->radio().level(kRfPowerLevel)}
                        << "; it received these commands:\n"
                        << hex_lines(commands_received(*first_radio_));
+
+  ASSERT_EQ(x11_->request_close(*window_), CloseRequest::Sent);
+  EXPECT_EQ(program_->wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();
+}
+
+// The frequencies the radio was told to tune to, in order.
+std::vector<std::uint64_t> frequencies_set(const sim::SimServer& radio) {
+  std::vector<std::uint64_t> hz;
+  for (const Bytes& frame : commands_received(radio)) {
+    if (frame.size() == 11 && frame[4] == 0x05) hz.push_back(civ::decode_frequency(std::span(frame).subspan<5, 5>()));
+  }
+  return hz;
+}
+
+TEST_F(ProgramWithVirtualRadio, TheScopeStreamsWhileOpenAndAClickOnAPeakTunes) {
+  ASSERT_EQ(wait_for_look(LinkLook::Offline), LinkLook::Offline);
+  ASSERT_TRUE(click(kConnectButton, PointerButton::Left));
+  expect_opening_sequence(*first_radio_);
+  ASSERT_EQ(wait_for_look(LinkLook::Online), LinkLook::Online) << standard_error();
+
+  ASSERT_TRUE(click(kScopeButton, PointerButton::Left));
+  EXPECT_TRUE(wait_for_command(*first_radio_, kScopeOn));
+  EXPECT_TRUE(wait_for_command(*first_radio_, kScopeOutputOn)) << hex_lines(commands_received(*first_radio_));
+
+  // The trace and the waterfall are painted, and the waterfall keeps moving.
+  const bool painted = poll_until(kDeadline, [&] {
+    const auto trace = input_->capture(*window_, kScopeTrace);
+    const auto waterfall = input_->capture(*window_, kScopeWaterfall);
+    return trace && waterfall && trace->distinct_colours() > 20 && waterfall->distinct_colours() > 5;
+  });
+  EXPECT_TRUE(painted) << standard_error();
+  const auto before = input_->capture(*window_, kScopeWaterfall);
+  const bool moved = poll_until(kDeadline, [&] { return input_->capture(*window_, kScopeWaterfall) != before; });
+  EXPECT_TRUE(moved) << "the waterfall stands still";
+
+  // The virtual radio shows a signal at 14.080 MHz, 31 kHz above the low edge of
+  // its ±25 kHz span around 14.074 MHz: a click there tunes to it.
+  const int x = kScopeLeft + static_cast<int>(kScopeWidth * 31.0 / 50.0);
+  ASSERT_TRUE(click(Point{x, kScopeTrace.y + kScopeTrace.height / 2}, PointerButton::Left));
+  const bool tuned = poll_until(kDeadline, [&] {
+    const auto hz = frequencies_set(*first_radio_);
+    return !hz.empty() && hz.back() > 14'079'900 && hz.back() < 14'080'100;
+  });
+  EXPECT_TRUE(tuned) << hex_lines(commands_received(*first_radio_));
+
+  // Closed again, the scope stops the radio's stream.
+  ASSERT_TRUE(click(kScopeButton, PointerButton::Left));
+  EXPECT_TRUE(wait_for_command(*first_radio_, kScopeOutputOff));
+  EXPECT_TRUE(poll_until(kDeadline, [&] { return !first_radio_->radio().scope().streaming(); }));
 
   ASSERT_EQ(x11_->request_close(*window_), CloseRequest::Sent);
   EXPECT_EQ(program_->wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();

@@ -49,6 +49,14 @@ bool PixelArea::contains(Rgb colour) const {
   return std::find(pixels_.begin(), pixels_.end(), colour) != pixels_.end();
 }
 
+std::size_t PixelArea::distinct_colours() const {
+  std::vector<std::uint32_t> packed;
+  packed.reserve(pixels_.size());
+  for (const Rgb& p : pixels_) packed.push_back(std::uint32_t{p.red} << 16 | std::uint32_t{p.green} << 8 | p.blue);
+  std::sort(packed.begin(), packed.end());
+  return static_cast<std::size_t>(std::unique(packed.begin(), packed.end()) - packed.begin());
+}
+
 void X11Input::DisplayCloser::operator()(_XDisplay* display) const { XCloseDisplay(display); }
 
 Outcome<X11Input> X11Input::open(const std::string& display_name) {

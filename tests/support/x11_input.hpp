@@ -42,6 +42,8 @@ class PixelArea {
   explicit PixelArea(std::vector<Rgb> pixels) : pixels_(std::move(pixels)) {}
 
   bool contains(Rgb colour) const;
+  std::size_t distinct_colours() const;
+  friend bool operator==(const PixelArea&, const PixelArea&) = default;
 
  private:
   std::vector<Rgb> pixels_;

@@ -25,6 +25,18 @@ void paint_text(const View& view, ImDrawList* draw, ImVec2 position, std::string
   draw->AddText(font, size, position, style.colour, shown.c_str(), shown.c_str() + shown.size());
 }
 
+std::string fit_text(const View& view, std::string_view text, const TextStyle& style, float width) {
+  if (measure_text(view, text, style).x <= width) return std::string(text);
+  std::string cut(text);
+  while (!cut.empty()) {
+    // Drops one character: its continuation bytes, then its lead byte.
+    while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
+    if (!cut.empty()) cut.pop_back();
+    if (measure_text(view, cut + "…", style).x <= width) return cut + "…";
+  }
+  return "…";
+}
+
 void styled_text(const View& view, std::string_view text, const TextStyle& style) {
   const ImVec2 size = measure_text(view, text, style);
   const ImVec2 position = ImGui::GetCursorScreenPos();

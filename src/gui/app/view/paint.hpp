@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <imgui.h>
@@ -26,6 +27,10 @@ struct TextStyle {
 // The font of a style; the current font when the view has no font library (tests of layout only).
 ImFont* font_of(const View& view, const TextStyle& style);
 ImVec2 measure_text(const View& view, std::string_view text, const TextStyle& style);
+
+// The text, or as much of it as fits in `width` followed by an ellipsis (cut at a
+// character boundary).
+std::string fit_text(const View& view, std::string_view text, const TextStyle& style, float width);
 
 // A label in the layout, in a given style; recorded under `text`.
 void styled_text(const View& view, std::string_view text, const TextStyle& style);

@@ -63,20 +63,6 @@ std::string khz_text(std::uint64_t hz) {
   return text;
 }
 
-// The text cut at a character boundary, with an ellipsis, to fit `width`.
-std::string fitted(const View& view, const std::string& text, const TextStyle& style, float width) {
-  if (measure_text(view, text, style).x <= width) return text;
-  std::string cut = text;
-  while (!cut.empty()) {
-    do {
-      cut.pop_back();
-    } while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80);
-    if (!cut.empty()) cut.pop_back();  // the lead byte of the character whose tail went
-    if (measure_text(view, cut + "…", style).x <= width) return cut + "…";
-  }
-  return "…";
-}
-
 // Brings the waterfall up to date with the sweeps taken since the last frame.
 void write_new_rows(const scope::SpectrumHistory& spectrum, ScopeImage& waterfall) {
   const std::uint64_t fresh = std::min<std::uint64_t>(spectrum.total() - waterfall.painted, spectrum.rows());
@@ -243,7 +229,7 @@ void draw_station_labels(const App& app, const View& view, ImDrawList* draw, con
   for (const EibiEntry& e : app.scope_stations) {
     const auto x = axis.x_of(e.frequency);
     if (!x) continue;
-    std::string label = fitted(view, e.station, style, kMaxLabelWidth - 6);
+    std::string label = fit_text(view, e.station, style, kMaxLabelWidth - 6);
     candidates.push_back({*x, measure_text(view, label, style).x + 6,
                           strength_at(plot.trace, app.spectrum.latest().points, *x)});
     entries.push_back(&e);

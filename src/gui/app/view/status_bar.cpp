@@ -51,13 +51,17 @@ void draw_status_bar(App& app, const View& view, float right_edge) {
   }
   const ImU32 link_colour = silent ? colour(255, 179, 0) : online ? colour(0, 255, 0) : colour(220, 220, 220);
   const TextStyle link_style{kBodyFontSize, FontStyle::Strong, link_colour};
-  centred(measure_text(view, link_text, link_style).y);
-  styled_text(view, link_text, link_style);
 
   // While the lost radio is looked for, the control stops the search.
   const bool stoppable = online || app.reconnecting();
   const char* control = stoppable ? kDisconnectLabel : kConnectLabel;
   const float control_width = ImGui::CalcTextSize(display_text(control).c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
+  // A long port name (a /dev/serial/by-id/ path) is cut rather than push the control out of the window.
+  const float room = right_edge - control_width - ImGui::GetStyle().ItemSpacing.x - ImGui::GetCursorScreenPos().x;
+  const std::string shown_text = fit_text(view, link_text, link_style, room);
+  centred(measure_text(view, shown_text, link_style).y);
+  styled_text(view, shown_text, link_style);
+  if (shown_text != link_text && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", display_text(link_text).c_str());
   ImGui::SameLine();
   ImGui::SetCursorScreenPos(ImVec2(std::max(ImGui::GetCursorScreenPos().x, right_edge - control_width), row_top));
   if (button(view, control)) {
