@@ -94,7 +94,7 @@ const DamageRegion& DamageRenderer::render(const ImDrawData& draw_data) {
   target_.bind_for_drawing();
   set_up_state(draw_data);
   find_occluders(draw_data);
-  for (const PixelRect& rect : damage_.rects()) draw_rect(draw_data, rect);
+  for (const PixelRect& rect : split_by_occluders(damage_.rects())) draw_rect(draw_data, rect);
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glUseProgram(0);
@@ -125,6 +125,9 @@ void DamageRenderer::set_up_state(const ImDrawData& draw_data) {
       0.0f, 0.0f, -1.0f, 0.0f,
       (right + left) / (left - right), (top + bottom) / (bottom - top), 0.0f, 1.0f,
   };
+  glUseProgram(program_.image_program.get());
+  glUniformMatrix4fv(program_.image_projection, 1, GL_FALSE, projection);
+  glUniform1i(program_.image_texture, 0);
   glUseProgram(program_.program.get());
   glUniformMatrix4fv(program_.projection, 1, GL_FALSE, projection);
   glUniform1i(program_.texture, 0);
@@ -158,14 +161,19 @@ void DamageRenderer::draw_rect(const ImDrawData& draw_data, const PixelRect& rec
       blending = !batch.opaque;
       if (blending) {
         glEnable(GL_BLEND);
+        glUseProgram(program_.program.get());
       } else {
         glDisable(GL_BLEND);
+        glUseProgram(program_.image_program.get());
       }
     }
     scissor(batch.scissor);
     glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
   }
-  if (!blending) glEnable(GL_BLEND);
+  if (!blending) {
+    glEnable(GL_BLEND);
+    glUseProgram(program_.program.get());
+  }
 }
 
 void DamageRenderer::find_occluders(const ImDrawData& draw_data) {
@@ -200,6 +208,32 @@ void DamageRenderer::find_occluders(const ImDrawData& draw_data) {
       if (!covered.empty()) occluders_.push_back({n, first, covered});
     }
   }
+}
+
+const std::vector<PixelRect>& DamageRenderer::split_by_occluders(const std::vector<PixelRect>& rects) {
+  pieces_.assign(rects.begin(), rects.end());
+  for (const Occluder& o : occluders_) {
+    std::vector<PixelRect> next;
+    next.reserve(pieces_.size() + 4);
+    for (const PixelRect& p : pieces_) {
+      const PixelRect inner = intersection(p, o.covered);
+      if (inner.empty()) {
+        next.push_back(p);
+        continue;
+      }
+      next.push_back(inner);
+      // What lies around it: the bands above and below, then left and right.
+      const PixelRect around[] = {{p.x0, p.y0, p.x1, inner.y0},
+                                  {p.x0, inner.y1, p.x1, p.y1},
+                                  {p.x0, inner.y0, inner.x0, inner.y1},
+                                  {inner.x1, inner.y0, p.x1, inner.y1}};
+      for (const PixelRect& band : around) {
+        if (!band.empty()) next.push_back(band);
+      }
+    }
+    pieces_ = std::move(next);
+  }
+  return pieces_;
 }
 
 // The triangles that can touch `rect`, in drawing order, as runs sharing a scissor and texture.

@@ -84,6 +84,9 @@ class DamageRenderer {
 
   void set_up_state(const ImDrawData& draw_data);
   void find_occluders(const ImDrawData& draw_data);
+  // The rectangles to draw: each damaged one cut along the occluders' edges, so
+  // that inside an opaque image nothing drawn before it need be drawn.
+  const std::vector<PixelRect>& split_by_occluders(const std::vector<PixelRect>& rects);
   void draw_rect(const ImDrawData& draw_data, const PixelRect& rect);
   void gather(const ImDrawData& draw_data, const PixelRect& rect);
   void scissor(const PixelRect& rect) const;
@@ -98,6 +101,7 @@ class DamageRenderer {
   std::vector<unsigned char> staging_;  // expanded ImDrawVert triples
   std::vector<Batch> batches_;
   std::vector<Occluder> occluders_;
+  std::vector<PixelRect> pieces_;
   bool whole_next_ = true;
   bool drew_whole_ = false;
 };

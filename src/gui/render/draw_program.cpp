@@ -34,6 +34,17 @@ void main() {
 }
 )";
 
+// Opaque images: their texels as they are. Without the colour's modulation the
+// software rasteriser recognises a plain texture copy and takes its fast path.
+constexpr const char* kImageFragmentShader = R"(#version 130
+uniform sampler2D u_texture;
+in vec2 v_uv;
+out vec4 o_colour;
+void main() {
+  o_colour = texture(u_texture, v_uv);
+}
+)";
+
 enum Attribute : GLuint { kPosition = 0, kUv = 1, kColour = 2 };
 
 std::string info_log(GLuint object, bool is_program) {
@@ -67,15 +78,13 @@ GlShader compile(GLenum kind, const char* source, std::string& error) {
 
 }  // namespace
 
-std::optional<DrawProgram> DrawProgram::create(std::string& error) {
-  const GlShader vertex = compile(GL_VERTEX_SHADER, kVertexShader, error);
-  if (!vertex) return std::nullopt;
-  const GlShader fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-  if (!fragment) return std::nullopt;
+namespace {
 
-  DrawProgram result;
-  result.program = GlProgram(glCreateProgram());
-  const GLuint program = result.program.get();
+GlProgram link(const GlShader& vertex, const char* fragment_source, std::string& error) {
+  const GlShader fragment = compile(GL_FRAGMENT_SHADER, fragment_source, error);
+  if (!fragment) return {};
+  GlProgram result(glCreateProgram());
+  const GLuint program = result.get();
   glAttachShader(program, vertex.get());
   glAttachShader(program, fragment.get());
   glBindAttribLocation(program, kPosition, "a_position");
@@ -89,10 +98,26 @@ std::optional<DrawProgram> DrawProgram::create(std::string& error) {
   glDetachShader(program, fragment.get());
   if (linked != GL_TRUE) {
     error = "OpenGL program: " + info_log(program, true);
-    return std::nullopt;
+    return {};
   }
-  result.projection = glGetUniformLocation(program, "u_projection");
-  result.texture = glGetUniformLocation(program, "u_texture");
+  return result;
+}
+
+}  // namespace
+
+std::optional<DrawProgram> DrawProgram::create(std::string& error) {
+  const GlShader vertex = compile(GL_VERTEX_SHADER, kVertexShader, error);
+  if (!vertex) return std::nullopt;
+
+  DrawProgram result;
+  result.program = link(vertex, kFragmentShader, error);
+  if (!result.program) return std::nullopt;
+  result.image_program = link(vertex, kImageFragmentShader, error);
+  if (!result.image_program) return std::nullopt;
+  result.projection = glGetUniformLocation(result.program.get(), "u_projection");
+  result.texture = glGetUniformLocation(result.program.get(), "u_texture");
+  result.image_projection = glGetUniformLocation(result.image_program.get(), "u_projection");
+  result.image_texture = glGetUniformLocation(result.image_program.get(), "u_texture");
 
   GLuint name = 0;
   glGenVertexArrays(1, &name);

@@ -7,7 +7,7 @@
 
 namespace ondalink::render {
 
-// The shader program and vertex layout that draw ImGui's triangles, as expanded
+// The shader programs and vertex layout that draw ImGui's triangles, as expanded
 // ImDrawVert triples in one stream buffer.
 struct DrawProgram {
   GlProgram program;
@@ -15,6 +15,10 @@ struct DrawProgram {
   GlBuffer vertices;
   GLint projection = -1;
   GLint texture = -1;
+  // Opaque images: the texels alone.
+  GlProgram image_program;
+  GLint image_projection = -1;
+  GLint image_texture = -1;
 
   // Null and `error` filled when the shaders do not compile or link.
   static std::optional<DrawProgram> create(std::string& error);
