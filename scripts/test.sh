@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Ondalink with its tests and runs the whole suite:
 # once in an optimised build, once under AddressSanitizer and UndefinedBehaviorSanitizer,
-# with bounded libFuzzer runs of the CI-V frame decoding and the rigctld line protocol in between.
+# with bounded libFuzzer runs of every parser of outside input in between (scripts/fuzz.sh runs them longer).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -13,7 +13,7 @@ cmake -S "$root" -B "$root/out/test" -G Ninja -DONDALINK_WERROR=ON >/dev/null
 cmake --build "$root/out/test" -j "$jobs"
 ctest --test-dir "$root/out/test" --output-on-failure -j "$jobs"
 
-echo "== fuzzing the CI-V frame decoding and the rigctld line protocol (bounded)"
+echo "== fuzzing every parser of outside input (bounded, about a minute in all)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/out/fuzz" -G Ninja -DONDALINK_FUZZ=ON -DONDALINK_WERROR=ON >/dev/null
 cmake --build "$root/out/fuzz"
 mkdir -p "$root/out/fuzz/crashes"
@@ -25,13 +25,18 @@ fuzz() {
   shift 3
   mkdir "$corpora/$name"
   cp "$seeds"/* "$corpora/$name"/
-  "$fuzzer" -max_total_time="${ONDALINK_FUZZ_SECONDS:-20}" -artifact_prefix="$root/out/fuzz/crashes/" "$@" \
+  "$fuzzer" -max_total_time="${ONDALINK_FUZZ_SECONDS:-8}" -artifact_prefix="$root/out/fuzz/crashes/" "$@" \
     "$corpora/$name" > "$root/out/fuzz/$name.log" 2>&1 \
     || { tail -n 40 "$root/out/fuzz/$name.log"; echo "fuzzing found a failure: $root/out/fuzz/crashes/"; exit 1; }
   echo "$name: $(tail -n 1 "$root/out/fuzz/$name.log")"
 }
 fuzz civ "$root/out/fuzz/tests/comm/fuzz/civ_frame_fuzzer" "$root/tests/comm/fuzz/seeds"
+fuzz sweep "$root/out/fuzz/tests/comm/fuzz/sweep_fuzzer" "$root/tests/comm/fuzz/sweep_seeds" -max_len=4096
 fuzz rigctl "$root/out/fuzz/tests/net/rigctl/fuzz/rigctl_line_fuzzer" "$root/tests/net/rigctl/fuzz/seeds" -max_len=2048
+for name in schedule_text memories_backup settings_backup schedule_backup; do
+  fuzz "$name" "$root/out/fuzz/tests/database/fuzz/${name}_fuzzer" "$root/tests/database/fuzz/seeds/$name"
+done
+fuzz settings_value "$root/out/fuzz/tests/gui/app/state/fuzz/settings_value_fuzzer" "$root/tests/gui/app/state/fuzz/seeds"
 
 echo "== sanitizer build (ASan + UBSan)"
 cmake -S "$root" -B "$root/out/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDALINK_WERROR=ON \

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ondalink::fuzz {
+
+// What every backup reader relies on, checked on any text: the records follow each other
+// and cover the text, each ended by LF or CR LF but the last; a record's fields come back
+// the same once escaped and joined, and the joined record is one record.
+void check_csv_structure(std::string_view text);
+
+// The fields of each record after the header, as the readers take them; nothing when a
+// reader must refuse the text (not UTF-8, or a quote left open).
+std::optional<std::vector<std::vector<std::string>>> backup_records(std::string_view text);
+
+// The field, or "" past the last one.
+std::string_view field_or_empty(const std::vector<std::string>& fields, std::size_t index);
+
+}  // namespace ondalink::fuzz
