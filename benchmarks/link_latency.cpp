@@ -1,6 +1,7 @@
 // How long a command takes from the interface's send to the radio's end of the
-// line, how long an unkey takes while the operator turns the wheel 60 times a
-// second, and how much CPU the link worker uses while connected and idle.
+// line (also while the radio streams its spectrum scope, 10 sweeps a second), how
+// long an unkey takes while the operator turns the wheel 60 times a second, and
+// how much CPU the link worker uses while connected and idle.
 //
 //   link_latency [commands] [idle-seconds] [unkeys]
 //
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "comm/civ_codec.hpp"
@@ -64,9 +66,11 @@ Link connect_to(const std::string& device) {
   return link;
 }
 
-std::unique_ptr<sim::SimServer> start_sim() {
+std::unique_ptr<sim::SimServer> start_sim(unsigned scope_hz = 0) {
   std::string error;
-  auto sim = sim::SimServer::start({}, error);
+  sim::SimServer::Options options;
+  if (scope_hz) options.scope_hz = scope_hz;
+  auto sim = sim::SimServer::start(options, error);
   if (!sim) {
     std::fprintf(stderr, "no pseudo-terminal: %s\n", error.c_str());
     std::exit(1);
@@ -74,9 +78,11 @@ std::unique_ptr<sim::SimServer> start_sim() {
   return sim;
 }
 
-void measure_latency(int count) {
-  const auto sim = start_sim();
+// `scope_hz`: the radio streams that many sweeps a second meanwhile (none for 0).
+void measure_latency(int count, unsigned scope_hz) {
+  const auto sim = start_sim(scope_hz);
   Link link = connect_to(sim->device_path());
+  if (scope_hz) link.commands.send(cmd::SetScopeOutput{true});
   std::this_thread::sleep_for(300ms);
 
   std::mt19937 random(7);
@@ -100,7 +106,11 @@ void measure_latency(int count) {
     }
   }
   link.stop->store(true);
-  bench::print_percentiles("command latency, commands", latencies);
+  std::size_t sweeps = 0;
+  while (auto event = link.events.try_receive()) sweeps += std::holds_alternative<evt::Sweep>(*event);
+  bench::print_percentiles(scope_hz ? "command latency while the scope streams, commands" : "command latency, commands",
+                           latencies);
+  if (scope_hz) std::printf("  whole sweeps received meanwhile: %zu\n", sweeps);
 }
 
 void measure_unkey_under_stream(int count) {
@@ -196,7 +206,8 @@ int main(int argc, char** argv) {
   const int commands = argc > 1 ? std::atoi(argv[1]) : 300;
   const int idle_seconds = argc > 2 ? std::atoi(argv[2]) : 20;
   const int unkeys = argc > 3 ? std::atoi(argv[3]) : 200;
-  measure_latency(commands);
+  measure_latency(commands, 0);
+  measure_latency(commands, 10);
   measure_unkey_under_stream(unkeys);
   measure_idle_cpu(idle_seconds);
 }

@@ -6,6 +6,8 @@
 #   ours, parked    Ondalink with the pointer off its window
 #   ours, digits    Ondalink with the pointer resting on the VFO frequency digits,
 #                   where an operator tunes (the step digit blinks there)
+#   ours, scope     Ondalink with its "Spectre & Cascade" window open, the radio
+#                   streaming 10 sweeps a second (ondalink-sim --scope-hz 10)
 #   flrig           flrig's IC-7300 driver on the same kind of virtual radio
 # and the three are measured RUNS times. For each run it prints the CPU used (share
 # of one core) by the whole process and, for Ondalink, by each kind of thread;
@@ -36,7 +38,10 @@ readonly settle_seconds=5
 readonly deadline_seconds=30
 readonly ptt_off="FE FE 94 E0 1C 00 00 FD"  # the last command of Ondalink's opening sequence
 readonly s_meter_poll="FE FE 94 E0 15 02 FD"
-readonly cases=("ours, parked" "ours, digits" "flrig")
+readonly cases=("ours, parked" "ours, digits" "ours, scope" "flrig")
+# The "Spectre" button of the status bar, and the frame that turns the radio's sweeps on.
+readonly scope_x=626 scope_y=18
+readonly scope_output_on="FE FE 94 E0 27 11 01 FD"
 
 fail() { echo "compare_peers: $*" >&2; exit 1; }
 note() { echo "compare_peers: $*" >&2; }
@@ -120,12 +125,13 @@ has_device() { grep -q '^/' "$case_dir/sim.out" 2>/dev/null; }
 radio_frames() { grep -c ' ms <' "$case_dir/sim.log" || true; }
 s_meter_polls() { grep -c " ms < $s_meter_poll\$" "$case_dir/sim.log" || true; }
 ours_connected() { grep -q " ms < $ptt_off\$" "$case_dir/sim.log"; }
+scope_streaming() { grep -q " ms < $scope_output_on\$" "$case_dir/sim.log"; }
 flrig_polling() { [ "$(s_meter_polls)" -ge 3 ]; }
 flrig_window_is_viewable() { xwininfo -display "$display" -name "$flrig_title" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 move_pointer() { DISPLAY="$display" xdotool mousemove "$1" "$2"; }
 
 start_radio() {
-  "$sim" --log --band-noise </dev/null >"$case_dir/sim.out" 2>"$case_dir/sim.log" &
+  "$sim" --log --band-noise "$@" </dev/null >"$case_dir/sim.out" 2>"$case_dir/sim.log" &
   sim_pid=$!
   wait_until has_device || fail "ondalink-sim gave no device: $(cat "$case_dir/sim.log")"
   device=$(head -n1 "$case_dir/sim.out")
@@ -258,7 +264,7 @@ for run in $(seq 1 "$runs"); do
     name=${cases[$index]}
     case_dir=$scratch/run$run-case$index
     mkdir "$case_dir"
-    start_radio
+    if [ "$name" = "ours, scope" ]; then start_radio --scope-hz 10; else start_radio; fi
     case $name in
       "ours, parked")
         start_ours
@@ -269,6 +275,14 @@ for run in $(seq 1 "$runs"); do
       "ours, digits")
         start_ours
         move_pointer "$digits_x" "$digits_y"
+        measure "$run" "$name"
+        stop_ours
+        ;;
+      "ours, scope")
+        start_ours
+        DISPLAY="$display" "$click" "$scope_x" "$scope_y" || fail "could not click"
+        wait_until scope_streaming || fail "the scope was not turned on; stderr: $(cat "$case_dir/stderr")"
+        move_pointer "$parked_x" "$parked_y"
         measure "$run" "$name"
         stop_ours
         ;;

@@ -377,3 +377,39 @@ TEST(LinkWorkerScope, SweepsArriveWholeWhileCommandsStillGoOutAndStopWithTheOutp
 
 }  // namespace
 }  // namespace ondalink
+
+namespace ondalink {
+namespace {
+
+TEST(LinkWorkerFaults, AFaultyLineLosesFramesButNeitherTheLinkNorTheSweepsWholeness) {
+  sim::SimServer::Options options;
+  // A sweep is some 600 bytes: at 0.2 % a byte, about a third of them come through whole.
+  options.fault_rate = 0.002;
+  options.fault_seed = 3;
+  SimLink link(options);
+  link.send(cmd::SetScopeOutput{true});
+  link.send(cmd::SetScopeOutput{true});  // in case the first is lost on the way
+  std::this_thread::sleep_for(2s);
+  for (int i = 0; i < 5; ++i) link.send(cmd::SetFrequency{7'100'000});
+  EXPECT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().tuned_hz() == 7'100'000; }))
+      << link.radio().fault_summary();
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(link.worker_finished());
+
+  std::size_t sweeps = 0;
+  for (const RadioEvent& event : link.events()) {
+    if (const auto* sweep = std::get_if<evt::Sweep>(&event)) {
+      ++sweeps;
+      EXPECT_EQ(sweep->sweep.points.size(), kSweepPoints);
+      EXPECT_LE(*std::max_element(sweep->sweep.points.begin(), sweep->sweep.points.end()), kSweepMaxValue);
+    }
+    if (const auto* hz = std::get_if<evt::Frequency>(&event)) {
+      EXPECT_GE(hz->hz, 30'000u);
+      EXPECT_LE(hz->hz, 74'800'000u);
+    }
+  }
+  EXPECT_GT(sweeps, 5u) << link.radio().fault_summary();
+}
+
+}  // namespace
+}  // namespace ondalink

@@ -30,7 +30,7 @@ void on_signal(int) { g_stop = 1; }
 void usage(std::FILE* out) {
   std::fprintf(out,
                "usage: ondalink-sim [--log] [--echo] [--band-noise] [--baud N] [--link PATH]\n"
-               "                    [--scope-hz N] [--schedule FILE]\n"
+               "                    [--scope-hz N] [--schedule FILE] [--faults RATE] [--seed N]\n"
                "  --log         print every frame received, with its time, on standard error\n"
                "  --echo        repeat every received frame, like the radio's CI-V USB Echo Back\n"
                "  --band-noise  a busy band: the S-meter moves at almost every reading, between S5\n"
@@ -43,6 +43,11 @@ void usage(std::FILE* out) {
                "  --scope-hz N  spectrum-scope sweeps a second while its CI-V output is on (15)\n"
                "  --schedule FILE  a schedule file (EiBi CSV): its broadcasts on the air now are the\n"
                "                scope's signals (fixed test signals by default)\n"
+               "  --faults RATE a faulty line: each frame or byte meets a fault with this chance (0 to\n"
+               "                1, e.g. 0.01): frames dropped, doubled, late by up to 200 ms, refused\n"
+               "                (FA), after a collision (FC) or garbage; bytes dropped, flipped, doubled.\n"
+               "                What it did is printed on standard error at the end\n"
+               "  --seed N      the faults' random seed, to play a run again (1)\n"
                "commands on standard input:\n"
                "  f HZ | m MODE [FILTER] | ptt on|off   the front panel; reported unasked\n"
                "  transceive on|off                     CI-V Transceive: reports of the front panel or none\n"
@@ -142,6 +147,21 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.scope_hz = static_cast<unsigned>(hz);
+    } else if (std::strcmp(argv[i], "--faults") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      const double rate = std::strtod(argv[++i], &end);
+      if (*end != '\0' || !(rate >= 0.0 && rate <= 1.0)) {
+        usage(stderr);
+        return 2;
+      }
+      options.fault_rate = rate;
+    } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      options.fault_seed = std::strtoull(argv[++i], &end, 10);
+      if (*end != '\0') {
+        usage(stderr);
+        return 2;
+      }
     } else if (std::strcmp(argv[i], "--schedule") == 0 && i + 1 < argc) {
       std::string error;
       auto carriers = ondalink::sim::ScheduleCarriers::load(argv[++i], error);
@@ -171,6 +191,15 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\n", server->device_path().c_str());
   std::fflush(stdout);
+
+  // What the faulty line did, however the simulator ends.
+  struct FaultReport {
+    const ondalink::sim::SimServer& server;
+    bool faulty;
+    ~FaultReport() {
+      if (faulty) std::fprintf(stderr, "faults: %s\n", server.fault_summary().c_str());
+    }
+  } report{*server, options.fault_rate > 0.0};
 
   bool input_open = true;
   std::string pending;

@@ -38,7 +38,10 @@ std::unique_ptr<SimServer> SimServer::start(const Options& options, std::string&
 }
 
 SimServer::SimServer(PseudoTerminal terminal, const Options& options)
-    : terminal_(std::move(terminal)), options_(options), device_path_(terminal_.device_path()) {
+    : terminal_(std::move(terminal)),
+      options_(options),
+      device_path_(terminal_.device_path()),
+      faults_(options.fault_rate, options.fault_seed) {
   radio_.set_band_noise(options.band_noise);
   thread_ = std::thread([this] { serve(); });
 }
@@ -66,9 +69,15 @@ void SimServer::serve() {
     }
     const std::size_t count = terminal_.read(buffer, std::chrono::milliseconds(5));
     std::lock_guard lock(mutex_);
-    stream_scope_locked(std::chrono::steady_clock::now());
+    const auto now = std::chrono::steady_clock::now();
+    stream_scope_locked(now);
+    if (faults_.active()) terminal_.write(faults_.take_due(now));
     if (count == 0) continue;
-    assembler_.append(std::span(buffer.data(), count));
+    if (faults_.active()) {
+      assembler_.append(faults_.receive(std::span(buffer.data(), count)));
+    } else {
+      assembler_.append(std::span(buffer.data(), count));
+    }
     while (auto frame = assembler_.next_frame()) answer_locked(*frame, std::chrono::steady_clock::now());
   }
 }
@@ -88,7 +97,7 @@ void SimServer::answer_locked(const Bytes& frame, std::chrono::steady_clock::tim
     return;
   }
   log_locked(received_.back(), {});
-  if (options_.echo) terminal_.write(frame);
+  if (options_.echo) write_out_locked(frame);
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(when - started_);
   send_locked(radio_.answer(frame, static_cast<std::uint64_t>(elapsed.count())));
 }
@@ -147,7 +156,30 @@ bool SimServer::speed_matches_locked() const {
 void SimServer::send_locked(const std::vector<Bytes>& frames) {
   if (silent_) return;
   const bool garbled = !speed_matches_locked();
-  for (const Bytes& frame : frames) terminal_.write(garbled ? noise_.burst() : frame);
+  if (garbled) {
+    for (std::size_t i = 0; i < frames.size(); ++i) terminal_.write(noise_.burst());
+    return;
+  }
+  if (!faults_.active()) {
+    for (const Bytes& frame : frames) terminal_.write(frame);
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  faults_.send(frames, now);
+  terminal_.write(faults_.take_due(now));
+}
+
+void SimServer::write_out_locked(std::span<const std::uint8_t> bytes) {
+  if (!faults_.active()) {
+    terminal_.write(bytes);
+    return;
+  }
+  send_locked({Bytes(bytes.begin(), bytes.end())});
+}
+
+std::string SimServer::fault_summary() const {
+  std::lock_guard lock(mutex_);
+  return faults_.summary();
 }
 
 void SimServer::log_locked(const Received& received, const std::string& note) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "comm/frame_assembler.hpp"
+#include "faulty_line.hpp"
 #include "line_noise.hpp"
 #include "pseudo_terminal.hpp"
 #include "sim_radio.hpp"
@@ -31,6 +32,8 @@ class SimServer {
     // The scope's signals at a UTC time (seconds since 1970), asked again every minute;
     // fixed test carriers when empty.
     std::function<std::vector<SimScope::Carrier>(std::int64_t)> carriers_at;
+    double fault_rate = 0.0;       // see FaultyLine; 0 for a perfect line
+    std::uint64_t fault_seed = 1;
   };
   struct Received {
     std::chrono::steady_clock::time_point when;
@@ -74,6 +77,8 @@ class SimServer {
   std::vector<Received> received() const;
   void clear_received();
   SimRadio radio() const;
+  // What the faulty line has done so far.
+  std::string fault_summary() const;
 
  private:
   SimServer(PseudoTerminal terminal, const Options& options);
@@ -85,6 +90,8 @@ class SimServer {
   // Sends the scope's next sweep when it is due.
   void stream_scope_locked(std::chrono::steady_clock::time_point now);
   void log_locked(const Received& received, const std::string& note);
+  // Writes what the faulty line lets through now (everything, on a perfect line).
+  void write_out_locked(std::span<const std::uint8_t> bytes);
 
   PseudoTerminal terminal_;
   Options options_;
@@ -95,6 +102,7 @@ class SimServer {
   std::vector<Received> received_;
   civ::FrameAssembler assembler_;
   LineNoise noise_;
+  FaultyLine faults_;
   bool silent_ = false;
   std::chrono::steady_clock::time_point next_sweep_{};
   std::chrono::steady_clock::time_point carriers_due_{};
