@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Ondalink needs to build, run and test.
-# Usage: scripts/setup.sh [run|test|dev]   (default: run)
+# Usage: scripts/setup.sh [run|test|package|dev]   (default: run)
 # Only missing packages are installed; a second call does nothing.
 set -euo pipefail
 
@@ -12,21 +12,26 @@ build_packages=(
   libsqlite3-dev libserialport-dev libcurl4-openssl-dev
   libfontconfig-dev libfreetype-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-symbola
+  librsvg2-bin
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libxtst-dev
   clang libclang-rt-14-dev
   libhamlib-utils
+  desktop-file-utils
 )
+# What CPack's Debian generator calls to build the .deb and find its library dependencies.
+package_packages=(dpkg-dev file)
 dev_packages=(imagemagick x11-utils x11-xserver-utils xdotool)
 
 packages=("${build_packages[@]}")
 case "$purpose" in
   run) ;;
-  test) packages+=("${test_packages[@]}") ;;
-  dev) packages+=("${test_packages[@]}" "${dev_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|dev]" >&2; exit 2 ;;
+  test) packages+=("${test_packages[@]}" "${package_packages[@]}") ;;
+  package) packages+=("${package_packages[@]}") ;;
+  dev) packages+=("${test_packages[@]}" "${package_packages[@]}" "${dev_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|package|dev]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,3 +1,3 @@
-#include "main/window_shell.hpp"
+#include "main/program.hpp"
 
-int main() { return ondalink::run_window_shell(); }
+int main(int argc, char** argv) { return ondalink::run_program(argc, argv); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <GLFW/glfw3.h>
@@ -19,6 +20,7 @@
 #include "gui/render/presenter.hpp"
 #include "gui/scope/spectrum_history.hpp"
 #include "gui/scope/spectrum_picture.hpp"
+#include "main/app_files.hpp"
 #include "main/display_metrics.hpp"
 #include "main/frame_pacer.hpp"
 #include "main/frame_stats.hpp"
@@ -79,7 +81,7 @@ void wait_for_events(const FramePacer::WaitPlan& plan) {
 
 }  // namespace
 
-int run_window_shell() {
+int run_window_shell(const ShellStart& start) {
   // Mesa's software rasteriser hands every flush to worker threads; for the few
   // thousand pixels a frame redraws, waking them costs more than it saves. An
   // operator's own setting wins.
@@ -92,6 +94,9 @@ int run_window_shell() {
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   // Shown only once its minimum size is set, so the window manager never sees it without one.
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  // The desktop matches the window to ondalink.desktop, and so to its icon, by this class.
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, "ondalink");
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "ondalink");
   const std::string title(kWindowTitle);
   GLFWwindow* window = glfwCreateWindow(kInitialWidth, kInitialHeight, title.c_str(), nullptr, nullptr);
   if (!window) {
@@ -143,7 +148,11 @@ int run_window_shell() {
   int exit_status = 0;
   {
     WindowInput input(window);
-    App app(AppServices{std::make_shared<SystemClock>(), repaint});
+    AppServices services{std::make_shared<SystemClock>(), repaint};
+    place_database(services, start.data_directory);
+    services.start_notice = start.notice;
+    App app(std::move(services));
+    place_backups(app, start.data_directory);
     ui::View view{&fonts, nullptr};
     // The scope's pictures go before the renderer and the context.
     GlScopeImage spectrum_picture(static_cast<int>(scope::kPictureWidth), static_cast<int>(scope::kPictureHeight),

@@ -12,6 +12,7 @@ namespace ondalink {
 App::App(AppServices services) : services_(std::move(services)) {
   // Built in this order: serial ports, database and memories, settings, the
   // schedule lists, the help text; then the fields that start fresh.
+  if (!services_.start_notice.empty()) status_text = services_.start_notice;
   if (auto ports = services_.list_ports()) available_ports = std::move(*ports);
   memories = db::init_database(database());
   const auto stored = db::read_settings(database());
@@ -143,8 +144,8 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
             r.baud_rate = e.baud_rate;
             status_text = speed_found_text(e.baud_rate);
           },
-          [&](const auto& polled) {
           [&](const evt::Sweep& e) { take_sweep(e.sweep); },
+          [&](const auto& polled) {
             if (drop_polled) return;
             using E = std::decay_t<decltype(polled)>;
             if constexpr (std::is_same_v<E, evt::Frequency>) {
@@ -187,11 +188,11 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
               r.usb_rx_level = polled.value;
             } else if constexpr (std::is_same_v<E, evt::UsbTxLevel>) {
               r.usb_tx_level = polled.value;
-            }
             } else if constexpr (std::is_same_v<E, evt::ScopeRef>) {
               scope_ref_half_db = polled.half_db;
             } else if constexpr (std::is_same_v<E, evt::ScopeSpeed>) {
               scope_speed = polled.speed;
+            }
           },
       },
       event);
@@ -245,8 +246,8 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
   follow_transmit_time();
   show_com_window = false;
   send_opening_sequence();
-  return std::nullopt;
   follow_scope_window();
+  return std::nullopt;
 }
 
 std::shared_ptr<const LineCounters> App::line_counters() const {
@@ -319,12 +320,12 @@ void App::send_opening_sequence() {
 void App::disconnect() {
   reconnect_at_.reset();
   if ((radio.ptt_active || space_keyed_) && command_tx) command_tx->send(cmd::SetPtt{false});
-  if (command_tx) command_tx->send(cmd::Disconnect{});
   // The radio keeps streaming its sweeps to whoever listens unless told otherwise.
   if (scope_output_on_ && command_tx) command_tx->send(cmd::SetScopeOutput{false});
   scope_output_on_ = false;
   spectrum.clear();
   last_sweep_at_.reset();
+  if (command_tx) command_tx->send(cmd::Disconnect{});
   stop_flag->store(true);
   radio.connected = false;
   // A later connection must never key the transmitter by itself.
@@ -381,8 +382,8 @@ bool App::search_station_on_web(std::string_view name, std::uint64_t hz) {
 void App::end_frame() {
   // Several status texts may wait: each gets a frame of its own.
   if (status_waiting()) request_repaint();
-  // The UTC clock and the on-air marks change with the minute, link or no link.
   follow_scope_window();
+  // The UTC clock and the on-air marks change with the minute, link or no link.
   const std::int64_t to_next_minute = 60 - frame_utc_.seconds % 60;
   services_.repaint->request_at(now() + std::chrono::seconds(to_next_minute));
 

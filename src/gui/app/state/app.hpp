@@ -66,6 +66,8 @@ struct AppServices {
   // Whether other station programs may reach the radio over the network as the
   // settings say; off in tests that have no use for a listening socket.
   bool share_radio = true;
+  // The first status text in place of kInitialStatusText, when not empty.
+  std::string start_notice{};
 };
 
 enum class SideTab : std::uint8_t { Bands, Memories, Eibi };
@@ -118,9 +120,9 @@ class App {
   bool show_memory_window = false;
   bool show_csv_window = false;
   bool show_gains_window = false;
+  bool show_scope_window = false;
 
   // --- pointer ---
-  bool show_scope_window = false;
   bool over_frequency_display = false;
 
   // --- tuning knob ---
@@ -147,8 +149,6 @@ class App {
   // The outcome of the last backup operation, with its time: "Mémoires exportées ! (14:02:11)".
   std::string csv_status = "En attente...";
 
-  // --- mini-wiki window (wiki_window) ---
-
   // --- spectrum scope window (scope_window) ---
   // The radio's sweeps while the window is open: nothing is kept while it is closed.
   scope::SpectrumHistory spectrum;
@@ -156,6 +156,8 @@ class App {
   std::optional<std::uint8_t> scope_speed;
   // The broadcasts of the schedule on the air now within the scope's span, by frequency.
   std::vector<EibiEntry> scope_stations;
+
+  // --- mini-wiki window (wiki_window) ---
 
   // Frame steps 1 to 3: reads the UTC clock, then takes the messages of the other
   // threads (take_messages). Returns the UTC time of the frame.
@@ -271,8 +273,6 @@ class App {
   // The port actually listened on (the system's pick for port 0); 0 when not listening.
   std::uint16_t sharing_port() const;
 
-  // --- memory manager actions ---
-  // Each writes at once and reloads the memories; a failure keeps the form and says why.
   // --- spectrum scope actions ---
   // Each sends its setting to the radio at once; the sweeps that follow show it.
   void set_scope_half_span(std::uint32_t half_span_hz);
@@ -287,6 +287,8 @@ class App {
   // and a sweep came less than kSweepStaleAfter ago.
   bool scope_live() const;
 
+  // --- memory manager actions ---
+  // Each writes at once and reloads the memories; a failure keeps the form and says why.
   bool memory_form_valid() const;
   void save_memory_form();
   void delete_memory(std::int32_t id);
@@ -358,14 +360,14 @@ class App {
   // When a retry is due: the same port, or the same USB device under another name.
   void retry_connection();
   bool save_settings(int busy_timeout_ms);
-  // Carries out what network clients asked for, then shows them the result.
-  void serve_clients();
   // Turns the radio's sweeps on while the scope window is open on a live link, and off otherwise.
   void follow_scope_window();
   void take_sweep(const ScopeSweep& sweep);
   // The schedule rows of the span shown, read again when the span leaves those read;
   // which are on the air, again when the span moves or the minute changes.
   void refresh_scope_stations(bool moved);
+  // Carries out what network clients asked for, then shows them the result.
+  void serve_clients();
   void carry_out(const ClientRequest& request);
 
   AppServices services_;
@@ -389,8 +391,6 @@ class App {
   std::shared_ptr<SharedRadio> shared_radio_;
   std::unique_ptr<RadioSharing> sharing_;
   std::string shown_sharing_status_;
-};
-
   bool scope_output_on_ = false;  // the radio was told to stream its sweeps
   std::optional<SteadyTime> last_sweep_at_;
   // The frequencies the scope's schedule rows were read for, all of them with their hours.
@@ -398,4 +398,6 @@ class App {
   std::uint64_t scope_rows_high_ = 0;
   std::vector<EibiEntry> scope_rows_;
   std::int64_t scope_stations_minute_ = -1;
+};
+
 }  // namespace ondalink

@@ -1,0 +1,56 @@
+// The application with its files in a data directory: the database, the help
+// text and the default CSV backups all go there.
+#include "main/app_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include "gui/app/state/app_fixture.hpp"
+
+namespace ondalink {
+namespace {
+
+using test_support::AppEnvironment;
+
+TEST(AppFiles, TheDatabaseHelpTextAndBackupsLiveInTheDataDirectory) {
+  AppEnvironment environment;
+  const std::filesystem::path data = environment.directory() / "data";
+  std::filesystem::create_directories(data);
+  AppServices services = environment.services();
+  place_database(services, data);
+  services.start_notice = "Prêt (" + (data / "memories.db").string() + " actif)";
+
+  App app(std::move(services));
+  place_backups(app, data);
+
+  EXPECT_EQ(app.status_text, "Prêt (" + (data / "memories.db").string() + " actif)");
+  EXPECT_TRUE(std::filesystem::is_regular_file(data / "memories.db"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(data / "info.txt"));
+  app.export_settings_csv();
+  app.export_memories_csv();
+  app.export_eibi_csv();
+  for (const char* backup : {"settings_backup.csv", "memories_backup.csv", "eibi_backup.csv"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / backup)) << backup << ": " << app.csv_status;
+  }
+}
+
+TEST(AppFiles, WithoutADataDirectoryTheBackupsStayRelativeAndAbsolutePathsAreKept) {
+  AppEnvironment environment;
+  App app(environment.services());
+  EXPECT_EQ(app.status_text, kInitialStatusText);
+  const std::string relative = app.settings_csv_path;
+  place_backups(app, "");
+  EXPECT_EQ(app.settings_csv_path, relative);
+  EXPECT_TRUE(std::filesystem::path(relative).is_relative());
+
+  app.memories_csv_path = "/srv/backups/mine.csv";
+  place_backups(app, "/var/lib/ondalink");
+  EXPECT_EQ(app.memories_csv_path, "/srv/backups/mine.csv");
+  EXPECT_EQ(app.settings_csv_path, "/var/lib/ondalink/" + relative);
+
+  AppServices services = environment.services();
+  place_database(services, "");
+  EXPECT_EQ(services.database, "memories.db");
+}
+
+}  // namespace
+}  // namespace ondalink
