@@ -35,6 +35,7 @@ void LinkWorker::run() {
     }
     if (!take_commands()) return;
     if (!read_replies()) return;
+    if (!repeat_unkey_if_needed()) return;
     if (!watch_silence(Clock::now())) return;
     write_due_polls(Clock::now());
     // Raised on this thread (by a callback) or just now: no wake-up would tell.
@@ -80,7 +81,15 @@ bool LinkWorker::write_command(const RadioCommand& command) {
   if (const auto frame = civ::command_frame(command, last_filter_)) write(*frame);
   if (const auto* mode = std::get_if<cmd::SetMode>(&command)) last_filter_ = mode->filter;
   if (const auto* data = std::get_if<cmd::SetDataMode>(&command)) remembered_data_ = data->on;
-  if (const auto* ptt = std::get_if<cmd::SetPtt>(&command)) transmitting_ = ptt->on;
+  if (const auto* ptt = std::get_if<cmd::SetPtt>(&command)) {
+    transmitting_ = ptt->on;
+    if (ptt->on) {
+      unkey_watch_until_.reset();
+      unkey_again_ = false;
+    } else {
+      unkey_watch_until_ = Clock::now() + kUnkeyWatch;
+    }
+  }
   // Commands arriving meanwhile only end a wait early; they wait for the pause's end.
   const auto line_free = Clock::now() + timing_.after_command;
   while (Clock::now() < line_free) wakeup_->wait_until(line_free);
@@ -173,6 +182,18 @@ bool LinkWorker::read_replies() {
   return true;
 }
 
+bool LinkWorker::repeat_unkey_if_needed() {
+  if (!unkey_again_) return true;
+  unkey_again_ = false;
+  counters_->unkeys_repeated.fetch_add(1, std::memory_order_relaxed);
+  // Written as the interface's unkey is, but without starting a new watch: past
+  // the first one, a transmitting radio is left to the operator.
+  const auto watch = unkey_watch_until_;
+  const bool written = write_command(cmd::SetPtt{false});
+  unkey_watch_until_ = watch;
+  return written;
+}
+
 bool LinkWorker::watch_silence(Clock::time_point now) {
   if (silent_ || now - last_valid_frame_ < timing_.silence_after) return true;
   silent_ = true;
@@ -242,7 +263,10 @@ bool LinkWorker::decode_frames() {
     }
     auto event = civ::parse_frame(*frame, remembered_data_);
     if (!event) continue;
-    if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) transmitting_ = transmitting->on;
+    if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) {
+      transmitting_ = transmitting->on;
+      if (transmitting->on && unkey_watch_until_ && Clock::now() < *unkey_watch_until_) unkey_again_ = true;
+    }
     io_.events.send(std::move(*event));
     any = true;
   }

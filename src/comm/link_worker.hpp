@@ -43,7 +43,13 @@ struct LineCounters {
   std::atomic<std::uint64_t> foreign{0};      // between other stations of the bus
   std::atomic<std::uint64_t> collisions{0};   // the radio's jam code (FC)
   std::atomic<std::uint64_t> refusals{0};     // NAK (FA): the radio refused a command
+  std::atomic<std::uint64_t> unkeys_repeated{0};  // the radio still transmitted after an unkey
 };
+
+// For this long after an unkey, a radio that still says it transmits is sent the
+// unkey again: a frame lost on a noisy line must not leave the transmitter keyed.
+// Past it, a transmitting radio is the operator's doing (the microphone's PTT).
+inline constexpr std::chrono::milliseconds kUnkeyWatch{1000};
 
 // Pacing of the link, as the IC-7300 wants it.
 struct LinkTiming {
@@ -121,6 +127,8 @@ class LinkWorker {
   // After a silence: the other speeds in turn, each with a transceiver-ID read.
   // Stops early for an unkey waiting to go out. False when the line was lost.
   bool find_speed();
+  // Sends the unkey again when the radio still transmitted after one.
+  bool repeat_unkey_if_needed();
   // Takes what the interface sent; true when a command (or the stop) waits.
   bool operator_waiting();
   void write(std::span<const std::uint8_t> bytes);
@@ -138,6 +146,8 @@ class LinkWorker {
   std::uint8_t last_filter_ = 1;
   bool remembered_data_ = false;
   bool transmitting_ = false;
+  std::optional<Clock::time_point> unkey_watch_until_;
+  bool unkey_again_ = false;  // the radio answered an unkey by transmitting still
   std::optional<Clock::time_point> replies_due_;
   std::shared_ptr<LineCounters> counters_ = std::make_shared<LineCounters>();
   Clock::time_point last_valid_frame_;

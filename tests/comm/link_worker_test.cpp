@@ -413,3 +413,37 @@ TEST(LinkWorkerFaults, AFaultyLineLosesFramesButNeitherTheLinkNorTheSweepsWholen
 
 }  // namespace
 }  // namespace ondalink
+
+namespace ondalink {
+namespace {
+
+TEST(LinkWorkerUnkey, AnUnkeyLostOnTheWayIsSentAgainWhileTheRadioStillTransmits) {
+  SimLink link;
+  link.send(cmd::SetPtt{true});
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().ptt(); }));
+  const Bytes unkey = test_support::command_bytes(cmd::SetPtt{false});
+  link.radio().lose_next(unkey);
+  const auto sent = std::chrono::steady_clock::now();
+  link.send(cmd::SetPtt{false});
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().ptt(); }));
+  // Found out at the next transmit-status reading, every 80 ms.
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 500ms);
+  EXPECT_EQ(count_of(link.frames(), unkey), 2u);
+  EXPECT_EQ(link.counters()->unkeys_repeated.load(), 1u);
+}
+
+TEST(LinkWorkerUnkey, ARadioKeyedLaterByItsOwnPttIsLeftAlone) {
+  SimLink link;
+  link.send(cmd::SetPtt{true});
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().ptt(); }));
+  link.send(cmd::SetPtt{false});
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().ptt(); }));
+  std::this_thread::sleep_for(kUnkeyWatch + 200ms);
+  link.radio().set_ptt(true);  // the operator's microphone
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(link.radio().radio().ptt());
+  EXPECT_EQ(count_of(link.frames(), test_support::command_bytes(cmd::SetPtt{false})), 1u);
+}
+
+}  // namespace
+}  // namespace ondalink

@@ -84,6 +84,11 @@ void SimServer::serve() {
 
 void SimServer::answer_locked(const Bytes& frame, std::chrono::steady_clock::time_point when) {
   received_.push_back({when, frame});
+  if (lose_next_ == frame) {
+    lose_next_.reset();
+    log_locked(received_.back(), "lost on the way");
+    return;
+  }
   if (silent_) {
     log_locked(received_.back(), "switched off");
     return;
@@ -220,6 +225,11 @@ void SimServer::set_transceive(bool on) {
 void SimServer::set_silent(bool silent) {
   std::lock_guard lock(mutex_);
   silent_ = silent;
+}
+
+void SimServer::lose_next(Bytes frame) {
+  std::lock_guard lock(mutex_);
+  lose_next_ = std::move(frame);
 }
 
 void SimServer::unplug() { unplug_requested_.store(true); }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,9 @@ class SimServer {
   // Switched off with the USB cable still in: the port stays, nothing comes back.
   // Received frames are still recorded and logged.
   void set_silent(bool silent);
+  // The next frame received equal to `frame` is lost on the way, as on a noisy
+  // line: recorded, but neither acted on nor answered.
+  void lose_next(Bytes frame);
   // Pulls the cable: the controller's end of the line goes dead.
   void unplug();
   // Pulls the cable and plugs it in again about 300 ms later: the line drops,
@@ -104,6 +108,7 @@ class SimServer {
   LineNoise noise_;
   FaultyLine faults_;
   bool silent_ = false;
+  std::optional<Bytes> lose_next_;
   std::chrono::steady_clock::time_point next_sweep_{};
   std::chrono::steady_clock::time_point carriers_due_{};
   std::uint64_t sweeps_sent_ = 0;
