@@ -386,7 +386,9 @@ TEST_F(ProgramWithVirtualRadio, TheScopeStreamsWhileOpenAndAClickOnAPeakTunes) {
   });
   EXPECT_TRUE(tuned) << hex_lines(commands_received(*first_radio_));
 
-  // Closed again, the scope stops the radio's stream.
+  // Closed again, the scope stops the radio's stream. (A second click within
+  // a frame of the first, at another place, is more than a hand can do.)
+  std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(click(kScopeButton, PointerButton::Left));
   EXPECT_TRUE(wait_for_command(*first_radio_, kScopeOutputOff));
   EXPECT_TRUE(poll_until(kDeadline, [&] { return !first_radio_->radio().scope().streaming(); }));
