@@ -115,6 +115,10 @@ while [ "$(date +%s)" -lt "$end" ]; do
   sleep 0.2
   elapsed=$(($(date +%s) - start))
   if [ "$elapsed" -ge 60 ] && [ -z "$rss_first_minute" ]; then rss_first_minute=$(rss_kb); fi
+  if [ "$elapsed" -ge "${next_sample:-0}" ]; then
+    rss_samples+=" $(rss_kb)"
+    next_sample=$((elapsed + 30))
+  fi
 done
 rss_last=$(rss_kb)
 [ -n "$rss_first_minute" ] || rss_first_minute=$rss_last
@@ -157,6 +161,7 @@ ok_db=$([ "$integrity" = ok ] && [ "$memories_after" = "$memories_before" ] && e
 
 echo "soak: $minutes min at a fault rate of $rate, $iteration rounds, $commands client commands, $keys keys"
 grep '^faults:' "$scratch/sim.log" | sed 's/^/  line: /' || true
+echo "  VmRSS every 30 s (kB):$rss_samples"
 printf '  %-52s %-28s %s\n' "check" "figure" "result"
 printf '  %-52s %-28s %s\n' "no crash or hang; exits with status 0" "exit status $status" "$(verdict "$ok_exit")"
 printf '  %-52s %-28s %s\n' "memory after the first minute grows < 1 MB" "$rss_first_minute -> $rss_last kB" "$(verdict "$ok_memory")"

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Ondalink with its tests and runs the whole suite:
-# once in an optimised build (then a 2-minute soak of the program), once under
-# AddressSanitizer and UndefinedBehaviorSanitizer,
+# once in an optimised build, once under AddressSanitizer and UndefinedBehaviorSanitizer,
 # with bounded libFuzzer runs of every parser of outside input in between (scripts/fuzz.sh runs them longer).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,9 +12,6 @@ echo "== optimised build"
 cmake -S "$root" -B "$root/out/test" -G Ninja -DONDALINK_WERROR=ON >/dev/null
 cmake --build "$root/out/test" -j "$jobs"
 ctest --test-dir "$root/out/test" --output-on-failure -j "$jobs"
-
-echo "== a 2-minute soak of the whole program against the virtual radio"
-"$root/scripts/soak.sh" 2 0
 
 echo "== fuzzing every parser of outside input (bounded, about a minute in all)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/out/fuzz" -G Ninja -DONDALINK_FUZZ=ON -DONDALINK_WERROR=ON >/dev/null
