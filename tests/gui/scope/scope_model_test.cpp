@@ -5,7 +5,7 @@
 
 #include "gui/scope/label_layout.hpp"
 #include "gui/scope/scope_geometry.hpp"
-#include "gui/scope/spectrum_history.hpp"
+#include "gui/scope/sweep_history.hpp"
 #include "gui/scope/waterfall_palette.hpp"
 
 namespace ondalink::scope {

@@ -27,7 +27,7 @@
 #include "gui/app/state/radio_sharing.hpp"
 #include "gui/app/state/radio_state.hpp"
 #include "gui/app/state/repaint_scheduler.hpp"
-#include "gui/scope/spectrum_history.hpp"
+#include "gui/scope/sweep_history.hpp"
 #include "gui/app/state/shown_summary.hpp"
 
 namespace ondalink {

@@ -12,7 +12,7 @@
 #include "gui/app/view/scope_image.hpp"
 #include "gui/scope/label_layout.hpp"
 #include "gui/scope/scope_geometry.hpp"
-#include "gui/scope/spectrum_picture.hpp"
+#include "gui/scope/trace_picture.hpp"
 #include "gui/scope/waterfall_palette.hpp"
 
 namespace ondalink::ui {

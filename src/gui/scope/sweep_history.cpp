@@ -1,4 +1,4 @@
-#include "gui/scope/spectrum_history.hpp"
+#include "gui/scope/sweep_history.hpp"
 
 #include <algorithm>
 
