@@ -188,7 +188,9 @@ Origin origin_of(std::span<const std::uint8_t> frame) {
   return Origin::Other;
 }
 
-bool is_refusal(std::span<const std::uint8_t> frame) { return frame.size() == 6 && frame[4] == 0xFA; }
+bool is_acknowledgment(std::span<const std::uint8_t> frame) { return frame.size() == 6 && frame[4] == kAck; }
+
+bool is_refusal(std::span<const std::uint8_t> frame) { return frame.size() == 6 && frame[4] == kNak; }
 
 bool is_transceiver_id(std::span<const std::uint8_t> frame) {
   return frame.size() >= 8 && frame[4] == 0x19 && frame[5] == 0x00;

@@ -83,6 +83,8 @@ enum class Origin : std::uint8_t {
 };
 Origin origin_of(std::span<const std::uint8_t> frame);
 
+// The radio's OK (FB): it carried out the last command.
+bool is_acknowledgment(std::span<const std::uint8_t> frame);
 // The radio's NAK (FA): it refused the last command.
 bool is_refusal(std::span<const std::uint8_t> frame);
 // The radio's answer to a transceiver-ID read (19 00).

@@ -42,6 +42,17 @@ void CommandQueue::push(RadioCommand command) {
   queue_.push_back(std::move(command));
 }
 
+bool CommandQueue::unkey_first() const { return !queue_.empty() && is_unkey(queue_.front()); }
+
+bool CommandQueue::supersedes(const RadioCommand& command) const {
+  if (!sets_a_value(command)) return false;
+  for (const RadioCommand& waiting : queue_) {
+    if (is_barrier(waiting)) return false;
+    if (waiting.index() == command.index()) return true;
+  }
+  return false;
+}
+
 std::optional<RadioCommand> CommandQueue::pop() {
   if (queue_.empty()) return std::nullopt;
   std::optional<RadioCommand> front(std::move(queue_.front()));

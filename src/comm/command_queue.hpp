@@ -20,6 +20,11 @@ class CommandQueue {
   std::optional<RadioCommand> pop();
   bool empty() const { return queue_.empty(); }
   std::size_t size() const { return queue_.size(); }
+  // Whether an unkey is the next to go out.
+  bool unkey_first() const;
+  // Whether a command waiting would replace `command`, had it still been waiting: one
+  // of the same kind, before anything that changes what it acts on.
+  bool supersedes(const RadioCommand& command) const;
 
  private:
   std::deque<RadioCommand> queue_;

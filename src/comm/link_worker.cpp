@@ -1,5 +1,7 @@
 #include "comm/link_worker.hpp"
 
+#include "comm/command_answers.hpp"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -17,6 +19,8 @@ constexpr std::chrono::milliseconds kPollGathering{2};
 // milliseconds, and with the usual poll plans the next poll comes sooner: its
 // wake-up reads them, and the worker never wakes just for a reply.
 constexpr std::chrono::milliseconds kReplyCollection{50};
+// How often the line is read while an answer is overdue.
+constexpr std::chrono::milliseconds kAnswerPoll{5};
 
 }  // namespace
 
@@ -75,14 +79,66 @@ void LinkWorker::finish() {
 }
 
 bool LinkWorker::write_command(const RadioCommand& command) {
+  for (int attempt = 1;; ++attempt) {
+    if (!write_once(command)) return false;
+    switch (await_answer(command, last_write_)) {
+      case Answer::LineLost: return false;
+      case Answer::Confirmed:
+      case Answer::NotAwaited: return true;
+      case Answer::UnkeyWaiting: {
+        auto unkey = queue_.pop();
+        if (!write_command(*unkey)) return false;
+        // Whatever the command's answer was, it went with the unkey's: written again below.
+        break;
+      }
+      case Answer::Missing: break;
+    }
+    collect_commands();
+    if (attempt == kCommandAttempts || !civ::may_repeat(command) || queue_.supersedes(command) ||
+        (io_.stop->load() && !is_unkey(command))) {
+      counters_->commands_unconfirmed.fetch_add(1, std::memory_order_relaxed);
+      return true;
+    }
+    counters_->commands_repeated.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+LinkWorker::Answer LinkWorker::await_answer(const RadioCommand& command, Clock::time_point written) {
+  const std::size_t expected = civ::answers_expected(command);
+  // A radio not heard yet, or fallen silent, answers nothing: waiting would only
+  // hold back the next command.
+  if (expected == 0 || !heard_ || silent_) return Answer::NotAwaited;
+  const auto deadline = written + kAnswerWait;
+  for (;;) {
+    if (acknowledgments_ + refusals_since_write_ >= expected) {
+      return refusals_since_write_ == 0 ? Answer::Confirmed : Answer::Missing;
+    }
+    collect_commands();
+    // The operator comes first: a newer value of the same kind, an unkey, or the end.
+    if (queue_.supersedes(command)) return Answer::NotAwaited;
+    if (!is_unkey(command)) {
+      if (queue_.unkey_first()) return Answer::UnkeyWaiting;
+      if (io_.stop->load()) return Answer::NotAwaited;
+    }
+    const auto now = Clock::now();
+    if (now >= deadline) return Answer::Missing;
+    wakeup_->wait_until(std::min(deadline, now + kAnswerPoll));
+    if (!read_replies()) return Answer::LineLost;
+  }
+}
+
+bool LinkWorker::write_once(const RadioCommand& command) {
   // Replies to polls written before this command are taken first, so that an
   // old transmit status cannot undo what a PTT command is about to set.
   if (!read_replies()) return false;
+  acknowledgments_ = refusals_since_write_ = 0;
+  last_write_ = Clock::now();
   if (const auto frame = civ::command_frame(command, last_filter_)) write(*frame);
   if (const auto* mode = std::get_if<cmd::SetMode>(&command)) last_filter_ = mode->filter;
   if (const auto* data = std::get_if<cmd::SetDataMode>(&command)) remembered_data_ = data->on;
   if (const auto* ptt = std::get_if<cmd::SetPtt>(&command)) {
     transmitting_ = ptt->on;
+    status_asked_since_ptt_ = false;
     if (ptt->on) {
       unkey_watch_until_.reset();
       unkey_again_ = false;
@@ -116,6 +172,7 @@ void LinkWorker::write_due_polls(Clock::time_point now) {
     if (status_due) {
       add(civ::Poll::TransmitStatus);
       status_time_ = now;
+      status_asked_since_ptt_ = true;
     }
   } else {
     if (meter_due) {
@@ -125,6 +182,7 @@ void LinkWorker::write_due_polls(Clock::time_point now) {
     if (status_due) {
       add(civ::Poll::TransmitStatus);
       status_time_ = now;
+      status_asked_since_ptt_ = true;
     }
     if (now - tuning_time_ >= timing_.tuning_interval) {
       add(civ::Poll::Frequency);
@@ -252,7 +310,15 @@ bool LinkWorker::decode_frames() {
       io_.events.send(evt::RadioSilent{false});
       any = true;
     }
-    if (civ::is_refusal(*frame)) counters_->refusals.fetch_add(1, std::memory_order_relaxed);
+    if (civ::is_acknowledgment(*frame)) {
+      ++acknowledgments_;
+      continue;
+    }
+    if (civ::is_refusal(*frame)) {
+      counters_->refusals.fetch_add(1, std::memory_order_relaxed);
+      ++refusals_since_write_;
+      continue;
+    }
     if (civ::is_transceiver_id(*frame)) id_answered_ = true;
     if (const auto division = civ::parse_sweep_division(*frame)) {
       if (auto sweep = sweeps_.add(*division)) {
@@ -264,6 +330,9 @@ bool LinkWorker::decode_frames() {
     auto event = civ::parse_frame(*frame, remembered_data_);
     if (!event) continue;
     if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) {
+      // A reading asked for before the last key or unkey says what the radio did
+      // then: taken now, it would undo the command in the worker's plan and on screen.
+      if (!status_asked_since_ptt_) continue;
       transmitting_ = transmitting->on;
       if (transmitting->on && unkey_watch_until_ && Clock::now() < *unkey_watch_until_) unkey_again_ = true;
     }

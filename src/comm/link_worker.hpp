@@ -44,12 +44,21 @@ struct LineCounters {
   std::atomic<std::uint64_t> collisions{0};   // the radio's jam code (FC)
   std::atomic<std::uint64_t> refusals{0};     // NAK (FA): the radio refused a command
   std::atomic<std::uint64_t> unkeys_repeated{0};  // the radio still transmitted after an unkey
+  std::atomic<std::uint64_t> commands_repeated{0};     // written again: no answer, or a refusal
+  std::atomic<std::uint64_t> commands_unconfirmed{0};  // given up on after the last attempt
 };
 
 // For this long after an unkey, a radio that still says it transmits is sent the
 // unkey again: a frame lost on a noisy line must not leave the transmitter keyed.
 // Past it, a transmitting radio is the operator's doing (the microphone's PTT).
 inline constexpr std::chrono::milliseconds kUnkeyWatch{1000};
+
+// A command the radio neither carried out (FB) nor refused (FA) within this time
+// of its writing is taken as lost on the line and written again, up to this many
+// times in all. The radio answers within a few milliseconds: the wait only runs
+// out on a noisy line.
+inline constexpr std::chrono::milliseconds kAnswerWait{60};
+inline constexpr int kCommandAttempts = 4;
 
 // Pacing of the link, as the IC-7300 wants it.
 struct LinkTiming {
@@ -109,9 +118,17 @@ class LinkWorker {
   // On the stop flag: what was queued before the Disconnect still goes out (an
   // unkey always does), then the worker ends.
   void finish();
+  // Writes the command and waits for the radio's answer, writing it again (when
+  // that is safe) if none came. An unkey waiting meanwhile goes out at once.
+  // False when the line was lost.
+  bool write_command(const RadioCommand& command);
   // Writes the command's frame, then gives the radio its pause before the next
   // frame and reads what came meanwhile. False when the line was lost.
-  bool write_command(const RadioCommand& command);
+  bool write_once(const RadioCommand& command);
+  enum class Answer { Confirmed, NotAwaited, Missing, UnkeyWaiting, LineLost };
+  // Reads replies until the radio has answered the command written at `written`,
+  // the wait runs out, or something more urgent comes.
+  Answer await_answer(const RadioCommand& command, Clock::time_point written);
   void write_due_polls(Clock::time_point now);
   // When the next poll is due, or a poll due a little after it.
   Clock::time_point next_poll_time() const;
@@ -148,6 +165,10 @@ class LinkWorker {
   bool transmitting_ = false;
   std::optional<Clock::time_point> unkey_watch_until_;
   bool unkey_again_ = false;  // the radio answered an unkey by transmitting still
+  bool status_asked_since_ptt_ = false;  // a transmit-status read went out after the last key or unkey
+  Clock::time_point last_write_;
+  std::size_t acknowledgments_ = 0;  // FB frames read since the last command was written
+  std::size_t refusals_since_write_ = 0;
   std::optional<Clock::time_point> replies_due_;
   std::shared_ptr<LineCounters> counters_ = std::make_shared<LineCounters>();
   Clock::time_point last_valid_frame_;

@@ -249,8 +249,10 @@ TEST(LinkWorkerIntake, DuringACommandsPauseRepliesAreReadButNoFrameIsWritten) {
     write_times.push_back(Clock::now());
     if (write_times.size() == 2) link.stop();
     if (write_times.size() != 1) return;
-    // The radio reports a turn of its dial at once, and the operator acts meanwhile.
-    link.port().incoming = {0xFE, 0xFE, 0x00, 0x94, 0x00, 0x50, 0x34, 0x12, 0x07, 0x00, 0xFD};
+    // The radio takes the command and reports a turn of its dial at once, and the
+    // operator acts meanwhile.
+    link.port().incoming = {0xFE, 0xFE, 0xE0, 0x94, 0xFB, 0xFD,
+                            0xFE, 0xFE, 0x00, 0x94, 0x00, 0x50, 0x34, 0x12, 0x07, 0x00, 0xFD};
     link.send(cmd::SetAfGain{1});
   };
   std::size_t written_at_event = 0;
@@ -417,17 +419,31 @@ TEST(LinkWorkerFaults, AFaultyLineLosesFramesButNeitherTheLinkNorTheSweepsWholen
 namespace ondalink {
 namespace {
 
-TEST(LinkWorkerUnkey, AnUnkeyLostOnTheWayIsSentAgainWhileTheRadioStillTransmits) {
+TEST(LinkWorkerUnkey, AnUnkeyLostOnTheWayIsSentAgainWhenNoAnswerComes) {
   SimLink link;
   link.send(cmd::SetPtt{true});
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().ptt(); }));
-  const Bytes unkey = test_support::command_bytes(cmd::SetPtt{false});
+  const Bytes unkey = command_bytes(cmd::SetPtt{false});
   link.radio().lose_next(unkey);
   const auto sent = std::chrono::steady_clock::now();
   link.send(cmd::SetPtt{false});
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().ptt(); }));
-  // Found out at the next transmit-status reading, every 80 ms.
   EXPECT_LT(std::chrono::steady_clock::now() - sent, 500ms);
+  std::this_thread::sleep_for(kUnkeyWatch);
+  EXPECT_EQ(count_of(link.frames(), unkey), 2u);
+  EXPECT_EQ(link.counters()->commands_repeated.load(), 1u);
+  EXPECT_EQ(link.counters()->unkeys_repeated.load(), 0u) << "the stale transmit reading did not count";
+}
+
+TEST(LinkWorkerUnkey, ARadioStillTransmittingJustAfterAnAnsweredUnkeyIsUnkeyedAgain) {
+  SimLink link;
+  link.send(cmd::SetPtt{true});
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().ptt(); }));
+  const Bytes unkey = command_bytes(cmd::SetPtt{false});
+  link.send(cmd::SetPtt{false});
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().ptt(); }));
+  link.radio().set_ptt(true);  // keyed again, as by a stuck contact, within the watch
+  EXPECT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().ptt(); }));
   EXPECT_EQ(count_of(link.frames(), unkey), 2u);
   EXPECT_EQ(link.counters()->unkeys_repeated.load(), 1u);
 }
@@ -443,6 +459,72 @@ TEST(LinkWorkerUnkey, ARadioKeyedLaterByItsOwnPttIsLeftAlone) {
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(link.radio().radio().ptt());
   EXPECT_EQ(count_of(link.frames(), test_support::command_bytes(cmd::SetPtt{false})), 1u);
+}
+
+}  // namespace
+}  // namespace ondalink
+
+namespace ondalink {
+namespace {
+
+TEST(LinkWorkerAnswers, ACommandWithoutAnswerIsWrittenAgainWhenThatIsSafe) {
+  struct Case {
+    const char* what;
+    RadioCommand command;
+    std::size_t written;
+    std::uint64_t repeated;
+    std::uint64_t unconfirmed;
+  };
+  const Case cases[] = {
+      {"a frequency lost on the way goes again", cmd::SetFrequency{7'123'000}, 2, 1, 0},
+      {"a level lost on the way goes again", cmd::SetAfGain{77}, 2, 1, 0},
+      {"a swap is never repeated: twice would undo it", cmd::SwapVfo{}, 1, 0, 1},
+      {"nor is a key: the transmitter keys only as the operator presses", cmd::SetPtt{true}, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimLink link;
+    ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());
+    const Bytes frame = command_bytes(c.command);
+    link.radio().lose_next(frame);
+    link.send(c.command);
+    link.send(cmd::SetRfGain{12});  // what follows still goes out
+    ASSERT_TRUE(link.wait_for_frame(command_bytes(cmd::SetRfGain{12})));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(count_of(link.frames(), frame), c.written);
+    EXPECT_EQ(link.counters()->commands_repeated.load(), c.repeated);
+    EXPECT_EQ(link.counters()->commands_unconfirmed.load(), c.unconfirmed);
+  }
+}
+
+TEST(LinkWorkerAnswers, ARefusedCommandIsTriedAFewTimesThenTheLinkGoesOn) {
+  SimLink link;
+  ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());
+  const RadioCommand refused = cmd::SetMode{Mode::Usb, 9};  // no filter 9: the radio answers FA
+  link.send(refused);
+  link.send(cmd::SetFrequency{7'050'000});
+  EXPECT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().tuned_hz() == 7'050'000; }));
+  EXPECT_EQ(count_of(link.frames(), command_bytes(refused)), static_cast<std::size_t>(kCommandAttempts));
+  EXPECT_EQ(link.counters()->commands_unconfirmed.load(), 1u);
+}
+
+TEST(LinkWorkerAnswers, AnUnkeyDoesNotWaitForAnotherCommandsMissingAnswer) {
+  SimLink link;
+  link.send(cmd::SetPtt{true});
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().ptt(); }));
+  const Bytes lost = command_bytes(cmd::SetAfGain{33});
+  link.radio().lose_next(lost);
+  link.send(cmd::SetAfGain{33});
+  ASSERT_TRUE(link.wait_for_frame(lost));
+  link.send(cmd::SetPtt{false});
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().ptt(); }));
+  EXPECT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().level(0x01) == 33; }))
+      << "the level still goes again after the unkey";
+  const auto frames = link.frames();
+  const auto first_level = std::find(frames.begin(), frames.end(), lost);
+  const auto unkey = std::find(first_level, frames.end(), command_bytes(cmd::SetPtt{false}));
+  const auto level_again = std::find(first_level + 1, frames.end(), lost);
+  EXPECT_LT(unkey, level_again) << "the unkey did not sit behind the level's wait for an answer";
 }
 
 }  // namespace
