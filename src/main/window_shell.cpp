@@ -25,6 +25,7 @@
 #include "main/frame_pacer.hpp"
 #include "main/frame_stats.hpp"
 #include "main/gl_scope_image.hpp"
+#include "main/heap_release.hpp"
 #include "main/mouse_cursors.hpp"
 #include "main/window_input.hpp"
 
@@ -86,6 +87,7 @@ int run_window_shell(const ShellStart& start) {
   // thousand pixels a frame redraws, waking them costs more than it saves. An
   // operator's own setting wins.
   setenv("LP_NUM_THREADS", "0", 0);
+  HeapRelease heap_release;
   glfwSetErrorCallback(remember_glfw_error);
   if (!glfwInit()) return fail(g_last_glfw_error);
 
@@ -203,6 +205,7 @@ int run_window_shell(const ShellStart& start) {
       const render::DamageRegion& damage = renderer->render(*ImGui::GetDrawData());
       if (!damage.empty()) presenter.present(renderer->target(), damage, renderer->drew_whole());
       if (stats) stats->frame_ended(damage.area());
+      heap_release.after_frame(SteadyClock::now());
     }
     app.on_exit();
     if (stats) stats->report(stderr);
