@@ -1,28 +1,31 @@
 #!/usr/bin/env bash
-# Measures Ondalink beside flrig, another control program for the same radio.
-# Each in turn, on one private Xvfb server and with software OpenGL, is connected
-# to a fresh virtual IC-7300 on a busy band (ondalink-sim --band-noise), left
-# alone for a few seconds, then measured for SECONDS seconds:
+# Measures Ondalink beside flrig and wfview, other control programs for the same
+# radio. Each in turn, on one private Xvfb server and with software OpenGL, is
+# connected to a fresh virtual IC-7300 on a busy band (ondalink-sim --band-noise),
+# left alone for a few seconds, then measured for SECONDS seconds:
 #   ours, parked    Ondalink with the pointer off its window
 #   ours, digits    Ondalink with the pointer resting on the VFO frequency digits,
 #                   where an operator tunes (the step digit blinks there)
 #   ours, scope     Ondalink with its "Spectre & Cascade" window open, the radio
 #                   streaming 10 sweeps a second (ondalink-sim --scope-hz 10)
 #   flrig           flrig's IC-7300 driver on the same kind of virtual radio
-# and the three are measured RUNS times. For each run it prints the CPU used (share
+#   wfview, scope   wfview (whose spectrum scope and waterfall are its main feature)
+#                   with its scope on, the radio streaming 10 sweeps a second
+# and the five are measured RUNS times. For each run it prints the CPU used (share
 # of one core) by the whole process and, for Ondalink, by each kind of thread;
 # VmRSS, Pss and USS (Private_Clean + Private_Dirty) from smaps_rollup; the heap
 # (the [heap] mapping's Rss) and all anonymous memory; frames drawn per second
 # (Ondalink's own frame statistics, ONDALINK_FRAME_STATS=1, over its whole run;
-# flrig has none); and the CI-V frames per second the radio received. Then the
-# medians, and the ratios Ondalink / flrig for CPU and memory.
+# flrig and wfview have none); and the CI-V frames per second the radio received.
+# Then the medians, the ratios Ondalink / flrig for CPU and memory, and the same
+# ratios for Ondalink's scope beside wfview's.
 # Usage: scripts/compare_peers.sh [--program PATH] [SECONDS=60] [RUNS=3]
 #   --program PATH  the Ondalink to measure (default: out/test/src/main/ondalink,
 #                   built by scripts/test.sh). The helpers come from its build:
 #                   tools/sim/ondalink-sim, and in tests/support store_settings,
 #                   x11_click and x11_close_window.
-# Installs flrig with apt-get when it is missing. Needs Xvfb, xwininfo and xdotool
-# (scripts/setup.sh dev).
+# Installs flrig and wfview with apt-get when they are missing. Needs Xvfb,
+# xwininfo and xdotool (scripts/setup.sh dev).
 set -euo pipefail
 
 readonly title="Ondalink --Varnel-- - V14.50.1"
@@ -38,10 +41,12 @@ readonly settle_seconds=5
 readonly deadline_seconds=30
 readonly ptt_off="FE FE 94 E0 1C 00 00 FD"  # the last command of Ondalink's opening sequence
 readonly s_meter_poll="FE FE 94 E0 15 02 FD"
-readonly cases=("ours, parked" "ours, digits" "ours, scope" "flrig")
+readonly cases=("ours, parked" "ours, digits" "ours, scope" "flrig" "wfview, scope")
 # The "Spectre" button of the status bar, and the frame that turns the radio's sweeps on.
 readonly scope_x=626 scope_y=18
 readonly scope_output_on="FE FE 94 E0 27 11 01 FD"
+# wfview speaks as controller E1, and turns the sweeps on by itself once it knows the radio.
+readonly wfview_scope_output_on="FE FE 94 E1 27 11 01 FD"
 
 fail() { echo "compare_peers: $*" >&2; exit 1; }
 note() { echo "compare_peers: $*" >&2; }
@@ -73,19 +78,26 @@ done
 sim_usage=$("$sim" --help 2>&1 || true)
 [[ "$sim_usage" == *--band-noise* ]] || fail "$sim has no --band-noise (rebuild it)"
 
-if ! command -v flrig >/dev/null; then
+# Each peer's Debian package is named after its program.
+missing_peers=()
+for peer in flrig wfview; do
+  command -v "$peer" >/dev/null || missing_peers+=("$peer")
+done
+if [ ${#missing_peers[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then
     as_root=()
   elif command -v sudo >/dev/null; then
     as_root=(sudo)
   else
-    fail "flrig is missing, and neither root nor sudo is available to install it"
+    fail "${missing_peers[*]} missing, and neither root nor sudo is available to install it"
   fi
-  note "installing flrig"
+  note "installing ${missing_peers[*]}"
   "${as_root[@]}" apt-get update -qq
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends flrig >&2
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${missing_peers[@]}" >&2
 fi
 flrig=$(command -v flrig)
+wfview=$(command -v wfview)
 
 scratch=$(mktemp -d)
 xvfb_pid=
@@ -128,6 +140,9 @@ ours_connected() { grep -q " ms < $ptt_off\$" "$case_dir/sim.log"; }
 scope_streaming() { grep -q " ms < $scope_output_on\$" "$case_dir/sim.log"; }
 flrig_polling() { [ "$(s_meter_polls)" -ge 3 ]; }
 flrig_window_is_viewable() { xwininfo -display "$display" -name "$flrig_title" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+wfview_scope_streaming() { grep -q " ms < $wfview_scope_output_on\$" "$case_dir/sim.log"; }
+# wfview's main window is titled after the radio it found; its class is fixed.
+wfview_window_is_viewable() { DISPLAY="$display" xdotool search --onlyvisible --class wfview >/dev/null 2>&1; }
 move_pointer() { DISPLAY="$display" xdotool mousemove "$1" "$2"; }
 
 start_radio() {
@@ -178,6 +193,25 @@ start_flrig() {
     fail "flrig does not poll the S-meter; the radio heard: $(tail -n 20 "$case_dir/sim.log")"
 }
 
+# Starts wfview on the radio's port: port, speed and CI-V address (148 is 0x94)
+# are in the settings of a private configuration directory, so it connects at
+# once with no set-up dialog; left out, EnableLAN would have it look for the radio
+# on the network. It writes its log where it is told, not in /tmp.
+start_wfview() {
+  mkdir -p "$case_dir/home/.config/wfview" "$case_dir/runtime"
+  chmod 700 "$case_dir/runtime"
+  printf '%s\n' "[Interface]" "ConfirmExit=false" "" "[LAN]" "EnableLAN=false" "" \
+    "[Radio]" "SerialPortRadio=$device" "SerialPortBaud=115200" "RigCIVuInt=148" "CIVisRadioModel=false" \
+    >"$case_dir/home/.config/wfview/wfview.conf"
+  (cd "$case_dir" && exec env -i HOME="$case_dir/home" XDG_CONFIG_HOME="$case_dir/home/.config" \
+    XDG_RUNTIME_DIR="$case_dir/runtime" DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 \
+    "$wfview" --logfile "$case_dir/wfview.log" </dev/null >"$case_dir/stdout" 2>"$case_dir/stderr") &
+  program_pid=$!
+  wait_until wfview_window_is_viewable || fail "no wfview window; its log: $(tail -n 20 "$case_dir/wfview.log")"
+  wait_until wfview_scope_streaming ||
+    fail "wfview did not turn the scope on; the radio heard: $(tail -n 20 "$case_dir/sim.log")"
+}
+
 stop_ours() {
   DISPLAY="$display" "$close_window" "$title" || fail "could not ask Ondalink's window to close"
   wait_until program_has_ended || fail "Ondalink did not exit within ${deadline_seconds} s"
@@ -187,6 +221,14 @@ stop_ours() {
 
 stop_flrig() {
   stop "$program_pid" TERM
+  program_pid=
+}
+
+# wfview takes a second or two to shut its link down.
+stop_wfview() {
+  kill -TERM "$program_pid" 2>/dev/null || true
+  wait_until program_has_ended || kill -KILL "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
   program_pid=
 }
 
@@ -264,7 +306,7 @@ for run in $(seq 1 "$runs"); do
     name=${cases[$index]}
     case_dir=$scratch/run$run-case$index
     mkdir "$case_dir"
-    if [ "$name" = "ours, scope" ]; then start_radio --scope-hz 10; else start_radio; fi
+    if [[ "$name" == *scope ]]; then start_radio --scope-hz 10; else start_radio; fi
     case $name in
       "ours, parked")
         start_ours
@@ -291,6 +333,12 @@ for run in $(seq 1 "$runs"); do
         move_pointer "$parked_x" "$parked_y"
         measure "$run" "$name"
         stop_flrig
+        ;;
+      "wfview, scope")
+        start_wfview
+        move_pointer "$parked_x" "$parked_y"
+        measure "$run" "$name"
+        stop_wfview
         ;;
     esac
     stop "$sim_pid" TERM
@@ -329,17 +377,17 @@ for name in "${cases[@]}"; do
     -v radio="$(column_median "$name" 9)" \
     'BEGIN { printf "  %-22s %8.2f %8.2f %8.1f %8.1f %8.1f %8.1f %8.1f %9s %9.1f\n", name, cpu, server, rss / 1024, pss / 1024, uss / 1024, heap / 1024, anon / 1024, fps, radio }'
 done
-columns=(3 10 4 5 6 7 8)
-flrig_values=()
-for column in "${columns[@]}"; do flrig_values+=("$(column_median flrig "$column")"); done
-for name in "ours, parked" "ours, digits"; do
-  ratios=()
-  for i in "${!columns[@]}"; do
-    ratios+=("$(awk -v ours="$(column_median "$name" "${columns[$i]}")" -v theirs="${flrig_values[$i]}" \
+# One line of ratios of the medians: label, our case, their case.
+print_ratios() {
+  local column ratios=()
+  for column in 3 10 4 5 6 7 8; do
+    ratios+=("$(awk -v ours="$(column_median "$2" "$column")" -v theirs="$(column_median "$3" "$column")" \
       'BEGIN { if (theirs > 0) printf "%.1f", ours / theirs; else print "-" }')")
   done
-  printf "  %-22s %8s %8s %8s %8s %8s %8s %8s\n" "ours/flrig, ${name#ours, }" "${ratios[@]}"
-done
+  printf "  %-22s %8s %8s %8s %8s %8s %8s %8s\n" "$1" "${ratios[@]}"
+}
+for name in "ours, parked" "ours, digits"; do print_ratios "ours/flrig, ${name#ours, }" "$name" flrig; done
+print_ratios "ours/wfview, scope" "ours, scope" "wfview, scope"
 echo
 echo "program and display server together (median CPU %):"
 for name in "${cases[@]}"; do
