@@ -18,12 +18,12 @@ test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libxtst-dev
   clang libclang-rt-14-dev
-  libhamlib-utils
+  libhamlib-utils x11-utils
   desktop-file-utils
 )
 # What CPack's Debian generator calls to build the .deb and find its library dependencies.
 package_packages=(dpkg-dev file)
-dev_packages=(imagemagick x11-utils x11-xserver-utils xdotool)
+dev_packages=(imagemagick x11-xserver-utils xdotool)
 
 packages=("${build_packages[@]}")
 case "$purpose" in

@@ -13,6 +13,9 @@ cmake -S "$root" -B "$root/out/test" -G Ninja -DONDALINK_WERROR=ON >/dev/null
 cmake --build "$root/out/test" -j "$jobs"
 ctest --test-dir "$root/out/test" --output-on-failure -j "$jobs"
 
+echo "== soak: the program worked for 2 minutes on a faulty line (0.1 % of bytes)"
+"$root/scripts/soak.sh" 2 0.001 "$root/out/test/src/main/ondalink"
+
 echo "== fuzzing every parser of outside input (bounded, about a minute in all)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/out/fuzz" -G Ninja -DONDALINK_FUZZ=ON -DONDALINK_WERROR=ON >/dev/null
 cmake --build "$root/out/fuzz"

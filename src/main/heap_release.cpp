@@ -7,7 +7,7 @@ namespace ondalink {
 namespace {
 
 constexpr int kOwnMappingFrom = 128 * 1024;  // glibc's own starting threshold
-constexpr std::chrono::minutes kReleaseInterval{1};
+constexpr std::chrono::seconds kReleaseInterval{10};
 
 }  // namespace
 

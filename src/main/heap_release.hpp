@@ -15,7 +15,7 @@ class HeapRelease {
   // Large blocks are mapped on their own and unmapped when freed, whatever sizes
   // came before (the allocator otherwise raises that threshold as it goes).
   HeapRelease();
-  // Returns free pages inside the heap at most once a minute.
+  // Returns free pages inside the heap, at most every ten seconds.
   void after_frame(Clock::time_point now);
 
  private:

@@ -1,0 +1,33 @@
+// Types text on the display named by DISPLAY, through XTEST, as a user at its
+// keyboard would: into whichever text field has the keyboard. Letters, digits and
+// the punctuation of paths. Used by scripts that have no xdotool.
+// Exit status: 0 typed, 2 usage or X error.
+#include <cstdio>
+#include <cstdlib>
+
+#include "support/x11_input.hpp"
+
+using namespace ondalink::test_support;
+
+int main(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '\0') {
+    std::fprintf(stderr, "usage: %s TEXT\n", argv[0]);
+    return 2;
+  }
+  const char* display_name = std::getenv("DISPLAY");
+  if (!display_name) {
+    std::fprintf(stderr, "%s: DISPLAY is not set\n", argv[0]);
+    return 2;
+  }
+
+  auto input = X11Input::open(display_name);
+  if (!input) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], input.error().message.c_str());
+    return 2;
+  }
+  if (!input->type_text(argv[1])) {
+    std::fprintf(stderr, "%s: the X server refused a key\n", argv[0]);
+    return 2;
+  }
+  return 0;
+}
