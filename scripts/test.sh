@@ -13,15 +13,18 @@ cmake -S "$root" -B "$root/out/test" -G Ninja -DONDALINK_WERROR=ON >/dev/null
 cmake --build "$root/out/test" -j "$jobs"
 ctest --test-dir "$root/out/test" --output-on-failure -j "$jobs"
 
-echo "== soak: the program worked for 2 minutes on a faulty line (0.1 % of bytes)"
-"$root/scripts/soak.sh" 2 0.001 "$root/out/test/src/main/ondalink"
-
-echo "== fuzzing every parser of outside input (bounded, about a minute in all)"
+echo "== fuzzing every parser of outside input (bounded, about a minute in all), beside the soak"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/out/fuzz" -G Ninja -DONDALINK_FUZZ=ON -DONDALINK_WERROR=ON >/dev/null
 cmake --build "$root/out/fuzz"
 mkdir -p "$root/out/fuzz/crashes"
 corpora="$(mktemp -d)"
-trap 'rm -rf "$corpora"' EXIT
+soak_pid=
+trap '[ -z "$soak_pid" ] || kill "$soak_pid" 2>/dev/null; rm -rf "$corpora"' EXIT
+# The soak works the real program for 2 minutes on a faulty line while the
+# fuzzers, one at a time, take the other core.
+"$root/scripts/soak.sh" 2 "${ONDALINK_SOAK_RATE:-0.001}" "$root/out/test/src/main/ondalink" \
+  > "$root/out/test/soak.log" 2>&1 &
+soak_pid=$!
 # fuzz NAME FUZZER SEEDS [options]: a bounded run from a fresh copy of the seeds.
 fuzz() {
   local name=$1 fuzzer=$2 seeds=$3
@@ -40,6 +43,13 @@ for name in schedule_text memories_backup settings_backup schedule_backup; do
   fuzz "$name" "$root/out/fuzz/tests/database/fuzz/${name}_fuzzer" "$root/tests/database/fuzz/seeds/$name"
 done
 fuzz settings_value "$root/out/fuzz/tests/gui/app/state/fuzz/settings_value_fuzzer" "$root/tests/gui/app/state/fuzz/seeds"
+
+echo "== soak: the program worked for 2 minutes on a faulty line"
+soak_status=0
+wait "$soak_pid" || soak_status=$?
+soak_pid=
+cat "$root/out/test/soak.log"
+[ "$soak_status" -eq 0 ] || { echo "the soak failed"; exit 1; }
 
 echo "== sanitizer build (ASan + UBSan)"
 cmake -S "$root" -B "$root/out/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDALINK_WERROR=ON \

@@ -81,7 +81,9 @@ void LinkWorker::finish() {
 bool LinkWorker::write_command(const RadioCommand& command) {
   for (int attempt = 1;; ++attempt) {
     if (!write_once(command)) return false;
-    switch (await_answer(command, last_write_)) {
+    auto answer = await_answer(command, last_write_);
+    if (answer == Answer::Confirmed) answer = read_back(command);
+    switch (answer) {
       case Answer::LineLost: return false;
       case Answer::Confirmed:
       case Answer::NotAwaited: return true;
@@ -122,6 +124,24 @@ LinkWorker::Answer LinkWorker::await_answer(const RadioCommand& command, Clock::
     }
     const auto now = Clock::now();
     if (now >= deadline) return Answer::Missing;
+    wakeup_->wait_until(std::min(deadline, now + kAnswerPoll));
+    if (!read_replies()) return Answer::LineLost;
+  }
+}
+
+LinkWorker::Answer LinkWorker::read_back(const RadioCommand& command) {
+  const auto* set = std::get_if<cmd::SetFrequency>(&command);
+  // While transmitting in split the radio reports the other VFO.
+  if (!set || transmitting_) return Answer::Confirmed;
+  frequency_heard_.reset();
+  write(civ::poll_frame(civ::Poll::Frequency));
+  const auto deadline = Clock::now() + kAnswerWait;
+  for (;;) {
+    if (frequency_heard_) return *frequency_heard_ == set->hz ? Answer::Confirmed : Answer::Missing;
+    collect_commands();
+    if (queue_.supersedes(command) || queue_.unkey_first() || io_.stop->load()) return Answer::Confirmed;
+    const auto now = Clock::now();
+    if (now >= deadline) return Answer::Confirmed;
     wakeup_->wait_until(std::min(deadline, now + kAnswerPoll));
     if (!read_replies()) return Answer::LineLost;
   }
@@ -329,6 +349,7 @@ bool LinkWorker::decode_frames() {
     }
     auto event = civ::parse_frame(*frame, remembered_data_);
     if (!event) continue;
+    if (const auto* hz = std::get_if<evt::Frequency>(&*event)) frequency_heard_ = hz->hz;
     if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) {
       // A reading asked for before the last key or unkey says what the radio did
       // then: taken now, it would undo the command in the worker's plan and on screen.

@@ -126,6 +126,11 @@ class LinkWorker {
   // frame and reads what came meanwhile. False when the line was lost.
   bool write_once(const RadioCommand& command);
   enum class Answer { Confirmed, NotAwaited, Missing, UnkeyWaiting, LineLost };
+  // After the radio took a frequency, reads it back: a byte changed on the way can
+  // make another frequency the radio takes as well (CI-V frames carry no checksum).
+  // Missing when the radio reports another one; Confirmed when it reports this one,
+  // or says nothing in time, or something more urgent comes.
+  Answer read_back(const RadioCommand& command);
   // Reads replies until the radio has answered the command written at `written`,
   // the wait runs out, or something more urgent comes.
   Answer await_answer(const RadioCommand& command, Clock::time_point written);
@@ -169,6 +174,7 @@ class LinkWorker {
   Clock::time_point last_write_;
   std::size_t acknowledgments_ = 0;  // FB frames read since the last command was written
   std::size_t refusals_since_write_ = 0;
+  std::optional<std::uint64_t> frequency_heard_;  // the last frequency the radio reported
   std::optional<Clock::time_point> replies_due_;
   std::shared_ptr<LineCounters> counters_ = std::make_shared<LineCounters>();
   Clock::time_point last_valid_frame_;

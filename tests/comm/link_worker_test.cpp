@@ -243,7 +243,7 @@ TEST(LinkWorkerIntake, DuringACommandsPauseRepliesAreReadButNoFrameIsWritten) {
   using Clock = std::chrono::steady_clock;
   ScriptedLink link;
   link.after_command = 30ms;
-  link.send(cmd::SetFrequency{7'000'000});
+  link.send(cmd::SetRfGain{7});
   std::vector<Clock::time_point> write_times;
   link.port().on_write = [&](const Bytes&) {
     write_times.push_back(Clock::now());
@@ -261,7 +261,7 @@ TEST(LinkWorkerIntake, DuringACommandsPauseRepliesAreReadButNoFrameIsWritten) {
   };
   link.run();
   EXPECT_EQ(written_at_event, 1u) << "the report is read before the next command goes out";
-  ASSERT_EQ(link.written(), frames_of({cmd::SetFrequency{7'000'000}, cmd::SetAfGain{1}}));
+  ASSERT_EQ(link.written(), frames_of({cmd::SetRfGain{7}, cmd::SetAfGain{1}}));
   EXPECT_GE(write_times[1] - write_times[0], 30ms) << "a command arriving in the pause waits for its end";
 }
 
@@ -495,6 +495,19 @@ TEST(LinkWorkerAnswers, ACommandWithoutAnswerIsWrittenAgainWhenThatIsSafe) {
     EXPECT_EQ(link.counters()->commands_repeated.load(), c.repeated);
     EXPECT_EQ(link.counters()->commands_unconfirmed.load(), c.unconfirmed);
   }
+}
+
+TEST(LinkWorkerAnswers, AFrequencyGarbledIntoAnotherIsReadBackAndSetAgain) {
+  SimLink link;
+  ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());
+  const Bytes asked = command_bytes(cmd::SetFrequency{7'100'000});
+  const Bytes heard = command_bytes(cmd::SetFrequency{7'100'200});
+  link.radio().garble_next(asked, heard);
+  link.send(cmd::SetFrequency{7'100'000});
+  EXPECT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().tuned_hz() == 7'100'000; }));
+  EXPECT_EQ(count_of(link.frames(), heard), 1u);
+  EXPECT_EQ(count_of(link.frames(), asked), 1u);
+  EXPECT_EQ(link.counters()->commands_repeated.load(), 1u);
 }
 
 TEST(LinkWorkerAnswers, ARefusedCommandIsTriedAFewTimesThenTheLinkGoesOn) {

@@ -78,11 +78,15 @@ void SimServer::serve() {
     } else {
       assembler_.append(std::span(buffer.data(), count));
     }
-    while (auto frame = assembler_.next_frame()) answer_locked(*frame, std::chrono::steady_clock::now());
+    while (auto frame = assembler_.next_frame()) answer_locked(std::move(*frame), std::chrono::steady_clock::now());
   }
 }
 
-void SimServer::answer_locked(const Bytes& frame, std::chrono::steady_clock::time_point when) {
+void SimServer::answer_locked(Bytes frame, std::chrono::steady_clock::time_point when) {
+  if (garble_next_ && garble_next_->first == frame) {
+    frame = std::move(garble_next_->second);
+    garble_next_.reset();
+  }
   received_.push_back({when, frame});
   if (lose_next_ == frame) {
     lose_next_.reset();
@@ -230,6 +234,11 @@ void SimServer::set_silent(bool silent) {
 void SimServer::lose_next(Bytes frame) {
   std::lock_guard lock(mutex_);
   lose_next_ = std::move(frame);
+}
+
+void SimServer::garble_next(Bytes frame, Bytes heard) {
+  std::lock_guard lock(mutex_);
+  garble_next_.emplace(std::move(frame), std::move(heard));
 }
 
 void SimServer::unplug() { unplug_requested_.store(true); }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +70,9 @@ class SimServer {
   // The next frame received equal to `frame` is lost on the way, as on a noisy
   // line: recorded, but neither acted on nor answered.
   void lose_next(Bytes frame);
+  // The next frame received equal to `frame` arrives as `heard`, as when a byte
+  // changes on the way and the frame still reads as a command.
+  void garble_next(Bytes frame, Bytes heard);
   // Pulls the cable: the controller's end of the line goes dead.
   void unplug();
   // Pulls the cable and plugs it in again about 300 ms later: the line drops,
@@ -87,7 +91,7 @@ class SimServer {
  private:
   SimServer(PseudoTerminal terminal, const Options& options);
   void serve();
-  void answer_locked(const Bytes& frame, std::chrono::steady_clock::time_point when);
+  void answer_locked(Bytes frame, std::chrono::steady_clock::time_point when);
   void plug_in_again();
   bool speed_matches_locked() const;
   void send_locked(const std::vector<Bytes>& frames);
@@ -109,6 +113,7 @@ class SimServer {
   FaultyLine faults_;
   bool silent_ = false;
   std::optional<Bytes> lose_next_;
+  std::optional<std::pair<Bytes, Bytes>> garble_next_;
   std::chrono::steady_clock::time_point next_sweep_{};
   std::chrono::steady_clock::time_point carriers_due_{};
   std::uint64_t sweeps_sent_ = 0;
