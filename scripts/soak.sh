@@ -355,13 +355,17 @@ done
 sim_pid= http_pid=
 
 # Keys and unkeys as the radio received them: each key's length, from the log's times.
-read -r radio_keys longest_hold stray_keys < <(awk -v on="$ptt_on" -v off="$ptt_off" '
+read -r radio_keys longest_hold stray_keys longest_from < <(awk -v on="$ptt_on" -v off="$ptt_off" '
   / ms < / {
     t = $1; frame = $0; sub(/^.* ms < /, "", frame); sub(/  \(.*$/, "", frame)
     if (frame == on && key == "") { key = t; keys++ }
-    else if (frame == off && key != "") { hold = t - key; if (hold > longest) longest = hold; key = "" }
+    else if (frame == off && key != "") {
+      hold = t - key
+      if (hold > longest) { longest = hold; longest_from = key }
+      key = ""
+    }
   }
-  END { printf "%d %.0f %d\n", keys, longest, (key != "" ? 1 : 0) }' "$scratch/sim.log")
+  END { printf "%d %.0f %d %.0f\n", keys, longest, (key != "" ? 1 : 0), longest_from }' "$scratch/sim.log")
 last_set_arrived=no
 grep -q " ms < FE FE 94 E0 05 $(hz_bcd "$last_hz") FD" "$scratch/sim.log" && last_set_arrived=yes
 # Each recall's frame, between its click and the next recall's.
@@ -439,7 +443,20 @@ row "each download and import stored all its rows" "$schedule_held rows, $schedu
 row "each backup exported whole and well formed" "$backups_whole of $((backup_rounds * 3)) files" "$(verdict "$ok_backups")"
 row "no import of the memories lost one" "$memory_imports_kept of $backup_rounds imports" "$(verdict "$ok_imports")"
 row "each memories and settings import took effect" "$imports_effective of $((backup_rounds * 2)) imports" "$(verdict "$ok_effective")"
+# What the radio heard, kept for a failed soak, with the longest key's frames shown.
+keep_radio_log() {
+  cp "$scratch/sim.log" "$build_dir/soak-failure-sim.log"
+  echo "  the radio's log: $build_dir/soak-failure-sim.log"
+  if [ "$ok_hold" != yes ]; then
+    echo "  around the longest key (from $longest_from ms):"
+    awk -v from="$longest_from" '/ ms / && $1 + 0 >= from - 200 && $1 + 0 <= from + '"$longest_hold"' + 200' \
+      "$scratch/sim.log" | head -n 60 | sed 's/^/    /'
+  fi
+}
 for v in "$ok_exit" "$ok_memory" "$ok_keys" "$ok_hold" "$last_set_arrived" "$ok_db" "$ok_written" "$ok_recalls" \
   "$ok_downloads" "$ok_schedule" "$ok_backups" "$ok_imports" "$ok_effective"; do
-  [ "$v" = yes ] || exit 1
+  if [ "$v" != yes ]; then
+    keep_radio_log
+    exit 1
+  fi
 done

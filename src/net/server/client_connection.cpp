@@ -68,7 +68,12 @@ bool ClientConnection::send_pending() {
     }
     output_.erase(0, static_cast<std::size_t>(count));
   }
-  return output_.size() <= kMaxPendingOutput;
+  if (output_.size() <= kMaxPendingOutput) return true;
+  // A client that does not read is cut off: with the reset, the close that follows
+  // discards what the system still holds for it rather than trickle it out.
+  const linger reset{1, 0};
+  ::setsockopt(socket_.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  return false;
 }
 
 void ClientConnection::end() {
