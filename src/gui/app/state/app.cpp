@@ -238,6 +238,7 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
     if (port.name == port_name) radio_usb_serial_ = port.usb_serial;
   }
   radio.connected = true;
+  shared_radio_->set_unkey_path([unkey_tx = *command_tx] { unkey_tx.send(cmd::SetPtt{false}); });
   radio.heard = false;
   radio.silent = false;
   // The radio starts in receive, whatever was believed before.
@@ -319,6 +320,7 @@ void App::send_opening_sequence() {
 
 void App::disconnect() {
   reconnect_at_.reset();
+  shared_radio_->set_unkey_path({});
   if ((radio.ptt_active || space_keyed_) && command_tx) command_tx->send(cmd::SetPtt{false});
   // The radio keeps streaming its sweeps to whoever listens unless told otherwise.
   if (scope_output_on_ && command_tx) command_tx->send(cmd::SetScopeOutput{false});

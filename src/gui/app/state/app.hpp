@@ -347,6 +347,8 @@ class App {
   void handle_ptt_keys(const KeyInput& input);
   void handle_tuning_keys(const KeyInput& input);
   void set_ptt(bool on);
+  // What the window shows of a key or unkey, and the transmit timer.
+  void show_ptt(bool on);
   // Unkeys at once, whatever the program believes of the transmitter.
   void unkey();
   // Starts or stops the transmit timer as the transmitter is keyed or unkeyed.

@@ -111,9 +111,13 @@ void App::toggle_tuner() {
 }
 
 void App::set_ptt(bool on) {
+  send(cmd::SetPtt{on});
+  show_ptt(on);
+}
+
+void App::show_ptt(bool on) {
   radio.ptt_active = on;
   stamp_local_change();
-  send(cmd::SetPtt{on});
   follow_transmit_time();
   request_repaint();
 }

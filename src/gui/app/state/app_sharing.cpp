@@ -51,7 +51,13 @@ void App::serve_clients() {
 void App::carry_out(const ClientRequest& request) {
   // An unkey always goes out; anything else only to a connected radio.
   if (const auto* ptt = std::get_if<client::SetPtt>(&request); ptt && !ptt->on) {
-    if (radio.connected) unkey();
+    if (!radio.connected) return;
+    space_keyed_ = false;
+    if (ptt->sent) {
+      show_ptt(false);
+    } else {
+      set_ptt(false);
+    }
     return;
   }
   if (!radio.connected) return;
@@ -68,9 +74,11 @@ void App::carry_out(const ClientRequest& request) {
                  [&](const client::SetSplit& r) {
                    if (r.on != radio.split_active) toggle_split();
                  },
-                 [&](const client::SetPtt&) {
-                   space_keyed_ = false;
-                   set_ptt(true);
+                 [&](const client::SetPtt& key) {
+                   shared_radio_->key_unless_unkeyed(key, [&] {
+                     space_keyed_ = false;
+                     set_ptt(true);
+                   });
                  },
                  [&](const client::SetLevel& r) { set_level(r.level, r.value); },
                  [&](const client::SetPreamp& r) { select_preamp(r.preamp); },

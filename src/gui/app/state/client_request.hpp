@@ -28,6 +28,10 @@ struct SetSplit {
 };
 struct SetPtt {
   bool on;
+  // How many client unkeys had gone out when this was asked: a key overtaken by one is not carried out.
+  std::uint64_t unkeys_before = 0;
+  // An unkey already on its way to the radio, which the window need only show.
+  bool sent = false;
 };
 struct SetLevel {
   Level level;

@@ -95,7 +95,27 @@ bool SharedRadio::set_split(bool on) {
 }
 
 bool SharedRadio::set_ptt(bool on) {
-  return request(client::SetPtt{on}, [&](rigctl::RigSnapshot& s) { s.transmitting = on; });
+  {
+    std::lock_guard lock(mutex_);
+    bool sent = false;
+    if (!on) {
+      // A key still waiting here never goes out now.
+      std::erase_if(requests_, [](const ClientRequest& r) {
+        const auto* ptt = std::get_if<client::SetPtt>(&r);
+        return ptt && ptt->on;
+      });
+      ++unkeys_;
+      if (unkey_now_) {
+        unkey_now_();
+        sent = true;
+      }
+    }
+    if (!state_.connected) return false;
+    requests_.push_back(client::SetPtt{on, unkeys_, sent});
+    state_.transmitting = on;
+  }
+  if (wake_interface_) wake_interface_();
+  return true;
 }
 
 bool SharedRadio::set_level(rigctl::Level level, std::uint8_t raw) {
@@ -125,6 +145,18 @@ bool SharedRadio::set_tuner(bool on) {
 std::vector<ClientRequest> SharedRadio::take_requests() {
   std::lock_guard lock(mutex_);
   return std::exchange(requests_, {});
+}
+
+void SharedRadio::set_unkey_path(std::function<void()> unkey_now) {
+  std::lock_guard lock(mutex_);
+  unkey_now_ = std::move(unkey_now);
+}
+
+bool SharedRadio::key_unless_unkeyed(const client::SetPtt& key_request, const std::function<void()>& key) {
+  std::lock_guard lock(mutex_);
+  if (key_request.unkeys_before != unkeys_) return false;
+  key();
+  return true;
 }
 
 void SharedRadio::publish(const rigctl::RigSnapshot& state) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -36,6 +37,15 @@ class SharedRadio final : public rigctl::RigBackend {
 
   // --- interface thread ---
   std::vector<ClientRequest> take_requests();
+  // Where a client's unkey goes at once, from the server's thread, without waiting
+  // for the interface to take it (which a long operation in the window can hold
+  // up): the radio link's command queue while connected, nothing otherwise. The
+  // unkey is still handed to the interface too, for what the window shows.
+  void set_unkey_path(std::function<void()> unkey_now);
+  // Runs `key` for a client's key taken from the requests, unless a client's unkey
+  // has gone out since it was asked; true when it ran. No unkey can overtake it
+  // while it runs.
+  bool key_unless_unkeyed(const client::SetPtt& key_request, const std::function<void()>& key);
   // Ignored while requests wait to be taken: the state clients read is newer.
   void publish(const rigctl::RigSnapshot& state);
 
@@ -46,6 +56,8 @@ class SharedRadio final : public rigctl::RigBackend {
 
   std::function<void()> wake_interface_;
   mutable std::mutex mutex_;
+  std::function<void()> unkey_now_;
+  std::uint64_t unkeys_ = 0;
   rigctl::RigSnapshot state_;
   std::vector<ClientRequest> requests_;
 };

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
@@ -154,6 +156,40 @@ TEST_F(AppSharing, AClientThatKeyedAndVanishedIsUnkeyedAtOnce) {
     app.take_messages();
     return !app.radio.ptt_active;
   }));
+}
+
+// The window may be busy for a while (an import, a slow disk): a client's unkey
+// must not wait for it. Nothing here plays the interface thread's part.
+TEST_F(AppSharing, AClientsUnkeyReachesTheRadioWhileTheWindowIsBusy) {
+  connect();
+  test_support::UniqueFd client = open_client();
+  EXPECT_EQ(exchange(client.get(), "T 1"), "RPRT 0\n");
+  ASSERT_TRUE(radio_receives(kKey));
+  sim->clear_received();
+  EXPECT_EQ(exchange(client.get(), "T 0"), "RPRT 0\n");
+  EXPECT_TRUE(test_support::poll_until(5s, [&] {
+    for (const auto& r : sim->received()) {
+      if (r.frame == kUnkey) return true;
+    }
+    return false;
+  }));
+  app.take_messages();
+  EXPECT_FALSE(app.radio.ptt_active);
+}
+
+TEST_F(AppSharing, AKeyTheWindowHadNotTakenYetNeverFollowsTheUnkey) {
+  connect();
+  sim->clear_received();
+  test_support::UniqueFd client = open_client();
+  EXPECT_EQ(exchange(client.get(), "T 1"), "RPRT 0\n");
+  EXPECT_EQ(exchange(client.get(), "T 0"), "RPRT 0\n");
+  ASSERT_TRUE(radio_receives(kUnkey));
+  for (int frame = 0; frame < 10; ++frame) {
+    app.take_messages();
+    std::this_thread::sleep_for(20ms);
+  }
+  for (const auto& r : sim->received()) EXPECT_NE(r.frame, kKey);
+  EXPECT_FALSE(app.radio.ptt_active);
 }
 
 TEST_F(AppSharing, WithoutARadioEveryCommandIsAnIoErrorAndNothingIsQueued) {
