@@ -130,6 +130,7 @@ LinkWorker::Answer LinkWorker::await_answer(const RadioCommand& command, Clock::
 }
 
 LinkWorker::Answer LinkWorker::read_back(const RadioCommand& command) {
+  if (is_unkey(command)) return read_back_unkey(command);
   const auto* set = std::get_if<cmd::SetFrequency>(&command);
   // While transmitting in split the radio reports the other VFO.
   if (!set || transmitting_) return Answer::Confirmed;
@@ -142,6 +143,36 @@ LinkWorker::Answer LinkWorker::read_back(const RadioCommand& command) {
     if (queue_.supersedes(command) || queue_.unkey_first() || io_.stop->load()) return Answer::Confirmed;
     const auto now = Clock::now();
     if (now >= deadline) return Answer::Confirmed;
+    wakeup_->wait_until(std::min(deadline, now + kAnswerPoll));
+    if (!read_replies()) return Answer::LineLost;
+  }
+}
+
+LinkWorker::Answer LinkWorker::read_back_unkey(const RadioCommand& unkey) {
+  // A byte changed in an unkey frame can make a key frame, which the radio takes
+  // and acknowledges like the unkey: only the radio's own word says it receives.
+  transmit_heard_.reset();
+  write(civ::poll_frame(civ::Poll::TransmitStatus));
+  status_asked_since_ptt_ = true;
+  reading_back_unkey_ = true;
+  const Answer answer = await_receive_status(unkey);
+  reading_back_unkey_ = false;
+  return answer;
+}
+
+LinkWorker::Answer LinkWorker::await_receive_status(const RadioCommand& unkey) {
+  const auto deadline = Clock::now() + kAnswerWait;
+  for (;;) {
+    if (transmit_heard_) {
+      // Written again at once by the caller, not after the watch's turn.
+      unkey_again_ = false;
+      return *transmit_heard_ ? Answer::Missing : Answer::Confirmed;
+    }
+    collect_commands();
+    if (queue_.supersedes(unkey)) return Answer::Confirmed;
+    const auto now = Clock::now();
+    // No word: another unkey costs nothing, a transmitter left keyed does.
+    if (now >= deadline) return Answer::Missing;
     wakeup_->wait_until(std::min(deadline, now + kAnswerPoll));
     if (!read_replies()) return Answer::LineLost;
   }
@@ -355,7 +386,11 @@ bool LinkWorker::decode_frames() {
       // then: taken now, it would undo the command in the worker's plan and on screen.
       if (!status_asked_since_ptt_) continue;
       transmitting_ = transmitting->on;
+      transmit_heard_ = transmitting->on;
       if (transmitting->on && unkey_watch_until_ && Clock::now() < *unkey_watch_until_) unkey_again_ = true;
+      // The window shows receive since it asked for the unkey. Told again now, it
+      // could take this for the answer to a key it has asked for since.
+      if (reading_back_unkey_ && !transmitting->on) continue;
     }
     io_.events.send(std::move(*event));
     any = true;

@@ -131,6 +131,9 @@ class LinkWorker {
   // Missing when the radio reports another one; Confirmed when it reports this one,
   // or says nothing in time, or something more urgent comes.
   Answer read_back(const RadioCommand& command);
+  // After an unkey's FB: Missing unless the radio says, in time, that it receives.
+  Answer read_back_unkey(const RadioCommand& unkey);
+  Answer await_receive_status(const RadioCommand& unkey);
   // Reads replies until the radio has answered the command written at `written`,
   // the wait runs out, or something more urgent comes.
   Answer await_answer(const RadioCommand& command, Clock::time_point written);
@@ -175,6 +178,8 @@ class LinkWorker {
   std::size_t acknowledgments_ = 0;  // FB frames read since the last command was written
   std::size_t refusals_since_write_ = 0;
   std::optional<std::uint64_t> frequency_heard_;  // the last frequency the radio reported
+  std::optional<bool> transmit_heard_;           // the last transmit status taken
+  bool reading_back_unkey_ = false;
   std::optional<Clock::time_point> replies_due_;
   std::shared_ptr<LineCounters> counters_ = std::make_shared<LineCounters>();
   Clock::time_point last_valid_frame_;

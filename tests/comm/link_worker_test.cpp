@@ -442,6 +442,7 @@ TEST(LinkWorkerUnkey, ARadioStillTransmittingJustAfterAnAnsweredUnkeyIsUnkeyedAg
   const Bytes unkey = command_bytes(cmd::SetPtt{false});
   link.send(cmd::SetPtt{false});
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().ptt(); }));
+  std::this_thread::sleep_for(200ms);  // past the unkey's read-back
   link.radio().set_ptt(true);  // keyed again, as by a stuck contact, within the watch
   EXPECT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().ptt(); }));
   EXPECT_EQ(count_of(link.frames(), unkey), 2u);
@@ -508,6 +509,22 @@ TEST(LinkWorkerAnswers, AFrequencyGarbledIntoAnotherIsReadBackAndSetAgain) {
   EXPECT_EQ(count_of(link.frames(), heard), 1u);
   EXPECT_EQ(count_of(link.frames(), asked), 1u);
   EXPECT_EQ(link.counters()->commands_repeated.load(), 1u);
+}
+
+TEST(LinkWorkerAnswers, AnUnkeyGarbledIntoAKeyIsReadBackAndWrittenAgain) {
+  SimLink link;
+  ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());
+  link.send(cmd::SetPtt{true});
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().ptt(); }));
+  const Bytes unkey = command_bytes(cmd::SetPtt{false});
+  const Bytes key = command_bytes(cmd::SetPtt{true});
+  link.radio().garble_next(unkey, key);
+  link.send(cmd::SetPtt{false});
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return count_of(link.frames(), unkey) == 1; }));
+  EXPECT_EQ(count_of(link.frames(), key), 2u) << "the key, then the unkey as the radio heard it";
+  EXPECT_FALSE(link.radio().radio().ptt());
+  EXPECT_EQ(link.counters()->commands_repeated.load(), 1u) << "written again after the read-back, not after the watch";
+  EXPECT_EQ(link.counters()->unkeys_repeated.load(), 0u);
 }
 
 TEST(LinkWorkerAnswers, ARefusedCommandIsTriedAFewTimesThenTheLinkGoesOn) {
