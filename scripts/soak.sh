@@ -62,7 +62,7 @@ readonly deadline_seconds=30
 # Longer than the program takes to give back memory it no longer uses (10 s).
 readonly quiet_seconds=12
 readonly hold_ms=100 unkey_slack_ms=250
-readonly ptt_off="FE FE 94 E0 1C 00 00 FD" ptt_on="FE FE 94 E0 1C 00 01 FD"
+readonly ptt_off="FE FE 94 E0 1C 00 00 FD"
 
 fail() { echo "soak: $*" >&2; exit 1; }
 
@@ -191,20 +191,23 @@ quiet_rss_kb() {
 written_names=() written_hz=() recalled_hz=() recall_log_lines=()
 save_and_recall_memory() {
   sleep 0.3  # the client's frequency is the program's by now: the form captures it
-  # What the program shows is what the memory must hold. On a faulty line that may
-  # not be what the client asked: a byte changed inside a frequency frame still
-  # makes a frequency, and CI-V frames carry no checksum.
-  local shown_hz
-  shown_hz=$(shown_frequency)
   ui_click "$memories_x" "$memories_y"
   ui_click "$memory_expand_x" "$memory_expand_y"
   local name="soak-$((${#written_names[@]} + 1))"
   ui_click "$memory_name_x" "$memory_name_y"
   ui_type "$name"
+  # What the program shows is what the memory must hold. On a faulty line that may
+  # not be what the client asked, and it may change while the form captures it: a
+  # byte changed inside a frequency frame still makes a frequency (CI-V frames carry
+  # no checksum), which the read-back then puts right. The memory must hold what was
+  # shown just before or just after the capture.
+  local shown_before shown_after
+  shown_before=$(shown_frequency)
   ui_click "$memory_capture_x" "$memory_capture_y"
+  shown_after=$(shown_frequency)
   ui_click "$memory_add_x" "$memory_add_y"
   written_names+=("$name")
-  written_hz+=("${shown_hz:-$last_hz}")
+  written_hz+=("${shown_before:-$last_hz} ${shown_after:-$last_hz}")
   local row=$((${#recalled_hz[@]} % ${#recall_hz[@]}))
   recall_log_lines+=("$(sim_log_lines)")
   recalled_hz+=("${recall_hz[$row]}")
@@ -354,16 +357,15 @@ for pid in $sim_pid $http_pid; do
 done
 sim_pid= http_pid=
 
-# Keys and unkeys as the radio received them: each key's length, from the log's times.
-read -r radio_keys longest_hold stray_keys longest_from < <(awk -v on="$ptt_on" -v off="$ptt_off" '
-  / ms < / {
-    t = $1; frame = $0; sub(/^.* ms < /, "", frame); sub(/  \(.*$/, "", frame)
-    if (frame == on && key == "") { key = t; keys++ }
-    else if (frame == off && key != "") {
-      hold = t - key
-      if (hold > longest) { longest = hold; longest_from = key }
-      key = ""
-    }
+# The radio's transmissions as it logged them (whatever frame keyed or unkeyed
+# it: a garbled one may, the radio answering any controller's address): each
+# one's length, from the log's times.
+read -r radio_keys longest_hold stray_keys longest_from < <(awk '
+  / ms transmit on$/ { key = $1; keys++ }
+  / ms transmit off$/ && key != "" {
+    hold = $1 - key
+    if (hold > longest) { longest = hold; longest_from = key }
+    key = ""
   }
   END { printf "%d %.0f %d %.0f\n", keys, longest, (key != "" ? 1 : 0), longest_from }' "$scratch/sim.log")
 last_set_arrived=no
@@ -395,10 +397,11 @@ memories_after=$(awk '$1 == "memories" { print $2 }' <<<"$database")
 read -r schedule_held schedule_stored < <(awk '$1 == "schedule" { print $2, $3 }' <<<"$database") || true
 memories_kept_at_hz=0 memory_faults=
 for i in "${!written_names[@]}"; do
-  if grep -qxF "${written_hz[$i]} ${written_names[$i]}" <<<"$database"; then
+  read -r before after <<<"${written_hz[$i]}"
+  if grep -qxF -e "$before ${written_names[$i]}" -e "$after ${written_names[$i]}" <<<"$database"; then
     memories_kept_at_hz=$((memories_kept_at_hz + 1))
   else
-    memory_faults+=" ${written_names[$i]} saved at ${written_hz[$i]} Hz holds$(awk -v name="${written_names[$i]}" \
+    memory_faults+=" ${written_names[$i]} shown at $before and $after Hz holds$(awk -v name="${written_names[$i]}" \
       '$2 == name { printf " %s Hz", $1; found = 1 } END { if (!found) printf " nothing" }' <<<"$database");"
   fi
 done
@@ -409,7 +412,7 @@ growth=$((rss_last - rss_first_minute))
 verdict() { if [ "$1" = yes ]; then echo pass; else echo FAIL; fi; }
 ok_exit=$([ "$status" -eq 0 ] && echo yes || echo no)
 ok_memory=$([ "$growth" -lt 1024 ] && echo yes || echo no)
-ok_keys=$([ "$radio_keys" -le "$keys" ] && [ "$stray_keys" -eq 0 ] && echo yes || echo no)
+ok_keys=$([ "$radio_keys" -gt 0 ] && [ "$radio_keys" -le "$keys" ] && [ "$stray_keys" -eq 0 ] && echo yes || echo no)
 ok_hold=$([ "$longest_hold" -le $((hold_ms + unkey_slack_ms)) ] && echo yes || echo no)
 ok_db=$([ "$integrity" = ok ] && [ "$memories_after" = $((memories_before + ${#written_names[@]})) ] && echo yes || echo no)
 ok_written=$([ "$memories_kept_at_hz" -eq "${#written_names[@]}" ] && [ "${#written_names[@]}" -gt 0 ] && echo yes || echo no)

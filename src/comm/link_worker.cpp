@@ -142,7 +142,8 @@ LinkWorker::Answer LinkWorker::read_back(const RadioCommand& command) {
     collect_commands();
     if (queue_.supersedes(command) || queue_.unkey_first() || io_.stop->load()) return Answer::Confirmed;
     const auto now = Clock::now();
-    if (now >= deadline) return Answer::Confirmed;
+    // No word: the frequency is set again rather than left to chance.
+    if (now >= deadline) return Answer::Missing;
     wakeup_->wait_until(std::min(deadline, now + kAnswerPoll));
     if (!read_replies()) return Answer::LineLost;
   }

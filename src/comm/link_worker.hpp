@@ -128,8 +128,8 @@ class LinkWorker {
   enum class Answer { Confirmed, NotAwaited, Missing, UnkeyWaiting, LineLost };
   // After the radio took a frequency, reads it back: a byte changed on the way can
   // make another frequency the radio takes as well (CI-V frames carry no checksum).
-  // Missing when the radio reports another one; Confirmed when it reports this one,
-  // or says nothing in time, or something more urgent comes.
+  // Missing when the radio reports another one or says nothing in time; Confirmed
+  // when it reports this one, or something more urgent comes.
   Answer read_back(const RadioCommand& command);
   // After an unkey's FB: Missing unless the radio says, in time, that it receives.
   Answer read_back_unkey(const RadioCommand& unkey);

@@ -498,17 +498,26 @@ TEST(LinkWorkerAnswers, ACommandWithoutAnswerIsWrittenAgainWhenThatIsSafe) {
   }
 }
 
+// Whether the radio's reading of the garbled frequency comes back or is lost on
+// the way, the frequency asked is set again.
 TEST(LinkWorkerAnswers, AFrequencyGarbledIntoAnotherIsReadBackAndSetAgain) {
-  SimLink link;
-  ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());
-  const Bytes asked = command_bytes(cmd::SetFrequency{7'100'000});
-  const Bytes heard = command_bytes(cmd::SetFrequency{7'100'200});
-  link.radio().garble_next(asked, heard);
-  link.send(cmd::SetFrequency{7'100'000});
-  EXPECT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().tuned_hz() == 7'100'000; }));
-  EXPECT_EQ(count_of(link.frames(), heard), 1u);
-  EXPECT_EQ(count_of(link.frames(), asked), 1u);
-  EXPECT_EQ(link.counters()->commands_repeated.load(), 1u);
+  for (const bool reading_lost : {false, true}) {
+    SCOPED_TRACE(reading_lost ? "reading lost" : "reading answered");
+    SimLink link;
+    ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());
+    const Bytes asked = command_bytes(cmd::SetFrequency{7'100'000});
+    const Bytes heard = command_bytes(cmd::SetFrequency{7'100'200});
+    link.radio().garble_next(asked, heard);
+    if (reading_lost) {
+      const auto read = civ::poll_frame(civ::Poll::Frequency);
+      link.radio().lose_next(Bytes(read.begin(), read.end()));
+    }
+    link.send(cmd::SetFrequency{7'100'000});
+    EXPECT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().tuned_hz() == 7'100'000; }));
+    EXPECT_EQ(count_of(link.frames(), heard), 1u);
+    EXPECT_EQ(count_of(link.frames(), asked), 1u);
+    EXPECT_EQ(link.counters()->commands_repeated.load(), 1u);
+  }
 }
 
 TEST(LinkWorkerAnswers, AnUnkeyGarbledIntoAKeyIsReadBackAndWrittenAgain) {

@@ -31,7 +31,8 @@ void usage(std::FILE* out) {
   std::fprintf(out,
                "usage: ondalink-sim [--log] [--echo] [--band-noise] [--baud N] [--link PATH]\n"
                "                    [--scope-hz N] [--schedule FILE] [--faults RATE] [--seed N]\n"
-               "  --log         print every frame received, with its time, on standard error\n"
+               "  --log         print every frame received, with its time, on standard error, and\n"
+               "                when the transmitter keys and unkeys (\"transmit on\", \"transmit off\")\n"
                "  --echo        repeat every received frame, like the radio's CI-V USB Echo Back\n"
                "  --band-noise  a busy band: the S-meter moves at almost every reading, between S5\n"
                "                and S9 with stations well over S9 now and then (calm by default)\n"

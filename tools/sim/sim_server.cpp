@@ -108,7 +108,9 @@ void SimServer::answer_locked(Bytes frame, std::chrono::steady_clock::time_point
   log_locked(received_.back(), {});
   if (options_.echo) write_out_locked(frame);
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(when - started_);
+  const bool was_transmitting = radio_.ptt();
   send_locked(radio_.answer(frame, static_cast<std::uint64_t>(elapsed.count())));
+  if (radio_.ptt() != was_transmitting) log_transmit_locked(when, radio_.ptt());
 }
 
 void SimServer::stream_scope_locked(std::chrono::steady_clock::time_point now) {
@@ -198,6 +200,15 @@ void SimServer::log_locked(const Received& received, const std::string& note) {
   for (const std::uint8_t b : received.frame) std::fprintf(options_.log, " %02X", b);
   if (!note.empty()) std::fprintf(options_.log, "  (%s)", note.c_str());
   std::fprintf(options_.log, "\n");
+  std::fflush(options_.log);
+}
+
+// What the radio did, whatever frame made it: a frame garbled on the line may
+// still key or unkey it (the radio answers any controller's address).
+void SimServer::log_transmit_locked(std::chrono::steady_clock::time_point when, bool on) {
+  if (!options_.log) return;
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(when - started_).count();
+  std::fprintf(options_.log, "%10.3f ms transmit %s\n", static_cast<double>(us) / 1000.0, on ? "on" : "off");
   std::fflush(options_.log);
 }
 

@@ -98,6 +98,7 @@ class SimServer {
   // Sends the scope's next sweep when it is due.
   void stream_scope_locked(std::chrono::steady_clock::time_point now);
   void log_locked(const Received& received, const std::string& note);
+  void log_transmit_locked(std::chrono::steady_clock::time_point when, bool on);
   // Writes what the faulty line lets through now (everything, on a perfect line).
   void write_out_locked(std::span<const std::uint8_t> bytes);
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "comm/civ_codec.hpp"
 #include "controller_line.hpp"
@@ -97,6 +99,33 @@ TEST(SimServer, EchoesEachFrameBeforeItsAnswer) {
   const Bytes ack = {0xFE, 0xFE, 0xE0, 0x94, 0xFB, 0xFD};
   for (const Bytes& frame : {kReadFrequency, set_frequency, set_mode}) line.send(frame);
   EXPECT_EQ(line.frames(6), (std::vector<Bytes>{kReadFrequency, kFrequencyAnswer, set_frequency, ack, set_mode, ack}));
+}
+
+// The log tells when the radio transmitted, whatever frame keyed it: here a key
+// sent from another controller's address, which the radio takes all the same.
+TEST(SimServer, ItsLogTellsWhenTheTransmitterKeysAndUnkeys) {
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  SimServer::Options options;
+  options.log = log;
+  {
+    const auto sim = start_radio(options);
+    ASSERT_TRUE(sim);
+    ControllerLine line(sim->device_path(), 115200);
+    line.send({0xFE, 0xFE, 0x94, 0x60, 0x1C, 0x00, 0x01, 0xFD});
+    line.send(to_radio({0x1C, 0x00, 0x01}));  // already keyed: nothing to tell
+    line.send(to_radio({0x1C, 0x00, 0x00}));
+    ASSERT_TRUE(received(*sim, 3));
+  }
+  std::rewind(log);
+  std::string transmit_lines;
+  char line[256];
+  while (std::fgets(line, sizeof line, log)) {
+    const std::string text(line);
+    if (text.find(" ms transmit ") != std::string::npos) transmit_lines += text.substr(text.find("transmit"));
+  }
+  std::fclose(log);
+  EXPECT_EQ(transmit_lines, "transmit on\ntransmit off\n");
 }
 
 TEST(SimServer, ASwitchedOffRadioSaysNothingUntilSwitchedOnAgain) {
