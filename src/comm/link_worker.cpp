@@ -21,6 +21,8 @@ constexpr std::chrono::milliseconds kPollGathering{2};
 constexpr std::chrono::milliseconds kReplyCollection{50};
 // How often the line is read while an answer is overdue.
 constexpr std::chrono::milliseconds kAnswerPoll{5};
+// The radio's answer to a frequency read, as against its own report of a turn of its dial.
+constexpr std::uint8_t kReadFrequencyCommand = 0x03;
 
 }  // namespace
 
@@ -187,6 +189,8 @@ bool LinkWorker::write_once(const RadioCommand& command) {
   last_write_ = Clock::now();
   if (const auto frame = civ::command_frame(command, last_filter_)) write(*frame);
   if (const auto* mode = std::get_if<cmd::SetMode>(&command)) last_filter_ = mode->filter;
+  // The window shows it already: a reading of it needs no second.
+  if (const auto* set = std::get_if<cmd::SetFrequency>(&command)) frequency_passed_ = set->hz;
   if (const auto* data = std::get_if<cmd::SetDataMode>(&command)) remembered_data_ = data->on;
   if (const auto* ptt = std::get_if<cmd::SetPtt>(&command)) {
     transmitting_ = ptt->on;
@@ -345,6 +349,19 @@ bool LinkWorker::find_speed() {
   return true;
 }
 
+bool LinkWorker::frequency_reading_agrees(std::uint64_t hz) {
+  if (hz == frequency_passed_ || hz == frequency_doubted_) {
+    frequency_doubted_.reset();
+    return true;
+  }
+  // CI-V frames carry no checksum: a byte changed on the way still reads as a
+  // frequency. A reading that moves the frequency is passed on once another
+  // agrees, and that one is asked for at once.
+  frequency_doubted_ = hz;
+  tuning_time_ = Clock::now() - timing_.tuning_interval;
+  return false;
+}
+
 bool LinkWorker::decode_frames() {
   bool any = false;
   while (auto frame = assembler_.next_frame()) {
@@ -381,7 +398,11 @@ bool LinkWorker::decode_frames() {
     }
     auto event = civ::parse_frame(*frame, remembered_data_);
     if (!event) continue;
-    if (const auto* hz = std::get_if<evt::Frequency>(&*event)) frequency_heard_ = hz->hz;
+    if (const auto* hz = std::get_if<evt::Frequency>(&*event)) {
+      frequency_heard_ = hz->hz;
+      if ((*frame)[4] == kReadFrequencyCommand && !frequency_reading_agrees(hz->hz)) continue;
+      frequency_passed_ = hz->hz;
+    }
     if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) {
       // A reading asked for before the last key or unkey says what the radio did
       // then: taken now, it would undo the command in the worker's plan and on screen.

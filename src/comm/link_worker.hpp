@@ -134,6 +134,8 @@ class LinkWorker {
   // After an unkey's FB: Missing unless the radio says, in time, that it receives.
   Answer read_back_unkey(const RadioCommand& unkey);
   Answer await_receive_status(const RadioCommand& unkey);
+  // Whether a frequency read from the radio may be passed to the window.
+  bool frequency_reading_agrees(std::uint64_t hz);
   // Reads replies until the radio has answered the command written at `written`,
   // the wait runs out, or something more urgent comes.
   Answer await_answer(const RadioCommand& command, Clock::time_point written);
@@ -179,6 +181,8 @@ class LinkWorker {
   std::size_t refusals_since_write_ = 0;
   std::optional<std::uint64_t> frequency_heard_;  // the last frequency the radio reported
   std::optional<bool> transmit_heard_;           // the last transmit status taken
+  std::optional<std::uint64_t> frequency_passed_;   // the last frequency the window was told
+  std::optional<std::uint64_t> frequency_doubted_;  // a reading waiting for a second
   bool reading_back_unkey_ = false;
   std::optional<Clock::time_point> replies_due_;
   std::shared_ptr<LineCounters> counters_ = std::make_shared<LineCounters>();

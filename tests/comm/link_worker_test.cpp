@@ -520,6 +520,28 @@ TEST(LinkWorkerAnswers, AFrequencyGarbledIntoAnotherIsReadBackAndSetAgain) {
   }
 }
 
+// A reading garbled on its way still reads as a frequency: it is not shown until
+// another agrees, while a real turn of the radio's dial is shown all the same.
+TEST(LinkWorkerAnswers, AFrequencyReadingIsShownOnlyOnceAnotherAgrees) {
+  SimLink link;
+  const auto tuned = [&](std::uint64_t hz) {
+    return test_support::poll_until(3s, [&] {
+      for (const RadioEvent& e : link.events()) {
+        const auto* f = std::get_if<evt::Frequency>(&e);
+        if (f && f->hz == hz) return true;
+      }
+      return false;
+    });
+  };
+  ASSERT_TRUE(tuned(14'074'000));
+  // 14.074 MHz with one bit changed: 14.074 010 MHz.
+  link.radio().send_as_is({0xFE, 0xFE, 0xE0, 0x94, 0x03, 0x10, 0x40, 0x07, 0x14, 0x00, 0xFD});
+  EXPECT_TRUE(link.wait_for_frame(poll_bytes(civ::Poll::Frequency)));
+  EXPECT_FALSE(tuned(14'074'010));
+  link.radio().tune(7'123'000);  // the operator at the radio, its transceive off
+  EXPECT_TRUE(tuned(7'123'000));
+}
+
 TEST(LinkWorkerAnswers, AnUnkeyGarbledIntoAKeyIsReadBackAndWrittenAgain) {
   SimLink link;
   ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());

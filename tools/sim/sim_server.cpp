@@ -180,6 +180,11 @@ void SimServer::send_locked(const std::vector<Bytes>& frames) {
   terminal_.write(faults_.take_due(now));
 }
 
+void SimServer::send_as_is(Bytes frame) {
+  std::lock_guard lock(mutex_);
+  write_out_locked(frame);
+}
+
 void SimServer::write_out_locked(std::span<const std::uint8_t> bytes) {
   if (!faults_.active()) {
     terminal_.write(bytes);

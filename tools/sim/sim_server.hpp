@@ -73,6 +73,8 @@ class SimServer {
   // The next frame received equal to `frame` arrives as `heard`, as when a byte
   // changes on the way and the frame still reads as a command.
   void garble_next(Bytes frame, Bytes heard);
+  // Sends a frame of the caller's making, as one garbled on its way would arrive.
+  void send_as_is(Bytes frame);
   // Pulls the cable: the controller's end of the line goes dead.
   void unplug();
   // Pulls the cable and plugs it in again about 300 ms later: the line drops,
