@@ -63,6 +63,9 @@ readonly deadline_seconds=30
 readonly quiet_seconds=12
 readonly hold_ms=100 unkey_slack_ms=250
 readonly ptt_off="FE FE 94 E0 1C 00 00 FD"
+# A frame to the radio from any controller's address: the radio takes it whoever
+# sent it, and the line may change the sender's byte.
+readonly to_radio="FE FE 94 [0-9A-F][0-9A-F]"
 
 fail() { echo "soak: $*" >&2; exit 1; }
 
@@ -175,7 +178,8 @@ shown_frequency() {
 }
 # Resident memory over a quiet moment, at its lowest: what the program needed for
 # an instant (an import, a download, a frame) goes back within it, and what stays
-# is what it keeps.
+# is what it keeps. The scope is opened before each measurement: both figures
+# then count its textures and buffers.
 quiet_rss_kb() {
   local lowest= now
   for _ in $(seq 1 "$quiet_seconds"); do
@@ -214,9 +218,9 @@ save_and_recall_memory() {
   ui_click "$recall_x" $((first_recall_y + row * recall_pitch))
   # As an operator looks at the radio before going on: the client's next frequency
   # would otherwise replace a recall still waiting to go out.
-  local frame=" ms < FE FE 94 E0 05 $(hz_bcd "${recall_hz[$row]}") FD"
+  local frame=" ms < $to_radio 05 $(hz_bcd "${recall_hz[$row]}") FD"
   for _ in $(seq 1 20); do
-    tail -n +"$((${recall_log_lines[-1]} + 1))" "$scratch/sim.log" | grep -qF "$frame" && break
+    tail -n +"$((${recall_log_lines[-1]} + 1))" "$scratch/sim.log" | grep -q "$frame" && break
     sleep 0.1
   done
   ui_click "$memory_close_x" "$memory_close_y"
@@ -334,6 +338,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
   sleep 0.2
   elapsed=$(($(date +%s) - start))
   if [ "$elapsed" -ge 60 ] && [ -z "$rss_first_minute" ]; then
+    [ "$scope_open" = yes ] || toggle_scope
     rss_first_minute=$(quiet_rss_kb)
     end=$((end + quiet_seconds))
   fi
@@ -342,6 +347,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
     next_sample=$((elapsed + 30))
   fi
 done
+[ "$scope_open" = yes ] || toggle_scope
 rss_last=$(quiet_rss_kb)  # the last commands reach the radio meanwhile, the last download ends
 [ -n "$rss_first_minute" ] || rss_first_minute=$rss_last
 stop_client
@@ -369,14 +375,14 @@ read -r radio_keys longest_hold stray_keys longest_from < <(awk '
   }
   END { printf "%d %.0f %d %.0f\n", keys, longest, (key != "" ? 1 : 0), longest_from }' "$scratch/sim.log")
 last_set_arrived=no
-grep -q " ms < FE FE 94 E0 05 $(hz_bcd "$last_hz") FD" "$scratch/sim.log" && last_set_arrived=yes
+grep -q " ms < $to_radio 05 $(hz_bcd "$last_hz") FD" "$scratch/sim.log" && last_set_arrived=yes
 # Each recall's frame, between its click and the next recall's.
 recalls_arrived=0 recall_faults=
 recall_log_lines+=("$(sim_log_lines)")
 for i in "${!recalled_hz[@]}"; do
   awk -v from="${recall_log_lines[$i]}" -v to="${recall_log_lines[$((i + 1))]}" \
-    -v frame=" ms < FE FE 94 E0 05 $(hz_bcd "${recalled_hz[$i]}") FD" \
-    'NR > from && NR <= to && index($0, frame) { found = 1 } END { exit !found }' "$scratch/sim.log" &&
+    -v frame=" ms < $to_radio 05 $(hz_bcd "${recalled_hz[$i]}") FD" \
+    'NR > from && NR <= to && $0 ~ frame { found = 1 } END { exit !found }' "$scratch/sim.log" &&
     recalls_arrived=$((recalls_arrived + 1)) ||
     recall_faults+=" recall $((i + 1)) of ${recalled_hz[$i]} Hz never reached the radio;"
 done
@@ -385,8 +391,8 @@ done
 settings_imports_arrived=0
 settings_import_lines+=("$(sim_log_lines)")
 for ((i = 0; i + 1 < ${#settings_import_lines[@]}; i++)); do
-  awk -v from="${settings_import_lines[$i]}" -v to="${settings_import_lines[$((i + 1))]}" \
-    'NR > from && NR <= to && / ms < FE FE 94 E0 (07 0[01]|0F 0[01]|1C 01 0[01]) FD/ { found = 1 }
+  awk -v from="${settings_import_lines[$i]}" -v to="${settings_import_lines[$((i + 1))]}" -v setup=" ms < $to_radio (07 0[01]|0F 0[01]|1C 01 0[01]) FD" \
+    'NR > from && NR <= to && $0 ~ setup { found = 1 }
      END { exit !found }' "$scratch/sim.log" &&
     settings_imports_arrived=$((settings_imports_arrived + 1)) ||
     backup_faults+=" round $((i + 1)): the settings import sent none of the setup to the radio;"
@@ -449,7 +455,8 @@ row "each memories and settings import took effect" "$imports_effective of $((ba
 # What the radio heard, kept for a failed soak, with the longest key's frames shown.
 keep_radio_log() {
   cp "$scratch/sim.log" "$build_dir/soak-failure-sim.log"
-  echo "  the radio's log: $build_dir/soak-failure-sim.log"
+  cp "$scratch/rig.out" "$build_dir/soak-failure-rig.out"
+  echo "  the radio's log: $build_dir/soak-failure-sim.log; the client's: $build_dir/soak-failure-rig.out"
   if [ "$ok_hold" != yes ]; then
     echo "  around the longest key (from $longest_from ms):"
     awk -v from="$longest_from" '/ ms / && $1 + 0 >= from - 200 && $1 + 0 <= from + '"$longest_hold"' + 200' \

@@ -11,6 +11,10 @@ namespace {
 
 std::uint8_t bcd_value(std::uint8_t byte) { return static_cast<std::uint8_t>((byte >> 4) * 10 + (byte & 0x0F)); }
 
+bool is_bcd(std::span<const std::uint8_t> bytes) {
+  return std::ranges::all_of(bytes, [](std::uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0x0F) <= 9; });
+}
+
 std::uint8_t bcd_pair(unsigned tens, unsigned units) {
   return static_cast<std::uint8_t>((tens << 4) | units);
 }
@@ -209,69 +213,81 @@ std::optional<RadioEvent> parse_frame(std::span<const std::uint8_t> frame, bool 
     return std::nullopt;
   }
   const std::uint8_t command = frame[4];
-  // Data bytes from `first` up to, not including, the closing FD.
-  const auto data_from = [&](std::size_t first) { return frame.subspan(first, length - 1 - first); };
+  // CI-V frames carry no checksum, but each answer has one length: a frame that
+  // lost or gained a byte on the line, or a long one that lost its command byte,
+  // has another, and digits that are not decimal are garbled too.
+  const auto level_at = [&](std::size_t first) -> std::optional<std::uint8_t> {
+    const auto bcd = frame.subspan(first, 2);
+    if (!is_bcd(bcd)) return std::nullopt;
+    return decode_level(bcd);
+  };
 
   switch (command) {
     case 0x03:
     case 0x00: {
-      if (length < 11) return std::nullopt;
+      if (length != 11 || !is_bcd(frame.subspan(5, 5))) return std::nullopt;
       const std::uint64_t hz = decode_frequency(frame.subspan<5, 5>());
       if (hz < 30'000 || hz > 74'800'000) return std::nullopt;
-      return evt::Frequency{hz};
+      return evt::Frequency{hz, command == 0x00};
     }
     case 0x04:
     case 0x01: {
-      if (length < 8) return std::nullopt;
+      if (length != 8 && length != 9) return std::nullopt;
       const auto mode = mode_from_code(frame[5]);
       if (!mode) return std::nullopt;
       if (length == 8) return evt::ModeFilter{remembered_data, *mode, frame[6]};
       return evt::ModeFilter{frame[6] == 0x01, *mode, frame[7]};
     }
     case 0x07:
-      if (length < 7) return std::nullopt;
+      if (length != 7) return std::nullopt;
       if (frame[5] == 0x00) return evt::Vfo{false};
       if (frame[5] == 0x01) return evt::Vfo{true};
       return std::nullopt;
     case 0x0F:
-      if (length < 7) return std::nullopt;
+      if (length != 7 || frame[5] > 0x01) return std::nullopt;
       return evt::Split{frame[5] == 0x01};
-    case 0x15:
-      if (length < 8) return std::nullopt;
-      return evt::Meter{frame[5], decode_level(data_from(6))};
+    case 0x15: {
+      if (length != 9) return std::nullopt;
+      const auto value = level_at(6);
+      if (!value) return std::nullopt;
+      return evt::Meter{frame[5], *value};
+    }
     case 0x11:
-      if (length < 7) return std::nullopt;
+      if (length != 7 || (frame[5] != 0x00 && frame[5] != 0x20)) return std::nullopt;
       return evt::Attenuator{frame[5] == 0x20};
     case 0x14: {
-      if (length < 8) return std::nullopt;
-      const std::uint8_t value = decode_level(data_from(6));
+      if (length != 9) return std::nullopt;
+      const auto value = level_at(6);
+      if (!value) return std::nullopt;
       switch (frame[5]) {
-        case 0x01: return evt::AfGain{value};
-        case 0x02: return evt::RfGain{value};
-        case 0x03: return evt::Squelch{value};
-        case 0x0A: return evt::RfPower{value};
-        case 0x0B: return evt::MicGain{value};
-        case 0x0E: return evt::CompLevel{value};
-        case 0x15: return evt::MonitorLevel{value};
+        case 0x01: return evt::AfGain{*value};
+        case 0x02: return evt::RfGain{*value};
+        case 0x03: return evt::Squelch{*value};
+        case 0x0A: return evt::RfPower{*value};
+        case 0x0B: return evt::MicGain{*value};
+        case 0x0E: return evt::CompLevel{*value};
+        case 0x15: return evt::MonitorLevel{*value};
         default: return std::nullopt;
       }
     }
-    // These two carry their value in byte 6, so a frame must reach byte 7 to have one.
+    // These two carry their value in byte 6.
     case 0x16:
-      if (length < 8) return std::nullopt;
+      if (length != 8) return std::nullopt;
       if (frame[5] == 0x02) return evt::Preamp{frame[6]};
       if (frame[5] == 0x12) return evt::Agc{frame[6]};
       return std::nullopt;
     case 0x1A: {
-      if (length < 11 || frame[5] != 0x05 || frame[6] != 0x00) return std::nullopt;
-      const std::uint8_t value = decode_level(data_from(8));
-      if (frame[7] == 0x60) return evt::UsbRxLevel{value};
-      if (frame[7] == 0x65) return evt::UsbTxLevel{value};
+      if (length != 11 || frame[5] != 0x05 || frame[6] != 0x00) return std::nullopt;
+      const auto value = level_at(8);
+      if (!value) return std::nullopt;
+      if (frame[7] == 0x60) return evt::UsbRxLevel{*value};
+      if (frame[7] == 0x65) return evt::UsbTxLevel{*value};
       return std::nullopt;
     }
     case 0x1C:
-      if (length < 8) return std::nullopt;
-      if (frame[5] == 0x00) return evt::Transmitting{frame[6] == 0x01};
+      if (length != 8) return std::nullopt;
+      // A status that is neither says nothing, least of all "receive".
+      if (frame[5] == 0x00 && frame[6] <= 0x01) return evt::Transmitting{frame[6] == 0x01};
       if (frame[5] == 0x01) return evt::Tuner{frame[6] == 0x01};
       return std::nullopt;
     case 0x27:

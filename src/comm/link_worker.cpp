@@ -21,8 +21,6 @@ constexpr std::chrono::milliseconds kPollGathering{2};
 constexpr std::chrono::milliseconds kReplyCollection{50};
 // How often the line is read while an answer is overdue.
 constexpr std::chrono::milliseconds kAnswerPoll{5};
-// The radio's answer to a frequency read, as against its own report of a turn of its dial.
-constexpr std::uint8_t kReadFrequencyCommand = 0x03;
 
 }  // namespace
 
@@ -400,7 +398,7 @@ bool LinkWorker::decode_frames() {
     if (!event) continue;
     if (const auto* hz = std::get_if<evt::Frequency>(&*event)) {
       frequency_heard_ = hz->hz;
-      if ((*frame)[4] == kReadFrequencyCommand && !frequency_reading_agrees(hz->hz)) continue;
+      if (!hz->reported && !frequency_reading_agrees(hz->hz)) continue;
       frequency_passed_ = hz->hz;
     }
     if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) {
