@@ -105,28 +105,38 @@ bool LinkWorker::write_command(const RadioCommand& command) {
   }
 }
 
-LinkWorker::Answer LinkWorker::await_answer(const RadioCommand& command, Clock::time_point written) {
-  const std::size_t expected = civ::answers_expected(command);
-  // A radio not heard yet, or fallen silent, answers nothing: waiting would only
-  // hold back the next command.
-  if (expected == 0 || !heard_ || silent_) return Answer::NotAwaited;
-  const auto deadline = written + kAnswerWait;
+LinkWorker::Answer LinkWorker::await(Clock::time_point deadline, const AnswerCheck& settled,
+                                     const AnswerCheck& interrupted) {
   for (;;) {
-    if (acknowledgments_ + refusals_since_write_ >= expected) {
-      return refusals_since_write_ == 0 ? Answer::Confirmed : Answer::Missing;
-    }
+    if (const auto answer = settled()) return *answer;
     collect_commands();
-    // The operator comes first: a newer value of the same kind, an unkey, or the end.
-    if (queue_.supersedes(command)) return Answer::NotAwaited;
-    if (!is_unkey(command)) {
-      if (queue_.unkey_first()) return Answer::UnkeyWaiting;
-      if (io_.stop->load()) return Answer::NotAwaited;
-    }
+    if (const auto answer = interrupted()) return *answer;
     const auto now = Clock::now();
     if (now >= deadline) return Answer::Missing;
     wakeup_->wait_until(std::min(deadline, now + kAnswerPoll));
     if (!read_replies()) return Answer::LineLost;
   }
+}
+
+LinkWorker::Answer LinkWorker::await_answer(const RadioCommand& command, Clock::time_point written) {
+  const std::size_t expected = civ::answers_expected(command);
+  // A radio not heard yet, or fallen silent, answers nothing: waiting would only
+  // hold back the next command.
+  if (expected == 0 || !heard_ || silent_) return Answer::NotAwaited;
+  return await(
+      written + kAnswerWait,
+      [&]() -> std::optional<Answer> {
+        if (acknowledgments_ + refusals_since_write_ < expected) return std::nullopt;
+        return refusals_since_write_ == 0 ? Answer::Confirmed : Answer::Missing;
+      },
+      // The operator comes first: a newer value of the same kind, an unkey, or the end.
+      [&]() -> std::optional<Answer> {
+        if (queue_.supersedes(command)) return Answer::NotAwaited;
+        if (is_unkey(command)) return std::nullopt;
+        if (queue_.unkey_first()) return Answer::UnkeyWaiting;
+        if (io_.stop->load()) return Answer::NotAwaited;
+        return std::nullopt;
+      });
 }
 
 LinkWorker::Answer LinkWorker::read_back(const RadioCommand& command) {
@@ -136,17 +146,17 @@ LinkWorker::Answer LinkWorker::read_back(const RadioCommand& command) {
   if (!set || transmitting_) return Answer::Confirmed;
   frequency_heard_.reset();
   write(civ::poll_frame(civ::Poll::Frequency));
-  const auto deadline = Clock::now() + kAnswerWait;
-  for (;;) {
-    if (frequency_heard_) return *frequency_heard_ == set->hz ? Answer::Confirmed : Answer::Missing;
-    collect_commands();
-    if (queue_.supersedes(command) || queue_.unkey_first() || io_.stop->load()) return Answer::Confirmed;
-    const auto now = Clock::now();
-    // No word: the frequency is set again rather than left to chance.
-    if (now >= deadline) return Answer::Missing;
-    wakeup_->wait_until(std::min(deadline, now + kAnswerPoll));
-    if (!read_replies()) return Answer::LineLost;
-  }
+  // No word in time: the frequency is set again rather than left to chance.
+  return await(
+      Clock::now() + kAnswerWait,
+      [&]() -> std::optional<Answer> {
+        if (!frequency_heard_) return std::nullopt;
+        return *frequency_heard_ == set->hz ? Answer::Confirmed : Answer::Missing;
+      },
+      [&]() -> std::optional<Answer> {
+        if (queue_.supersedes(command) || queue_.unkey_first() || io_.stop->load()) return Answer::Confirmed;
+        return std::nullopt;
+      });
 }
 
 LinkWorker::Answer LinkWorker::read_back_unkey(const RadioCommand& unkey) {
@@ -156,27 +166,21 @@ LinkWorker::Answer LinkWorker::read_back_unkey(const RadioCommand& unkey) {
   write(civ::poll_frame(civ::Poll::TransmitStatus));
   status_asked_since_ptt_ = true;
   reading_back_unkey_ = true;
-  const Answer answer = await_receive_status(unkey);
+  // No word in time: another unkey costs nothing, a transmitter left keyed does.
+  const Answer answer = await(
+      Clock::now() + kAnswerWait,
+      [&]() -> std::optional<Answer> {
+        if (!transmit_heard_) return std::nullopt;
+        // Written again at once by the caller, not after the watch's turn.
+        unkey_again_ = false;
+        return *transmit_heard_ ? Answer::Missing : Answer::Confirmed;
+      },
+      [&]() -> std::optional<Answer> {
+        if (queue_.supersedes(unkey)) return Answer::Confirmed;
+        return std::nullopt;
+      });
   reading_back_unkey_ = false;
   return answer;
-}
-
-LinkWorker::Answer LinkWorker::await_receive_status(const RadioCommand& unkey) {
-  const auto deadline = Clock::now() + kAnswerWait;
-  for (;;) {
-    if (transmit_heard_) {
-      // Written again at once by the caller, not after the watch's turn.
-      unkey_again_ = false;
-      return *transmit_heard_ ? Answer::Missing : Answer::Confirmed;
-    }
-    collect_commands();
-    if (queue_.supersedes(unkey)) return Answer::Confirmed;
-    const auto now = Clock::now();
-    // No word: another unkey costs nothing, a transmitter left keyed does.
-    if (now >= deadline) return Answer::Missing;
-    wakeup_->wait_until(std::min(deadline, now + kAnswerPoll));
-    if (!read_replies()) return Answer::LineLost;
-  }
 }
 
 bool LinkWorker::write_once(const RadioCommand& command) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,12 +134,16 @@ class LinkWorker {
   Answer read_back(const RadioCommand& command);
   // After an unkey's FB: Missing unless the radio says, in time, that it receives.
   Answer read_back_unkey(const RadioCommand& unkey);
-  Answer await_receive_status(const RadioCommand& unkey);
   // Whether a frequency read from the radio may be passed to the window.
   bool frequency_reading_agrees(std::uint64_t hz);
   // Reads replies until the radio has answered the command written at `written`,
   // the wait runs out, or something more urgent comes.
   Answer await_answer(const RadioCommand& command, Clock::time_point written);
+  // An answer once there is one; nothing while the wait goes on.
+  using AnswerCheck = std::function<std::optional<Answer>()>;
+  // Reads replies until `settled` or, after what the interface sent is taken,
+  // `interrupted` gives an answer; Missing at the deadline.
+  Answer await(Clock::time_point deadline, const AnswerCheck& settled, const AnswerCheck& interrupted);
   void write_due_polls(Clock::time_point now);
   // When the next poll is due, or a poll due a little after it.
   Clock::time_point next_poll_time() const;
