@@ -14,7 +14,7 @@
 #     less than 1 MB from the first minute to the end;
 #   - the radio never transmitted but after a client's key, and every key ended
 #     within 250 ms of the client's hold (100 ms);
-#   - the last frequency the client set reached the radio;
+#   - the last frequency, mode and RF power the client set are what the radio holds;
 #   - the database passes PRAGMA integrity_check and holds its memories and every
 #     memory saved, each at the frequency the program showed when it was saved;
 #   - each recalled memory's frequency reached the radio before the next recall;
@@ -310,17 +310,23 @@ export_and_import_backups() {
 }
 
 modes=(USB LSB AM CW FM)
+mode_codes=(01 00 02 03 05)  # as the radio's set-mode frame carries them
+# The client's settings of round $1.
+set_frequency_mode_power() {
+  last_hz=$((7000000 + ($1 * 1370) % 300000))
+  last_mode=$(($1 % 5)) last_power_tenths=$(($1 % 9 + 1))
+  echo "F $last_hz" >&8
+  echo "M ${modes[$last_mode]} 0" >&8
+  echo "L RFPOWER 0.$last_power_tenths" >&8
+  commands=$((commands + 3))
+}
 keys=0 commands=0 iteration=0 last_hz=0 rss_first_minute= rss_last=
 start=$(date +%s)
 end=$((start + minutes * 60))
 while [ "$(date +%s)" -lt "$end" ]; do
   alive || fail "the program ended during the soak; stderr: $(tail -n 20 "$scratch/stderr")"
   iteration=$((iteration + 1))
-  last_hz=$((7000000 + (iteration * 1370) % 300000))
-  echo "F $last_hz" >&8
-  echo "M ${modes[$((iteration % 5))]} 0" >&8
-  echo "L RFPOWER 0.$((iteration % 9 + 1))" >&8
-  commands=$((commands + 3))
+  set_frequency_mode_power "$iteration"
   if [ $((iteration % 3)) -eq 0 ]; then
     echo "T 1" >&8
     sleep 0.$hold_ms
@@ -347,6 +353,9 @@ while [ "$(date +%s)" -lt "$end" ]; do
     next_sample=$((elapsed + 30))
   fi
 done
+# The client's last settings, after which nothing else sets them (a recall or a
+# settings import in the last round would): the radio must end up holding them.
+set_frequency_mode_power $((iteration + 1))
 [ "$scope_open" = yes ] || toggle_scope
 rss_last=$(quiet_rss_kb)  # the last commands reach the radio meanwhile, the last download ends
 [ -n "$rss_first_minute" ] || rss_first_minute=$rss_last
@@ -374,8 +383,15 @@ read -r radio_keys longest_hold stray_keys longest_from < <(awk '
     key = ""
   }
   END { printf "%d %.0f %d %.0f\n", keys, longest, (key != "" ? 1 : 0), longest_from }' "$scratch/sim.log")
+# The client's last frequency, mode and RF power, each in the last frame of its
+# kind the radio took.
 last_set_arrived=no
-grep -q " ms < $to_radio 05 $(hz_bcd "$last_hz") FD" "$scratch/sim.log" && last_set_arrived=yes
+last_power=$(((last_power_tenths * 255 + 5) / 10))  # Hamlib's 0.N of 255, rounded
+last_power_bcd=$(printf '%04d' "$last_power" | sed -E 's/(..)(..)/\1 \2/')
+sets_at_radio() { grep -E " ms < $to_radio $1 FD" "$scratch/sim.log" | tail -n 1 | grep -qE " $2 FD"; }
+sets_at_radio '05( [0-9A-F]{2}){5}' "$(hz_bcd "$last_hz")" &&
+  sets_at_radio '06 [0-9A-F]{2} [0-9A-F]{2}' "${mode_codes[$last_mode]} [0-9A-F]{2}" &&
+  sets_at_radio '14 0A [0-9A-F]{2} [0-9A-F]{2}' "$last_power_bcd" && last_set_arrived=yes
 # Each recall's frame, between its click and the next recall's.
 recalls_arrived=0 recall_faults=
 recall_log_lines+=("$(sim_log_lines)")
@@ -443,7 +459,7 @@ row "no crash or hang; exits with status 0" "exit status $status" "$(verdict "$o
 row "memory after the first minute grows < 1 MB" "$rss_first_minute -> $rss_last kB" "$(verdict "$ok_memory")"
 row "the radio keyed only after a client's key" "$radio_keys keys for $keys asked" "$(verdict "$ok_keys")"
 row "every key ended within hold + ${unkey_slack_ms} ms" "longest $longest_hold ms" "$(verdict "$ok_hold")"
-row "the last frequency set reached the radio" "$last_hz Hz" "$(verdict "$last_set_arrived")"
+row "the last frequency, mode, power set are the radio's" "$last_hz Hz, ${modes[$last_mode]}, 0.$last_power_tenths" "$(verdict "$last_set_arrived")"
 row "database sound, every memory kept" "integrity $integrity, $memories_after = $memories_before + ${#written_names[@]}" "$(verdict "$ok_db")"
 row "each memory saved holds the frequency captured" "$memories_kept_at_hz of ${#written_names[@]}" "$(verdict "$ok_written")"
 row "each recalled memory's frequency reached the radio" "$recalls_arrived of ${#recalled_hz[@]}" "$(verdict "$ok_recalls")"

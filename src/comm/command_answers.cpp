@@ -4,6 +4,19 @@
 
 namespace ondalink::civ {
 
+namespace {
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
+using MaybeReadBack = std::optional<ReadBack>;
+
+}  // namespace
+
 std::size_t answers_expected(const RadioCommand& command) {
   if (std::holds_alternative<cmd::Disconnect>(command) || std::holds_alternative<cmd::ReadScopeSettings>(command)) {
     return 0;
@@ -17,6 +30,51 @@ bool may_repeat(const RadioCommand& command) {
   if (std::holds_alternative<cmd::SwapVfo>(command)) return false;
   if (const auto* ptt = std::get_if<cmd::SetPtt>(&command)) return !ptt->on;
   return answers_expected(command) > 0;
+}
+
+std::optional<ReadBack> read_back_of(const RadioCommand& command) {
+  return std::visit(
+      Overloaded{
+          [](const cmd::SetFrequency& c) -> MaybeReadBack { return ReadBack{Poll::Frequency, evt::Frequency{c.hz}}; },
+          [](const cmd::SetMode& c) -> MaybeReadBack {
+            return ReadBack{Poll::ModeFilter, evt::ModeFilter{false, c.mode, c.filter}};
+          },
+          [](const cmd::SetSplit& c) -> MaybeReadBack { return ReadBack{Poll::Split, evt::Split{c.on}}; },
+          [](const cmd::SetAfGain& c) -> MaybeReadBack { return ReadBack{Poll::AfGain, evt::AfGain{c.value}}; },
+          [](const cmd::SetRfGain& c) -> MaybeReadBack { return ReadBack{Poll::RfGain, evt::RfGain{c.value}}; },
+          [](const cmd::SetSquelch& c) -> MaybeReadBack { return ReadBack{Poll::Squelch, evt::Squelch{c.value}}; },
+          [](const cmd::SetRfPower& c) -> MaybeReadBack { return ReadBack{Poll::RfPower, evt::RfPower{c.value}}; },
+          [](const cmd::SetMicGain& c) -> MaybeReadBack { return ReadBack{Poll::MicGain, evt::MicGain{c.value}}; },
+          [](const cmd::SetCompLevel& c) -> MaybeReadBack {
+            return ReadBack{Poll::CompLevel, evt::CompLevel{c.value}};
+          },
+          [](const cmd::SetMonitorLevel& c) -> MaybeReadBack {
+            return ReadBack{Poll::MonitorLevel, evt::MonitorLevel{c.value}};
+          },
+          [](const cmd::SetPreamp& c) -> MaybeReadBack { return ReadBack{Poll::Preamp, evt::Preamp{c.value}}; },
+          [](const cmd::SetAttenuator& c) -> MaybeReadBack {
+            return ReadBack{Poll::Attenuator, evt::Attenuator{c.on}};
+          },
+          [](const cmd::SetAgc& c) -> MaybeReadBack { return ReadBack{Poll::Agc, evt::Agc{c.value}}; },
+          [](const cmd::SetUsbRxLevel& c) -> MaybeReadBack {
+            return ReadBack{Poll::UsbRxLevel, evt::UsbRxLevel{c.value}};
+          },
+          [](const cmd::SetUsbTxLevel& c) -> MaybeReadBack {
+            return ReadBack{Poll::UsbTxLevel, evt::UsbTxLevel{c.value}};
+          },
+          [](const auto&) -> MaybeReadBack { return std::nullopt; },
+      },
+      command);
+}
+
+bool reading_matches(const RadioEvent& reading, const RadioEvent& expected) {
+  const auto* heard_hz = std::get_if<evt::Frequency>(&reading);
+  const auto* asked_hz = std::get_if<evt::Frequency>(&expected);
+  if (heard_hz && asked_hz) return heard_hz->hz == asked_hz->hz;
+  const auto* heard_mode = std::get_if<evt::ModeFilter>(&reading);
+  const auto* asked_mode = std::get_if<evt::ModeFilter>(&expected);
+  if (heard_mode && asked_mode) return heard_mode->mode == asked_mode->mode && heard_mode->filter == asked_mode->filter;
+  return reading == expected;
 }
 
 }  // namespace ondalink::civ

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
+#include "comm/civ_codec.hpp"
 #include "comm/radio_command.hpp"
+#include "comm/radio_event.hpp"
 
 namespace ondalink::civ {
 
@@ -15,5 +18,21 @@ std::size_t answers_expected(const RadioCommand& command);
 // second one undoes the first), nor may a key: the transmitter keys only as the
 // operator presses, never on a retry.
 bool may_repeat(const RadioCommand& command);
+
+// How to learn whether the radio took a setting as written: the read to send
+// after its OK, and the reading that says so. A byte changed inside a setting's
+// frame on the way can make another value of it, which the radio takes and
+// acknowledges alike (CI-V frames carry no checksum). Nothing for commands
+// without a read: the key, the VFO selection (a bare 07 would select VFO mode),
+// the tuner (its reading says "tuning" for a while), the scope.
+struct ReadBack {
+  Poll poll;
+  RadioEvent reading;
+};
+std::optional<ReadBack> read_back_of(const RadioCommand& command);
+
+// Whether a reading of the kind asked says what the read-back expects. The data
+// flag of a mode is not part of it: the radio keeps it apart.
+bool reading_matches(const RadioEvent& reading, const RadioEvent& expected);
 
 }  // namespace ondalink::civ

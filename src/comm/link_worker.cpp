@@ -141,22 +141,26 @@ LinkWorker::Answer LinkWorker::await_answer(const RadioCommand& command, Clock::
 
 LinkWorker::Answer LinkWorker::read_back(const RadioCommand& command) {
   if (is_unkey(command)) return read_back_unkey(command);
-  const auto* set = std::get_if<cmd::SetFrequency>(&command);
+  const auto expected = civ::read_back_of(command);
+  if (!expected) return Answer::Confirmed;
   // While transmitting in split the radio reports the other VFO.
-  if (!set || transmitting_) return Answer::Confirmed;
-  frequency_heard_.reset();
-  write(civ::poll_frame(civ::Poll::Frequency));
-  // No word in time: the frequency is set again rather than left to chance.
-  return await(
+  if (transmitting_ && std::holds_alternative<cmd::SetFrequency>(command)) return Answer::Confirmed;
+  reading_heard_.reset();
+  reading_awaited_ = expected->reading.index();
+  write(civ::poll_frame(expected->poll));
+  // No word in time: the setting is written again rather than left to chance.
+  const Answer answer = await(
       Clock::now() + kAnswerWait,
       [&]() -> std::optional<Answer> {
-        if (!frequency_heard_) return std::nullopt;
-        return *frequency_heard_ == set->hz ? Answer::Confirmed : Answer::Missing;
+        if (!reading_heard_) return std::nullopt;
+        return civ::reading_matches(*reading_heard_, expected->reading) ? Answer::Confirmed : Answer::Missing;
       },
       [&]() -> std::optional<Answer> {
         if (queue_.supersedes(command) || queue_.unkey_first() || io_.stop->load()) return Answer::Confirmed;
         return std::nullopt;
       });
+  reading_awaited_.reset();
+  return answer;
 }
 
 LinkWorker::Answer LinkWorker::read_back_unkey(const RadioCommand& unkey) {
@@ -400,8 +404,8 @@ bool LinkWorker::decode_frames() {
     }
     auto event = civ::parse_frame(*frame, remembered_data_);
     if (!event) continue;
+    if (reading_awaited_ == event->index()) reading_heard_ = *event;
     if (const auto* hz = std::get_if<evt::Frequency>(&*event)) {
-      frequency_heard_ = hz->hz;
       if (!hz->reported && !frequency_reading_agrees(hz->hz)) continue;
       frequency_passed_ = hz->hz;
     }

@@ -127,10 +127,9 @@ class LinkWorker {
   // frame and reads what came meanwhile. False when the line was lost.
   bool write_once(const RadioCommand& command);
   enum class Answer { Confirmed, NotAwaited, Missing, UnkeyWaiting, LineLost };
-  // After the radio took a frequency, reads it back: a byte changed on the way can
-  // make another frequency the radio takes as well (CI-V frames carry no checksum).
-  // Missing when the radio reports another one or says nothing in time; Confirmed
-  // when it reports this one, or something more urgent comes.
+  // After the radio took a setting, reads it back (civ::read_back_of). Missing
+  // when the radio reports another value or says nothing in time; Confirmed when
+  // it reports this one, the setting has no read, or something more urgent comes.
   Answer read_back(const RadioCommand& command);
   // After an unkey's FB: Missing unless the radio says, in time, that it receives.
   Answer read_back_unkey(const RadioCommand& unkey);
@@ -184,7 +183,8 @@ class LinkWorker {
   Clock::time_point last_write_;
   std::size_t acknowledgments_ = 0;  // FB frames read since the last command was written
   std::size_t refusals_since_write_ = 0;
-  std::optional<std::uint64_t> frequency_heard_;  // the last frequency the radio reported
+  std::optional<std::size_t> reading_awaited_;  // the kind of event a read-back waits for
+  std::optional<RadioEvent> reading_heard_;     // the last one of that kind read
   std::optional<bool> transmit_heard_;           // the last transmit status taken
   std::optional<std::uint64_t> frequency_passed_;   // the last frequency the window was told
   std::optional<std::uint64_t> frequency_doubted_;  // a reading waiting for a second

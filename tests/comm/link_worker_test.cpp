@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "scripted_port.hpp"
 #include "sim_link.hpp"
 
@@ -261,8 +264,10 @@ TEST(LinkWorkerIntake, DuringACommandsPauseRepliesAreReadButNoFrameIsWritten) {
   };
   link.run();
   EXPECT_EQ(written_at_event, 1u) << "the report is read before the next command goes out";
-  ASSERT_EQ(link.written(), frames_of({cmd::SetRfGain{7}, cmd::SetAfGain{1}}));
-  EXPECT_GE(write_times[1] - write_times[0], 30ms) << "a command arriving in the pause waits for its end";
+  // The RF gain is read back after the pause too; the stop then ends that wait.
+  ASSERT_EQ(link.written(), (std::vector<Bytes>{command_bytes(cmd::SetRfGain{7}), poll_bytes(civ::Poll::RfGain),
+                                                command_bytes(cmd::SetAfGain{1})}));
+  EXPECT_GE(write_times[1] - write_times[0], 30ms) << "nothing is written in the pause";
 }
 
 TEST(LinkWorker, ACommandOrTheLastSenderLeavingWakesAnIdleWorker) {
@@ -498,25 +503,40 @@ TEST(LinkWorkerAnswers, ACommandWithoutAnswerIsWrittenAgainWhenThatIsSafe) {
   }
 }
 
-// Whether the radio's reading of the garbled frequency comes back or is lost on
-// the way, the frequency asked is set again.
-TEST(LinkWorkerAnswers, AFrequencyGarbledIntoAnotherIsReadBackAndSetAgain) {
-  for (const bool reading_lost : {false, true}) {
-    SCOPED_TRACE(reading_lost ? "reading lost" : "reading answered");
-    SimLink link;
-    ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());
-    const Bytes asked = command_bytes(cmd::SetFrequency{7'100'000});
-    const Bytes heard = command_bytes(cmd::SetFrequency{7'100'200});
-    link.radio().garble_next(asked, heard);
-    if (reading_lost) {
-      const auto read = civ::poll_frame(civ::Poll::Frequency);
-      link.radio().lose_next(Bytes(read.begin(), read.end()));
+// A setting garbled on the way into another value of it, which the radio takes
+// and acknowledges, is read back and written again, whether the radio's reading
+// comes back or is lost on the way.
+TEST(LinkWorkerAnswers, ASettingGarbledIntoAnotherValueIsReadBackAndWrittenAgain) {
+  struct Case {
+    const char* name;
+    RadioCommand asked;
+    RadioCommand heard;
+    civ::Poll read;
+    std::function<bool(const sim::SimRadio&)> radio_holds_asked;
+  };
+  const Case cases[] = {
+      {"frequency", cmd::SetFrequency{7'100'000}, cmd::SetFrequency{7'100'200}, civ::Poll::Frequency,
+       [](const sim::SimRadio& r) { return r.tuned_hz() == 7'100'000; }},
+      {"RF power", cmd::SetRfPower{128}, cmd::SetRfPower{120}, civ::Poll::RfPower,
+       [](const sim::SimRadio& r) { return r.level(0x0A) == 128; }},
+      {"mode", cmd::SetMode{Mode::Am, 2}, cmd::SetMode{Mode::Lsb, 2}, civ::Poll::ModeFilter,
+       [](const sim::SimRadio& r) { return r.vfo(r.active_vfo()).mode == Mode::Am; }},
+  };
+  for (const Case& c : cases) {
+    for (const bool reading_lost : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reading_lost ? ", reading lost" : ", reading answered"));
+      SimLink link;
+      ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());
+      const Bytes asked = command_bytes(c.asked);
+      const Bytes heard = command_bytes(c.heard);
+      link.radio().garble_next(asked, heard);
+      if (reading_lost) link.radio().lose_next(poll_bytes(c.read));
+      link.send(c.asked);
+      EXPECT_TRUE(test_support::poll_until(3s, [&] { return c.radio_holds_asked(link.radio().radio()); }));
+      EXPECT_EQ(count_of(link.frames(), heard), 1u);
+      EXPECT_EQ(count_of(link.frames(), asked), 1u);
+      EXPECT_EQ(link.counters()->commands_repeated.load(), 1u);
     }
-    link.send(cmd::SetFrequency{7'100'000});
-    EXPECT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().tuned_hz() == 7'100'000; }));
-    EXPECT_EQ(count_of(link.frames(), heard), 1u);
-    EXPECT_EQ(count_of(link.frames(), asked), 1u);
-    EXPECT_EQ(link.counters()->commands_repeated.load(), 1u);
   }
 }
 
