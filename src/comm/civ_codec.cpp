@@ -196,6 +196,10 @@ bool is_acknowledgment(std::span<const std::uint8_t> frame) { return frame.size(
 
 bool is_refusal(std::span<const std::uint8_t> frame) { return frame.size() == 6 && frame[4] == kNak; }
 
+bool is_unasked_report(std::span<const std::uint8_t> frame) {
+  return frame.size() >= 5 && (frame[4] == 0x00 || frame[4] == 0x01);
+}
+
 bool is_transceiver_id(std::span<const std::uint8_t> frame) {
   return frame.size() >= 8 && frame[4] == 0x19 && frame[5] == 0x00;
 }
@@ -228,7 +232,7 @@ std::optional<RadioEvent> parse_frame(std::span<const std::uint8_t> frame, bool 
       if (length != 11 || !is_bcd(frame.subspan(5, 5))) return std::nullopt;
       const std::uint64_t hz = decode_frequency(frame.subspan<5, 5>());
       if (hz < 30'000 || hz > 74'800'000) return std::nullopt;
-      return evt::Frequency{hz, command == 0x00};
+      return evt::Frequency{hz};
     }
     case 0x04:
     case 0x01: {

@@ -87,6 +87,9 @@ Origin origin_of(std::span<const std::uint8_t> frame);
 bool is_acknowledgment(std::span<const std::uint8_t> frame);
 // The radio's NAK (FA): it refused the last command.
 bool is_refusal(std::span<const std::uint8_t> frame);
+// A change the radio reports unasked ("CI-V Transceive": commands 00 and 01), as
+// against its answer to a read.
+bool is_unasked_report(std::span<const std::uint8_t> frame);
 // The radio's answer to a transceiver-ID read (19 00).
 bool is_transceiver_id(std::span<const std::uint8_t> frame);
 // The transceiver-ID read, which every IC-7300 answers whatever its settings.

@@ -406,7 +406,7 @@ bool LinkWorker::decode_frames() {
     if (!event) continue;
     if (reading_awaited_ == event->index()) reading_heard_ = *event;
     if (const auto* hz = std::get_if<evt::Frequency>(&*event)) {
-      if (!hz->reported && !frequency_reading_agrees(hz->hz)) continue;
+      if (!civ::is_unasked_report(*frame) && !frequency_reading_agrees(hz->hz)) continue;
       frequency_passed_ = hz->hz;
     }
     if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) {

@@ -20,12 +20,7 @@ enum class MeterKind : std::uint8_t {
 
 // Messages from the link worker to the interface thread.
 namespace evt {
-struct Frequency {
-  std::uint64_t hz;
-  // The radio's own report of a change (transceive), not the answer to a read.
-  bool reported = false;
-  bool operator==(const Frequency&) const = default;
-};
+struct Frequency { std::uint64_t hz; bool operator==(const Frequency&) const = default; };
 struct ModeFilter {
   bool data;
   Mode mode;

@@ -196,7 +196,7 @@ TEST(SimServer, FrontPanelChangesAreReportedOnlyWithTransceiveOn) {
     if (transceive) {
       const auto frames = line.frames(2);
       ASSERT_EQ(frames.size(), 2u);
-      EXPECT_EQ(civ::parse_frame(frames[0], false), RadioEvent(evt::Frequency{7'100'000, true}));
+      EXPECT_EQ(civ::parse_frame(frames[0], false), RadioEvent(evt::Frequency{7'100'000}));
       EXPECT_EQ(civ::parse_frame(frames[1], false), RadioEvent((evt::ModeFilter{false, Mode::Lsb, 2})));
     } else {
       EXPECT_TRUE(line.read_for(500ms).bytes.empty());
