@@ -292,7 +292,8 @@ std::optional<RadioEvent> parse_frame(std::span<const std::uint8_t> frame, bool 
       if (length != 8) return std::nullopt;
       // A status that is neither says nothing, least of all "receive".
       if (frame[5] == 0x00 && frame[6] <= 0x01) return evt::Transmitting{frame[6] == 0x01};
-      if (frame[5] == 0x01) return evt::Tuner{frame[6] == 0x01};
+      // 01 on, 02 tuning: both mean the tuner is in the line.
+      if (frame[5] == 0x01 && frame[6] <= 0x02) return evt::Tuner{frame[6] != 0x00};
       return std::nullopt;
     case 0x27:
       return parse_scope_setting(frame);

@@ -56,6 +56,8 @@ std::optional<ReadBack> read_back_of(const RadioCommand& command) {
             return ReadBack{Poll::Attenuator, evt::Attenuator{c.on}};
           },
           [](const cmd::SetAgc& c) -> MaybeReadBack { return ReadBack{Poll::Agc, evt::Agc{c.value}}; },
+          // "Tuning" reads as on: the tuner was switched on and is at work.
+          [](const cmd::SetTuner& c) -> MaybeReadBack { return ReadBack{Poll::Tuner, evt::Tuner{c.on}}; },
           [](const cmd::SetUsbRxLevel& c) -> MaybeReadBack {
             return ReadBack{Poll::UsbRxLevel, evt::UsbRxLevel{c.value}};
           },

@@ -24,7 +24,7 @@ bool may_repeat(const RadioCommand& command);
 // frame on the way can make another value of it, which the radio takes and
 // acknowledges alike (CI-V frames carry no checksum). Nothing for commands
 // without a read: the key, the VFO selection (a bare 07 would select VFO mode),
-// the tuner (its reading says "tuning" for a while), the scope.
+// the scope.
 struct ReadBack {
   Poll poll;
   RadioEvent reading;

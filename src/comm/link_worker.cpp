@@ -26,6 +26,8 @@ constexpr std::chrono::milliseconds kAnswerPoll{5};
 
 LinkWorker::LinkWorker(LinkEndpoints endpoints, LinkTiming timing)
     : io_(std::move(endpoints)), timing_(timing) {
+  transmit_ = io_.transmit ? io_.transmit : std::make_shared<TransmitState>();
+  frame_request_ = transmit_->request();
   const auto start = Clock::now();
   meter_time_ = status_time_ = rotation_time_ = tuning_time_ = last_valid_frame_ = start;
   io_.commands.notify_on_change([wakeup = wakeup_] { wakeup->signal(); });
@@ -39,7 +41,7 @@ void LinkWorker::run() {
     }
     if (!take_commands()) return;
     if (!read_replies()) return;
-    if (!repeat_unkey_if_needed()) return;
+    if (!follow_transmit_guard()) return;
     if (!watch_silence(Clock::now())) return;
     write_due_polls(Clock::now());
     // Raised on this thread (by a callback) or just now: no wake-up would tell.
@@ -68,17 +70,35 @@ bool LinkWorker::take_commands() {
 }
 
 void LinkWorker::finish() {
+  const auto limit = Clock::now() + kClosingUnkeyLimit;
+  // Whatever anyone believes of the transmitter, the port is not let go keyed.
+  if (!write_command(cmd::SetPtt{false})) return;
   collect_commands();
   while (auto command = queue_.pop()) {
-    if (std::holds_alternative<cmd::Disconnect>(*command)) return;
-    // Once the interface has said goodbye, only an unkey may still reach the radio.
-    if (disconnect_taken_ && !is_unkey(*command)) continue;
+    if (std::holds_alternative<cmd::Disconnect>(*command)) break;
+    // Once the interface has said goodbye, nothing more reaches the radio; a key never does.
+    if (disconnect_taken_ || std::holds_alternative<cmd::SetPtt>(*command)) continue;
     if (!write_command(*command)) return;
     collect_commands();
   }
+  while (guard_.unkey_outstanding() && Clock::now() < limit) {
+    if (guard_.due(Clock::now(), false) == TransmitCut::RepeatUnkey) {
+      if (!write_command(cmd::SetPtt{false})) return;
+      continue;
+    }
+    const auto next = guard_.next_check().value_or(limit);
+    wakeup_->wait_until(std::min(next, limit));
+    if (!read_replies()) return;
+  }
+  publish_transmit_state();
 }
 
 bool LinkWorker::write_command(const RadioCommand& command) {
+  // A key goes out only while one is in effect: an unkey since, or the link's own
+  // cut, has cancelled it.
+  if (const auto* ptt = std::get_if<cmd::SetPtt>(&command); ptt && ptt->on && !transmit_->key_frame_request()) {
+    return true;
+  }
   for (int attempt = 1;; ++attempt) {
     if (!write_once(command)) return false;
     auto answer = await_answer(command, last_write_);
@@ -144,7 +164,7 @@ LinkWorker::Answer LinkWorker::read_back(const RadioCommand& command) {
   const auto expected = civ::read_back_of(command);
   if (!expected) return Answer::Confirmed;
   // While transmitting in split the radio reports the other VFO.
-  if (transmitting_ && std::holds_alternative<cmd::SetFrequency>(command)) return Answer::Confirmed;
+  if (guard_.transmitting() && std::holds_alternative<cmd::SetFrequency>(command)) return Answer::Confirmed;
   reading_heard_.reset();
   reading_awaited_ = expected->reading.index();
   write(civ::poll_frame(expected->poll));
@@ -167,24 +187,18 @@ LinkWorker::Answer LinkWorker::read_back_unkey(const RadioCommand& unkey) {
   // A byte changed in an unkey frame can make a key frame, which the radio takes
   // and acknowledges like the unkey: only the radio's own word says it receives.
   transmit_heard_.reset();
-  write(civ::poll_frame(civ::Poll::TransmitStatus));
-  status_asked_since_ptt_ = true;
-  reading_back_unkey_ = true;
+  write_status_read();
   // No word in time: another unkey costs nothing, a transmitter left keyed does.
-  const Answer answer = await(
+  return await(
       Clock::now() + kAnswerWait,
       [&]() -> std::optional<Answer> {
         if (!transmit_heard_) return std::nullopt;
-        // Written again at once by the caller, not after the watch's turn.
-        unkey_again_ = false;
         return *transmit_heard_ ? Answer::Missing : Answer::Confirmed;
       },
       [&]() -> std::optional<Answer> {
         if (queue_.supersedes(unkey)) return Answer::Confirmed;
         return std::nullopt;
       });
-  reading_back_unkey_ = false;
-  return answer;
 }
 
 bool LinkWorker::write_once(const RadioCommand& command) {
@@ -194,20 +208,11 @@ bool LinkWorker::write_once(const RadioCommand& command) {
   acknowledgments_ = refusals_since_write_ = 0;
   last_write_ = Clock::now();
   if (const auto frame = civ::command_frame(command, last_filter_)) write(*frame);
+  note_transmit_frame(command, last_write_);
   if (const auto* mode = std::get_if<cmd::SetMode>(&command)) last_filter_ = mode->filter;
   // The window shows it already: a reading of it needs no second.
   if (const auto* set = std::get_if<cmd::SetFrequency>(&command)) frequency_passed_ = set->hz;
   if (const auto* data = std::get_if<cmd::SetDataMode>(&command)) remembered_data_ = data->on;
-  if (const auto* ptt = std::get_if<cmd::SetPtt>(&command)) {
-    transmitting_ = ptt->on;
-    status_asked_since_ptt_ = false;
-    if (ptt->on) {
-      unkey_watch_until_.reset();
-      unkey_again_ = false;
-    } else {
-      unkey_watch_until_ = Clock::now() + kUnkeyWatch;
-    }
-  }
   // Commands arriving meanwhile only end a wait early; they wait for the pause's end.
   const auto line_free = Clock::now() + timing_.after_command;
   while (Clock::now() < line_free) wakeup_->wait_until(line_free);
@@ -225,27 +230,24 @@ void LinkWorker::write_due_polls(Clock::time_point now) {
   };
   const bool meter_due = now - meter_time_ >= timing_.meter_interval;
   const bool status_due = now - status_time_ >= timing_.status_interval;
-  if (transmitting_) {
+  const auto add_status = [&] {
+    add(civ::Poll::TransmitStatus);
+    guard_.status_read_written(now);
+    status_time_ = now;
+  };
+  if (guard_.transmitting()) {
     if (meter_due) {
       add(kTransmitMeterRotation[transmit_meter_index_]);
       transmit_meter_index_ = (transmit_meter_index_ + 1) % kTransmitMeterRotation.size();
       meter_time_ = now;
     }
-    if (status_due) {
-      add(civ::Poll::TransmitStatus);
-      status_time_ = now;
-      status_asked_since_ptt_ = true;
-    }
+    if (status_due) add_status();
   } else {
     if (meter_due) {
       add(civ::Poll::SMeter);
       meter_time_ = now;
     }
-    if (status_due) {
-      add(civ::Poll::TransmitStatus);
-      status_time_ = now;
-      status_asked_since_ptt_ = true;
-    }
+    if (status_due) add_status();
     if (now - tuning_time_ >= timing_.tuning_interval) {
       add(civ::Poll::Frequency);
       add(civ::Poll::ModeFilter);
@@ -265,7 +267,7 @@ LinkWorker::Clock::time_point LinkWorker::next_poll_time() const {
                                           status_time_ + timing_.status_interval,
                                           rotation_time_ + timing_.rotation_interval,
                                           tuning_time_ + timing_.tuning_interval};
-  const std::size_t planned = transmitting_ ? 2 : 4;  // no rotation nor tuning reads while transmitting
+  const std::size_t planned = guard_.transmitting() ? 2 : 4;  // no rotation nor tuning reads while transmitting
   const auto first = *std::min_element(due.begin(), due.begin() + planned);
   // Polls meant to fall due together (the status with every other S-meter) drift
   // apart by the worker's own wake-up delays; one due just after another waits
@@ -278,8 +280,10 @@ LinkWorker::Clock::time_point LinkWorker::next_poll_time() const {
 }
 
 LinkWorker::Clock::time_point LinkWorker::next_wake_time() const {
-  const auto poll = next_poll_time();
-  return replies_due_ ? std::min(poll, *replies_due_) : poll;
+  auto wake = next_poll_time();
+  if (replies_due_) wake = std::min(wake, *replies_due_);
+  if (const auto guard = guard_.next_check()) wake = std::min(wake, *guard);
+  return wake;
 }
 
 bool LinkWorker::read_replies() {
@@ -288,6 +292,11 @@ bool LinkWorker::read_replies() {
   for (;;) {
     const auto result = io_.port->read_available(read_buffer_);
     if (result.status == SerialPort::ReadStatus::Error) {
+      // Keyed or not yet confirmed unkeyed: the operator is told until the radio,
+      // found again, says it receives.
+      lost_while_transmitting_ = guard_.transmitting() || guard_.unkey_outstanding() || transmit_->keyed();
+      guard_.port_closed();
+      publish_transmit_state();
       emit(evt::LinkLost{"Liaison série perdue : " + result.error});
       return false;
     }
@@ -302,16 +311,58 @@ bool LinkWorker::read_replies() {
   return true;
 }
 
-bool LinkWorker::repeat_unkey_if_needed() {
-  if (!unkey_again_) return true;
-  unkey_again_ = false;
-  counters_->unkeys_repeated.fetch_add(1, std::memory_order_relaxed);
-  // Written as the interface's unkey is, but without starting a new watch: past
-  // the first one, a transmitting radio is left to the operator.
-  const auto watch = unkey_watch_until_;
+bool LinkWorker::follow_transmit_guard() {
+  guard_.set_timeout(std::chrono::seconds(transmit_->timeout_s()));
+  const auto now = Clock::now();
+  const TransmitCut cut = guard_.due(now, transmit_->keyed());
+  switch (cut) {
+    case TransmitCut::None: publish_transmit_state(); return true;
+    case TransmitCut::RepeatUnkey: counters_->unkeys_repeated.fetch_add(1, std::memory_order_relaxed); break;
+    case TransmitCut::Timeout:
+      transmit_->cut();
+      emit(evt::TransmitStopped{evt::TransmitStopped::Why::Timeout, transmit_->timeout_s()});
+      break;
+    case TransmitCut::Unexpected:
+      transmit_->cut();
+      emit(evt::TransmitStopped{evt::TransmitStopped::Why::Unexpected, 0});
+      break;
+  }
   const bool written = write_command(cmd::SetPtt{false});
-  unkey_watch_until_ = watch;
+  publish_transmit_state();
   return written;
+}
+
+void LinkWorker::publish_transmit_state() {
+  const bool keyed = transmit_->keyed();
+  if (!guard_.unkey_outstanding() && heard_ && !guard_.transmitting()) lost_while_transmitting_ = false;
+  transmit_->set_unconfirmed(guard_.unkey_unconfirmed(Clock::now()) || lost_while_transmitting_);
+  transmit_->set_microphone(guard_.unexplained(keyed));
+}
+
+void LinkWorker::note_transmit_frame(const RadioCommand& command, Clock::time_point written) {
+  if (const auto* ptt = std::get_if<cmd::SetPtt>(&command)) {
+    if (ptt->on) {
+      frame_request_ = transmit_->key_frame_request().value_or(frame_request_);
+      guard_.key_written(written);
+    } else {
+      frame_request_ = transmit_->request();
+      guard_.unkey_written(written);
+      // A radio that answers nothing gets no chance to confirm: it is asked at once,
+      // so that its first word after coming back is heard.
+      if (!heard_ || silent_) write_status_read();
+    }
+    return;
+  }
+  if (std::holds_alternative<cmd::SetTuner>(command)) {
+    // One byte away from a key: whatever the radio does next is looked at at once.
+    guard_.control_frame_written(written);
+    write_status_read();
+  }
+}
+
+void LinkWorker::write_status_read() {
+  write(civ::poll_frame(civ::Poll::TransmitStatus));
+  guard_.status_read_written(Clock::now());
 }
 
 bool LinkWorker::watch_silence(Clock::time_point now) {
@@ -333,8 +384,9 @@ bool LinkWorker::find_speed() {
   for (const std::uint32_t speed : kCivSpeeds) {
     if (speed == asked) continue;
     // The operator comes first, an unkey above all: whatever waits ends the
-    // search at once and goes out at the speed asked for.
-    if (operator_waiting()) break;
+    // search at once and goes out at the speed asked for. A transmitter that
+    // may be keyed keeps the line at the speed it was keyed at.
+    if (operator_waiting() || guard_.transmitting()) break;
     if (!io_.port->set_speed(speed)) continue;
     id_answered_ = false;
     write(civ::transceiver_id_frame());
@@ -412,13 +464,10 @@ bool LinkWorker::decode_frames() {
     if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) {
       // A reading asked for before the last key or unkey says what the radio did
       // then: taken now, it would undo the command in the worker's plan and on screen.
-      if (!status_asked_since_ptt_) continue;
-      transmitting_ = transmitting->on;
+      if (!guard_.take_reading(transmitting->on, Clock::now(), transmit_->keyed())) continue;
       transmit_heard_ = transmitting->on;
-      if (transmitting->on && unkey_watch_until_ && Clock::now() < *unkey_watch_until_) unkey_again_ = true;
-      // The window shows receive since it asked for the unkey. Told again now, it
-      // could take this for the answer to a key it has asked for since.
-      if (reading_back_unkey_ && !transmitting->on) continue;
+      transmit_->take_reading(transmitting->on, frame_request_);
+      publish_transmit_state();
     }
     io_.events.send(std::move(*event));
     any = true;

@@ -21,6 +21,8 @@
 #include "comm/radio_event.hpp"
 #include "comm/serial_port.hpp"
 #include "comm/sweep_assembler.hpp"
+#include "comm/transmit_guard.hpp"
+#include "comm/transmit_state.hpp"
 #include "comm/wakeup.hpp"
 
 namespace ondalink {
@@ -33,6 +35,8 @@ struct LinkEndpoints {
   RepaintHandle repaint;
   StopFlag stop;
   std::uint32_t baud_rate = 115200;  // the line's speed as opened
+  // The transmit state shared with the interface; the worker makes its own when none is given.
+  std::shared_ptr<TransmitState> transmit = nullptr;
 };
 
 // The CI-V speeds the IC-7300 offers, tried in turn when the radio stays silent.
@@ -49,10 +53,8 @@ struct LineCounters {
   std::atomic<std::uint64_t> commands_unconfirmed{0};  // given up on after the last attempt
 };
 
-// For this long after an unkey, a radio that still says it transmits is sent the
-// unkey again: a frame lost on a noisy line must not leave the transmitter keyed.
-// Past it, a transmitting radio is the operator's doing (the microphone's PTT).
-inline constexpr std::chrono::milliseconds kUnkeyWatch{1000};
+// On the stop, the unkey is written again until the radio confirms it, for at most this long.
+inline constexpr std::chrono::milliseconds kClosingUnkeyLimit{1000};
 
 // A command the radio neither carried out (FB) nor refused (FA) within this time
 // of its writing is taken as lost on the line and written again, up to this many
@@ -158,8 +160,15 @@ class LinkWorker {
   // After a silence: the other speeds in turn, each with a transceiver-ID read.
   // Stops early for an unkey waiting to go out. False when the line was lost.
   bool find_speed();
-  // Sends the unkey again when the radio still transmitted after one.
-  bool repeat_unkey_if_needed();
+  // Does what the transmit guard asks for: an unkey written again, the time-out,
+  // an unexplained transmission cut; publishes what it believes. False when the line was lost.
+  bool follow_transmit_guard();
+  // Tells the shared transmit state what the guard believes now.
+  void publish_transmit_state();
+  // Notes a frame of the transmit family as the guard must know it.
+  void note_transmit_frame(const RadioCommand& command, Clock::time_point written);
+  // A status read, for the guard to match its answer.
+  void write_status_read();
   // Takes what the interface sent; true when a command (or the stop) waits.
   bool operator_waiting();
   void write(std::span<const std::uint8_t> bytes);
@@ -176,10 +185,10 @@ class LinkWorker {
   std::vector<std::uint8_t> poll_batch_;
   std::uint8_t last_filter_ = 1;
   bool remembered_data_ = false;
-  bool transmitting_ = false;
-  std::optional<Clock::time_point> unkey_watch_until_;
-  bool unkey_again_ = false;  // the radio answered an unkey by transmitting still
-  bool status_asked_since_ptt_ = false;  // a transmit-status read went out after the last key or unkey
+  std::shared_ptr<TransmitState> transmit_;
+  TransmitGuard guard_;
+  std::uint64_t frame_request_ = 0;  // the transmit request our latest key or unkey frame carried out
+  bool lost_while_transmitting_ = false;
   Clock::time_point last_write_;
   std::size_t acknowledgments_ = 0;  // FB frames read since the last command was written
   std::size_t refusals_since_write_ = 0;
@@ -188,7 +197,6 @@ class LinkWorker {
   std::optional<bool> transmit_heard_;           // the last transmit status taken
   std::optional<std::uint64_t> frequency_passed_;   // the last frequency the window was told
   std::optional<std::uint64_t> frequency_doubted_;  // a reading waiting for a second
-  bool reading_back_unkey_ = false;
   std::optional<Clock::time_point> replies_due_;
   std::shared_ptr<LineCounters> counters_ = std::make_shared<LineCounters>();
   Clock::time_point last_valid_frame_;

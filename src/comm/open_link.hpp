@@ -21,6 +21,7 @@ struct OpenedLink {
 // On failure the ends are dropped and the reason is returned.
 OpenedLink open_link(const std::string& port_name, std::uint32_t baud_rate, Sender<RadioEvent> events,
                      Receiver<RadioCommand> commands, RepaintHandle repaint, StopFlag stop,
-                     const PortOpener& open_port = open_serial_port, LinkTiming timing = {});
+                     const PortOpener& open_port = open_serial_port, LinkTiming timing = {},
+                     std::shared_ptr<TransmitState> transmit = nullptr);
 
 }  // namespace ondalink

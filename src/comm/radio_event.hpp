@@ -59,6 +59,14 @@ struct SpeedFound { std::uint32_t baud_rate; bool operator==(const SpeedFound&) 
 struct Sweep { ScopeSweep sweep; bool operator==(const Sweep&) const = default; };
 struct ScopeRef { std::int8_t half_db; bool operator==(const ScopeRef&) const = default; };
 struct ScopeSpeed { std::uint8_t speed; bool operator==(const ScopeSpeed&) const = default; };
+// The link unkeyed the transmitter by itself: it transmitted for longer than
+// `seconds` allow, or it began to transmit with no key of ours (a frame garbled into one).
+struct TransmitStopped {
+  enum class Why : std::uint8_t { Timeout, Unexpected };
+  Why why;
+  std::uint32_t seconds = 0;
+  bool operator==(const TransmitStopped&) const = default;
+};
 }  // namespace evt
 
 using RadioEvent = std::variant<
@@ -66,6 +74,6 @@ using RadioEvent = std::variant<
     evt::AfGain, evt::RfGain, evt::Squelch, evt::RfPower, evt::MicGain, evt::CompLevel,
     evt::MonitorLevel, evt::Preamp, evt::Attenuator, evt::Agc, evt::Tuner, evt::UsbRxLevel,
     evt::UsbTxLevel, evt::LinkLost, evt::RadioSilent, evt::SpeedFound, evt::Sweep, evt::ScopeRef,
-    evt::ScopeSpeed>;
+    evt::ScopeSpeed, evt::TransmitStopped>;
 
 }  // namespace ondalink

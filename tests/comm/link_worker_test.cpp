@@ -86,10 +86,10 @@ TEST(LinkWorker, ReceivePollsFollowTheirPlans) {
 TEST(LinkWorker, TransmitPollsOnlyMetersAndStatusThenResumesTheRotationWhereItStopped) {
   SimLink link;
   std::this_thread::sleep_for(500ms);
-  link.send(cmd::SetPtt{true});
+  link.key();
   ASSERT_TRUE(link.wait_for_frame(command_bytes(cmd::SetPtt{true})));
   std::this_thread::sleep_for(600ms);
-  link.send(cmd::SetPtt{false});
+  link.unkey();
   ASSERT_TRUE(link.wait_for_frame(command_bytes(cmd::SetPtt{false})));
   std::this_thread::sleep_for(600ms);
   link.stop();
@@ -157,6 +157,14 @@ class ScriptedLink {
   }
 
   void send(RadioCommand command) { commands_.send(std::move(command)); }
+  void key() {
+    transmit_->key(KeySource::Button);
+    send(cmd::SetPtt{true});
+  }
+  void unkey() {
+    transmit_->unkey();
+    send(cmd::SetPtt{false});
+  }
   void stop() { stop_->store(true); }
   test_support::ScriptedPort::Shared& port() { return *port_; }
 
@@ -169,7 +177,7 @@ class ScriptedLink {
     timing.after_command = after_command;
     timing.meter_interval = timing.status_interval = timing.rotation_interval = 1h;  // no polls
     LinkWorker worker({std::make_unique<test_support::ScriptedPort>(port_), std::move(command_rx_),
-                       std::move(event_tx_), on_event, stop_},
+                       std::move(event_tx_), on_event, stop_, 115200, transmit_},
                       timing);
     worker.run();
   }
@@ -186,6 +194,7 @@ class ScriptedLink {
   Sender<RadioEvent> event_tx_;
   Receiver<RadioEvent> events_;
   StopFlag stop_ = make_stop_flag();
+  std::shared_ptr<TransmitState> transmit_ = std::make_shared<TransmitState>();
 };
 
 std::vector<Bytes> frames_of(std::initializer_list<RadioCommand> commands) {
@@ -194,17 +203,38 @@ std::vector<Bytes> frames_of(std::initializer_list<RadioCommand> commands) {
   return out;
 }
 
-TEST(LinkWorkerIntake, OnTheStopWhatCameBeforeTheDisconnectGoesOutAndNothingAfterButAnUnkey) {
+// The frames of the transmit family (key, unkey, status read) taken out.
+std::vector<Bytes> without_transmit_frames(const std::vector<Bytes>& frames) {
+  std::vector<Bytes> out;
+  for (const Bytes& f : frames) {
+    if (f.size() >= 7 && f[4] == 0x1C && f[5] == 0x00) continue;
+    out.push_back(f);
+  }
+  return out;
+}
+
+TEST(LinkWorkerIntake, OnTheStopTheRadioIsUnkeyedFirstThenWhatCameBeforeTheDisconnectGoesOutButAKey) {
+  using Clock = std::chrono::steady_clock;
+  const Bytes unkey = command_bytes(cmd::SetPtt{false});
+  const Bytes key = command_bytes(cmd::SetPtt{true});
   {
-    SCOPED_TRACE("all queued before the stop");
+    SCOPED_TRACE("a key queued before the Disconnect, nobody believing the radio keyed");
     ScriptedLink link;
     link.send(cmd::SetAfGain{11});
-    link.send(cmd::SetPtt{false});
+    link.key();
     link.send(cmd::Disconnect{});
     link.send(cmd::SetAfGain{99});
     link.stop();
+    const auto started = Clock::now();
     link.run();
-    EXPECT_EQ(link.written(), frames_of({cmd::SetPtt{false}, cmd::SetAfGain{11}}));
+    // The radio never confirms here: the unkey is written again until the limit.
+    EXPECT_LT(Clock::now() - started, kClosingUnkeyLimit + 300ms);
+    const auto written = link.written();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front(), unkey);
+    EXPECT_EQ(std::count(written.begin(), written.end(), key), 0);
+    EXPECT_GE(std::count(written.begin(), written.end(), unkey), 5);
+    EXPECT_EQ(without_transmit_frames(written), frames_of({cmd::SetAfGain{11}}));
   }
   {
     SCOPED_TRACE("the Disconnect was taken in an earlier cycle");
@@ -214,11 +244,14 @@ TEST(LinkWorkerIntake, OnTheStopWhatCameBeforeTheDisconnectGoesOutAndNothingAfte
     link.port().on_read = [&](int read) {
       if (read != 0) return;
       link.send(cmd::SetAfGain{99});
-      link.send(cmd::SetPtt{false});
+      link.key();
       link.stop();
     };
     link.run();
-    EXPECT_EQ(link.written(), frames_of({cmd::SetAfGain{11}, cmd::SetPtt{false}}));
+    const auto written = link.written();
+    EXPECT_EQ(without_transmit_frames(written), frames_of({cmd::SetAfGain{11}}));
+    EXPECT_EQ(std::count(written.begin(), written.end(), key), 0);
+    EXPECT_GE(std::count(written.begin(), written.end(), unkey), 1);
   }
 }
 
@@ -233,13 +266,17 @@ TEST(LinkWorkerIntake, AnUnkeyIsTheNextFrameWhateverIsQueued) {
     if (!first) return;
     first = false;
     // Sent while the first command's pause runs.
-    link.send(cmd::SetPtt{false});
+    link.unkey();
     link.send(cmd::SetFrequency{7'000'100});
   };
   link.port().on_read = [&](int) { link.stop(); };
   link.run();
-  EXPECT_EQ(link.written(), frames_of({cmd::SetFrequency{7'000'000}, cmd::SetPtt{false}, cmd::SetAfGain{1},
-                                       cmd::SetRfGain{2}, cmd::SetMicGain{3}, cmd::SetFrequency{7'000'100}}));
+  const auto written = link.written();
+  ASSERT_GE(written.size(), 2u);
+  EXPECT_EQ(written[1], command_bytes(cmd::SetPtt{false}));
+  EXPECT_EQ(without_transmit_frames(written), frames_of({cmd::SetFrequency{7'000'000}, cmd::SetAfGain{1},
+                                                         cmd::SetRfGain{2}, cmd::SetMicGain{3},
+                                                         cmd::SetFrequency{7'000'100}}));
 }
 
 TEST(LinkWorkerIntake, DuringACommandsPauseRepliesAreReadButNoFrameIsWritten) {
@@ -265,8 +302,10 @@ TEST(LinkWorkerIntake, DuringACommandsPauseRepliesAreReadButNoFrameIsWritten) {
   link.run();
   EXPECT_EQ(written_at_event, 1u) << "the report is read before the next command goes out";
   // The RF gain is read back after the pause too; the stop then ends that wait.
-  ASSERT_EQ(link.written(), (std::vector<Bytes>{command_bytes(cmd::SetRfGain{7}), poll_bytes(civ::Poll::RfGain),
-                                                command_bytes(cmd::SetAfGain{1})}));
+  // The stop's unkey follows.
+  ASSERT_EQ(without_transmit_frames(link.written()),
+            (std::vector<Bytes>{command_bytes(cmd::SetRfGain{7}), poll_bytes(civ::Poll::RfGain),
+                                command_bytes(cmd::SetAfGain{1})}));
   EXPECT_GE(write_times[1] - write_times[0], 30ms) << "nothing is written in the pause";
 }
 
@@ -426,12 +465,12 @@ namespace {
 
 TEST(LinkWorkerUnkey, AnUnkeyLostOnTheWayIsSentAgainWhenNoAnswerComes) {
   SimLink link;
-  link.send(cmd::SetPtt{true});
+  link.key();
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().ptt(); }));
   const Bytes unkey = command_bytes(cmd::SetPtt{false});
   link.radio().lose_next(unkey);
   const auto sent = std::chrono::steady_clock::now();
-  link.send(cmd::SetPtt{false});
+  link.unkey();
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().ptt(); }));
   EXPECT_LT(std::chrono::steady_clock::now() - sent, 500ms);
   std::this_thread::sleep_for(kUnkeyWatch);
@@ -442,10 +481,10 @@ TEST(LinkWorkerUnkey, AnUnkeyLostOnTheWayIsSentAgainWhenNoAnswerComes) {
 
 TEST(LinkWorkerUnkey, ARadioStillTransmittingJustAfterAnAnsweredUnkeyIsUnkeyedAgain) {
   SimLink link;
-  link.send(cmd::SetPtt{true});
+  link.key();
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().ptt(); }));
   const Bytes unkey = command_bytes(cmd::SetPtt{false});
-  link.send(cmd::SetPtt{false});
+  link.unkey();
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().ptt(); }));
   std::this_thread::sleep_for(200ms);  // past the unkey's read-back
   link.radio().set_ptt(true);  // keyed again, as by a stuck contact, within the watch
@@ -456,9 +495,9 @@ TEST(LinkWorkerUnkey, ARadioStillTransmittingJustAfterAnAnsweredUnkeyIsUnkeyedAg
 
 TEST(LinkWorkerUnkey, ARadioKeyedLaterByItsOwnPttIsLeftAlone) {
   SimLink link;
-  link.send(cmd::SetPtt{true});
+  link.key();
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().ptt(); }));
-  link.send(cmd::SetPtt{false});
+  link.unkey();
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().ptt(); }));
   std::this_thread::sleep_for(kUnkeyWatch + 200ms);
   link.radio().set_ptt(true);  // the operator's microphone
@@ -493,6 +532,7 @@ TEST(LinkWorkerAnswers, ACommandWithoutAnswerIsWrittenAgainWhenThatIsSafe) {
     ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());
     const Bytes frame = command_bytes(c.command);
     link.radio().lose_next(frame);
+    if (std::holds_alternative<cmd::SetPtt>(c.command)) link.transmit().key(KeySource::Button);
     link.send(c.command);
     link.send(cmd::SetRfGain{12});  // what follows still goes out
     ASSERT_TRUE(link.wait_for_frame(command_bytes(cmd::SetRfGain{12})));
@@ -565,12 +605,12 @@ TEST(LinkWorkerAnswers, AFrequencyReadingIsShownOnlyOnceAnotherAgrees) {
 TEST(LinkWorkerAnswers, AnUnkeyGarbledIntoAKeyIsReadBackAndWrittenAgain) {
   SimLink link;
   ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());
-  link.send(cmd::SetPtt{true});
+  link.key();
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().ptt(); }));
   const Bytes unkey = command_bytes(cmd::SetPtt{false});
   const Bytes key = command_bytes(cmd::SetPtt{true});
   link.radio().garble_next(unkey, key);
-  link.send(cmd::SetPtt{false});
+  link.unkey();
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return count_of(link.frames(), unkey) == 1; }));
   EXPECT_EQ(count_of(link.frames(), key), 2u) << "the key, then the unkey as the radio heard it";
   EXPECT_FALSE(link.radio().radio().ptt());
@@ -591,13 +631,13 @@ TEST(LinkWorkerAnswers, ARefusedCommandIsTriedAFewTimesThenTheLinkGoesOn) {
 
 TEST(LinkWorkerAnswers, AnUnkeyDoesNotWaitForAnotherCommandsMissingAnswer) {
   SimLink link;
-  link.send(cmd::SetPtt{true});
+  link.key();
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().ptt(); }));
   const Bytes lost = command_bytes(cmd::SetAfGain{33});
   link.radio().lose_next(lost);
   link.send(cmd::SetAfGain{33});
   ASSERT_TRUE(link.wait_for_frame(lost));
-  link.send(cmd::SetPtt{false});
+  link.unkey();
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().ptt(); }));
   EXPECT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().level(0x01) == 33; }))
       << "the level still goes again after the unkey";
@@ -606,6 +646,80 @@ TEST(LinkWorkerAnswers, AnUnkeyDoesNotWaitForAnotherCommandsMissingAnswer) {
   const auto unkey = std::find(first_level, frames.end(), command_bytes(cmd::SetPtt{false}));
   const auto level_again = std::find(first_level + 1, frames.end(), lost);
   EXPECT_LT(unkey, level_again) << "the unkey did not sit behind the level's wait for an answer";
+}
+
+}  // namespace
+}  // namespace ondalink
+
+namespace ondalink {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// RF in the USB cable while transmitting: the line is lost both ways, shorter
+// than the silence threshold and longer than it. The unkey asked meanwhile is
+// never given up; the radio is unkeyed soon after it hears again.
+TEST(LinkWorkerGuard, AnUnkeyThroughARadioThatHearsNothingGoesThroughWhenItHearsAgain) {
+  for (const auto deaf : {1800ms, 3500ms}) {
+    SCOPED_TRACE(deaf.count());
+    SimLink link;
+    link.key();
+    ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().ptt(); }));
+    link.radio().set_deaf_for(deaf);
+    const auto deaf_from = Clock::now();
+    link.unkey();
+    std::this_thread::sleep_for(deaf / 2);
+    EXPECT_TRUE(link.radio().radio().ptt()) << "the radio heard nothing yet";
+    EXPECT_TRUE(link.transmit().view().unconfirmed) << "the window says the transmitter may be on";
+    ASSERT_TRUE(test_support::poll_until(deaf + 3s, [&] { return !link.radio().radio().ptt(); }));
+    EXPECT_LT(Clock::now() - deaf_from, deaf + 300ms) << "unkeyed soon after the radio heard again";
+    EXPECT_TRUE(test_support::poll_until(2s, [&] { return !link.transmit().view().unconfirmed; }));
+    EXPECT_FALSE(link.transmit().view().transmitting);
+  }
+}
+
+TEST(LinkWorkerGuard, ATunerFrameGarbledIntoAKeyIsCutAtOnceAndReported) {
+  SimLink link;
+  ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());
+  const Bytes tuner_on = command_bytes(cmd::SetTuner{true});
+  link.radio().garble_next(tuner_on, command_bytes(cmd::SetPtt{true}));
+  link.send(cmd::SetTuner{true});
+  ASSERT_TRUE(link.wait_for_frame(tuner_on));
+  const auto stopped = link.wait_for_event<evt::TransmitStopped>();
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(stopped->why, evt::TransmitStopped::Why::Unexpected);
+  EXPECT_TRUE(test_support::poll_until(1s, [&] { return !link.radio().radio().ptt(); }));
+  // The tuner frame was read back and written again as it was meant.
+  EXPECT_TRUE(test_support::poll_until(1s, [&] { return link.radio().radio().tuner(); }));
+}
+
+// Nothing here reads the link's events: the interface thread may be frozen.
+TEST(LinkWorkerGuard, TheTimeOutUnkeysOnTheLinkThreadWhateverTheInterfaceDoes) {
+  SimLink link;
+  link.transmit().set_timeout_s(1);
+  const auto keyed_at = Clock::now();
+  link.key();
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().ptt(); }));
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().ptt(); }));
+  const auto held = Clock::now() - keyed_at;
+  EXPECT_GE(held, 950ms);
+  EXPECT_LT(held, 1500ms);
+  EXPECT_FALSE(link.transmit().keyed()) << "the key is released, so a toggle keys again rather than unkeys";
+  const auto stopped = link.wait_for_event<evt::TransmitStopped>();
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(*stopped, (evt::TransmitStopped{evt::TransmitStopped::Why::Timeout, 1}));
+}
+
+TEST(LinkWorkerGuard, StoppingRightAfterAKeyLeavesTheRadioInReceive) {
+  SimLink link;
+  ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());
+  link.key();
+  ASSERT_TRUE(link.wait_for_frame(command_bytes(cmd::SetPtt{true})));
+  // The window goes without a word about the transmitter: no unkey of its own.
+  link.send(cmd::Disconnect{});
+  link.stop();
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.worker_finished(); }));
+  EXPECT_FALSE(link.radio().radio().ptt());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 // A link worker on a real pseudo-terminal whose other end is the simulated radio.
 class SimLink {
  public:
-  explicit SimLink(const sim::SimServer::Options& options = {}) {
+  explicit SimLink(const sim::SimServer::Options& options = {}, LinkTiming timing = {}) {
     std::string error;
     sim_ = sim::SimServer::start(options, error);
     if (!sim_) {
@@ -32,7 +32,7 @@ class SimLink {
     commands_ = std::move(command_tx);
     events_ = std::move(event_rx);
     OpenedLink link = open_link(sim_->device_path(), 115200, std::move(event_tx), std::move(command_rx),
-                                [this] { ++repaints_; }, stop_);
+                                [this] { ++repaints_; }, stop_, open_serial_port, timing, transmit_);
     EXPECT_TRUE(link.worker) << link.error;
     worker_ = std::move(link.worker);
   }
@@ -43,6 +43,16 @@ class SimLink {
 
   sim::SimServer& radio() { return *sim_; }
   void send(RadioCommand command) { commands_.send(std::move(command)); }
+  // As the window keys and unkeys: recorded in the transmit state, then sent.
+  void key() {
+    transmit_->key(KeySource::Button);
+    send(cmd::SetPtt{true});
+  }
+  void unkey() {
+    transmit_->unkey();
+    send(cmd::SetPtt{false});
+  }
+  TransmitState& transmit() { return *transmit_; }
   void stop() { stop_->store(true); }
   bool worker_finished() const { return worker_ && worker_->finished(); }
   std::shared_ptr<const LineCounters> counters() const { return worker_->counters(); }
@@ -83,6 +93,7 @@ class SimLink {
 
  private:
   std::unique_ptr<sim::SimServer> sim_;
+  std::shared_ptr<TransmitState> transmit_ = std::make_shared<TransmitState>();
   StopFlag stop_ = make_stop_flag();
   Sender<RadioCommand> commands_;
   Receiver<RadioEvent> events_;

@@ -3,12 +3,13 @@
 // Prints the device to open as the radio's serial port on its first line, then
 // answers CI-V like the radio. Lines typed on standard input act on the radio's
 // front panel and cable: "f 7100000", "m lsb 2", "ptt on", "transceive off",
-// "silent on", "unplug", "replug", "quit". The spectrum scope streams its sweeps
-// while the controller has its CI-V output on.
+// "silent on", "deaf 300", "unplug", "replug", "quit". The spectrum scope streams
+// its sweeps while the controller has its CI-V output on.
 #include <poll.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,9 @@ void usage(std::FILE* out) {
                "  f HZ | m MODE [FILTER] | ptt on|off   the front panel; reported unasked\n"
                "  transceive on|off                     CI-V Transceive: reports of the front panel or none\n"
                "  silent on|off                         switched off, cable in: nothing comes back\n"
+               "  deaf MS                               the line lost both ways for MS milliseconds, as with\n"
+               "                                        RF in the USB cable: nothing obeyed, answered or\n"
+               "                                        reported; a keyed radio stays keyed (0 ends it)\n"
                "  unplug                                pull the cable for good\n"
                "  replug                                pull the cable, plug it in 300 ms later: a new device\n"
                "  quit\n");
@@ -89,7 +93,13 @@ bool run_command(ondalink::sim::SimServer& server, const std::string& line) {
     }
     return true;
   }
-  if (word == "f") {
+  if (word == "deaf") {
+    long long ms = -1;
+    if (in >> ms && ms >= 0) {
+      server.set_deaf_for(std::chrono::milliseconds(ms));
+      return true;
+    }
+  } else if (word == "f") {
     std::uint64_t hz = 0;
     if (in >> hz) {
       server.tune(hz);

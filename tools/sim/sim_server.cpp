@@ -1,5 +1,6 @@
 #include "sim_server.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "device_link.hpp"
@@ -11,6 +12,10 @@ namespace {
 // How long the cable stays out on a replug: about what a USB serial adapter takes
 // to come back once plugged in.
 constexpr std::chrono::milliseconds kReplugGap{300};
+
+// Deaf for longer than this is deaf for good; the bound keeps the end time
+// within the clock's range.
+constexpr std::chrono::milliseconds kLongestDeafness = std::chrono::hours(24 * 365);
 
 }  // namespace
 
@@ -71,18 +76,38 @@ void SimServer::serve() {
     std::lock_guard lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
     stream_scope_locked(now);
-    if (faults_.active()) terminal_.write(faults_.take_due(now));
+    if (faults_.active()) {
+      // What falls due while the line is lost is lost with it.
+      Bytes due = faults_.take_due(now);
+      if (!deaf_locked(now)) terminal_.write(due);
+    }
     if (count == 0) continue;
     if (faults_.active()) {
-      assembler_.append(faults_.receive(std::span(buffer.data(), count)));
+      take_in_locked(faults_.receive(std::span(buffer.data(), count)), now);
     } else {
-      assembler_.append(std::span(buffer.data(), count));
+      take_in_locked(std::span(buffer.data(), count), now);
     }
-    while (auto frame = assembler_.next_frame()) answer_locked(std::move(*frame), std::chrono::steady_clock::now());
   }
 }
 
-void SimServer::answer_locked(Bytes frame, std::chrono::steady_clock::time_point when) {
+void SimServer::take_in_locked(std::span<const std::uint8_t> bytes, std::chrono::steady_clock::time_point now) {
+  assembler_.append(bytes);
+  const bool deaf = deaf_locked(now);
+  while (auto frame = assembler_.next_frame()) {
+    // A frame is heard only if none of it came while the radio was deaf.
+    const bool heard = !deaf && !partly_missed_;
+    partly_missed_ = false;
+    answer_locked(std::move(*frame), std::chrono::steady_clock::now(), heard);
+  }
+  if (deaf && assembler_.buffered() > 0) partly_missed_ = true;
+}
+
+void SimServer::answer_locked(Bytes frame, std::chrono::steady_clock::time_point when, bool heard) {
+  if (!heard) {
+    received_.push_back({when, std::move(frame), false});
+    log_locked(received_.back(), "deaf: not heard");
+    return;
+  }
   if (garble_next_ && garble_next_->first == frame) {
     frame = std::move(garble_next_->second);
     garble_next_.reset();
@@ -90,6 +115,7 @@ void SimServer::answer_locked(Bytes frame, std::chrono::steady_clock::time_point
   received_.push_back({when, frame});
   if (lose_next_ == frame) {
     lose_next_.reset();
+    received_.back().heard = false;
     log_locked(received_.back(), "lost on the way");
     return;
   }
@@ -165,7 +191,7 @@ bool SimServer::speed_matches_locked() const {
 }
 
 void SimServer::send_locked(const std::vector<Bytes>& frames) {
-  if (silent_) return;
+  if (silent_ || deaf_locked(std::chrono::steady_clock::now())) return;
   const bool garbled = !speed_matches_locked();
   if (garbled) {
     for (std::size_t i = 0; i < frames.size(); ++i) terminal_.write(noise_.burst());
@@ -186,6 +212,7 @@ void SimServer::send_as_is(Bytes frame) {
 }
 
 void SimServer::write_out_locked(std::span<const std::uint8_t> bytes) {
+  if (deaf_locked(std::chrono::steady_clock::now())) return;
   if (!faults_.active()) {
     terminal_.write(bytes);
     return;
@@ -245,6 +272,21 @@ void SimServer::set_transceive(bool on) {
 void SimServer::set_silent(bool silent) {
   std::lock_guard lock(mutex_);
   silent_ = silent;
+}
+
+void SimServer::set_deaf_for(std::chrono::milliseconds duration) {
+  std::lock_guard lock(mutex_);
+  const auto now = std::chrono::steady_clock::now();
+  deaf_until_ = now + std::clamp(duration, std::chrono::milliseconds::zero(), kLongestDeafness);
+  if (!options_.log) return;
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count();
+  if (duration > std::chrono::milliseconds::zero()) {
+    std::fprintf(options_.log, "%10.3f ms deaf for %lld ms\n", static_cast<double>(us) / 1000.0,
+                 static_cast<long long>(duration.count()));
+  } else {
+    std::fprintf(options_.log, "%10.3f ms deaf no more\n", static_cast<double>(us) / 1000.0);
+  }
+  std::fflush(options_.log);
 }
 
 void SimServer::lose_next(Bytes frame) {

@@ -8,9 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <utility>
+#include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "comm/frame_assembler.hpp"
@@ -40,6 +41,8 @@ class SimServer {
   struct Received {
     std::chrono::steady_clock::time_point when;
     Bytes frame;
+    // False when the radio never got it: lost on the way, or arrived while deaf.
+    bool heard = true;
   };
 
   // The speeds the radio's CI-V can be set to.
@@ -67,6 +70,12 @@ class SimServer {
   // Switched off with the USB cable still in: the port stays, nothing comes back.
   // Received frames are still recorded and logged.
   void set_silent(bool silent);
+  // The line lost both ways for `duration` from now, as when RF gets into the USB
+  // cable while transmitting: the radio neither acts on nor answers what comes in
+  // (recorded as not heard, and logged), and sends nothing, not even its unasked
+  // reports or scope sweeps. It keeps transmitting if it was. Ends by itself;
+  // zero ends it at once.
+  void set_deaf_for(std::chrono::milliseconds duration);
   // The next frame received equal to `frame` is lost on the way, as on a noisy
   // line: recorded, but neither acted on nor answered.
   void lose_next(Bytes frame);
@@ -93,9 +102,12 @@ class SimServer {
  private:
   SimServer(PseudoTerminal terminal, const Options& options);
   void serve();
-  void answer_locked(Bytes frame, std::chrono::steady_clock::time_point when);
+  void answer_locked(Bytes frame, std::chrono::steady_clock::time_point when, bool heard);
   void plug_in_again();
   bool speed_matches_locked() const;
+  bool deaf_locked(std::chrono::steady_clock::time_point now) const { return now < deaf_until_; }
+  // Cuts the frames out of bytes just received and acts on them.
+  void take_in_locked(std::span<const std::uint8_t> bytes, std::chrono::steady_clock::time_point now);
   void send_locked(const std::vector<Bytes>& frames);
   // Sends the scope's next sweep when it is due.
   void stream_scope_locked(std::chrono::steady_clock::time_point now);
@@ -115,6 +127,9 @@ class SimServer {
   LineNoise noise_;
   FaultyLine faults_;
   bool silent_ = false;
+  std::chrono::steady_clock::time_point deaf_until_{};
+  // Some bytes of the frame begun in assembler_ came while the radio was deaf.
+  bool partly_missed_ = false;
   std::optional<Bytes> lose_next_;
   std::optional<std::pair<Bytes, Bytes>> garble_next_;
   std::chrono::steady_clock::time_point next_sweep_{};

@@ -27,7 +27,20 @@ constexpr std::size_t kStopIndex = 0;
 constexpr std::size_t kListenerIndex = 1;
 constexpr std::size_t kFirstClientIndex = 2;
 
+bool set_option(int socket, int level, int name, int value) {
+  return ::setsockopt(socket, level, name, &value, sizeof value) == 0;
+}
+
 }  // namespace
+
+bool enable_keepalive(int socket) {
+  // Every option is tried, so that one refused still leaves the others set.
+  bool all = set_option(socket, IPPROTO_TCP, TCP_KEEPIDLE, kKeepAliveIdleSeconds);
+  all = set_option(socket, IPPROTO_TCP, TCP_KEEPINTVL, kKeepAliveIntervalSeconds) && all;
+  all = set_option(socket, IPPROTO_TCP, TCP_KEEPCNT, kKeepAliveProbes) && all;
+  all = set_option(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, kUnacknowledgedLimitMs) && all;
+  return set_option(socket, SOL_SOCKET, SO_KEEPALIVE, 1) && all;
+}
 
 ServerLoop::ServerLoop(int listener, int stop, SessionFactory factory, std::atomic<std::size_t>& client_count)
     : listener_(listener), stop_(stop), factory_(std::move(factory)), client_count_(client_count) {
@@ -90,8 +103,9 @@ void ServerLoop::accept_clients() {
     }
     // Accepted and closed at once rather than left waiting in the backlog.
     if (clients_.size() >= kMaxClients) continue;
-    const int yes = 1;
-    ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    set_option(socket.get(), IPPROTO_TCP, TCP_NODELAY, 1);
+    // Served even without it: its vanishing is then noticed only when a write fails.
+    enable_keepalive(socket.get());
     // Counted already while its session is made, as it is no longer while the session ends:
     // the interface, told of either, reads the new count.
     client_count_.store(clients_.size() + 1);

@@ -14,6 +14,10 @@
 
 namespace ondalink::net {
 
+// Turns TCP keepalive on for a connected socket, with the timing of
+// server_limits.hpp. False when the system refuses any of its options.
+bool enable_keepalive(int socket);
+
 // What the server thread does: waits on the listening socket, the clients and
 // the stop descriptor together, accepts, reads, answers and writes, never
 // blocking on any one client.

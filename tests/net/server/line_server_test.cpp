@@ -1,6 +1,10 @@
 #include "net/server/line_server.hpp"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "net/server/listener.hpp"
 #include "net/server/server_limits.hpp"
+#include "net/server/server_loop.hpp"
 #include "recording_session.hpp"
 #include "support/polling.hpp"
 #include "test_client.hpp"
@@ -276,6 +282,38 @@ TEST(LineServer, ReportsAnInvalidAddress) {
   const LineServer server("radio.local:4532", test::recording_sessions(log));
   EXPECT_FALSE(server.status().listening);
   EXPECT_EQ(server.status().error, "Adresse invalide : radio.local:4532");
+}
+
+TEST(LineServer, KeepaliveProbesAnAcceptedConnection) {
+  const Listener listener = open_listener("127.0.0.1:0");
+  ASSERT_TRUE(listener.socket.valid()) << listener.error;
+  TestClient client(listener.port);
+  ASSERT_TRUE(client.connected());
+  pollfd wait{listener.socket.get(), POLLIN, 0};
+  ASSERT_EQ(::poll(&wait, 1, static_cast<int>(std::chrono::milliseconds(kDeadline).count())), 1);
+  const UniqueFd accepted(::accept4(listener.socket.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+  ASSERT_TRUE(accepted.valid());
+
+  ASSERT_TRUE(enable_keepalive(accepted.get()));
+  const struct {
+    const char* name;
+    int level;
+    int option;
+    int expected;
+  } options[] = {
+      {"SO_KEEPALIVE", SOL_SOCKET, SO_KEEPALIVE, 1},
+      {"TCP_KEEPIDLE", IPPROTO_TCP, TCP_KEEPIDLE, kKeepAliveIdleSeconds},
+      {"TCP_KEEPINTVL", IPPROTO_TCP, TCP_KEEPINTVL, kKeepAliveIntervalSeconds},
+      {"TCP_KEEPCNT", IPPROTO_TCP, TCP_KEEPCNT, kKeepAliveProbes},
+      {"TCP_USER_TIMEOUT", IPPROTO_TCP, TCP_USER_TIMEOUT, kUnacknowledgedLimitMs},
+  };
+  for (const auto& o : options) {
+    SCOPED_TRACE(o.name);
+    int value = -1;
+    socklen_t size = sizeof value;
+    ASSERT_EQ(::getsockopt(accepted.get(), o.level, o.option, &value, &size), 0);
+    EXPECT_EQ(value, o.expected);
+  }
 }
 
 TEST_F(LineServerTest, ClosingEndsSessionsAndFreesThePort) {

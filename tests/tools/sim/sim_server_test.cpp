@@ -151,6 +151,58 @@ TEST(SimServer, ASwitchedOffRadioSaysNothingUntilSwitchedOnAgain) {
   EXPECT_EQ(sim->received().size(), 2u);
 }
 
+// RF in the USB cable while keyed: for a while nothing gets through either way,
+// and the radio, which heard no unkey, stays on the air.
+TEST(SimServer, ADeafRadioStaysKeyedAndSaysNothingUntilItHearsAgain) {
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  SimServer::Options options;
+  options.log = log;
+  auto sim = start_radio(options);
+  ASSERT_TRUE(sim);
+  ControllerLine line(sim->device_path(), 115200);
+  const Bytes key = to_radio({0x1C, 0x00, 0x01});
+  const Bytes unkey = to_radio({0x1C, 0x00, 0x00});
+  const Bytes read_transmit = to_radio({0x1C, 0x00});
+  const Bytes ack = {0xFE, 0xFE, 0xE0, 0x94, 0xFB, 0xFD};
+  line.send(key);
+  ASSERT_EQ(line.frames(1), std::vector<Bytes>{ack});
+
+  constexpr auto kDeafness = 300ms;
+  const auto deaf_from = std::chrono::steady_clock::now();
+  sim->set_deaf_for(kDeafness);
+  line.send(unkey);
+  line.send(read_transmit);
+  sim->tune(7'100'000);  // its report is lost as well, not held back
+  ASSERT_TRUE(received(*sim, 3));
+  const auto deaf_frames = sim->received();
+  ASSERT_LT(deaf_frames.back().when, deaf_from + kDeafness) << "too slow a machine to test within the deaf time";
+  EXPECT_TRUE(sim->radio().ptt());
+  EXPECT_TRUE(line.read_for(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                deaf_from + kDeafness + 50ms - std::chrono::steady_clock::now()))
+                  .bytes.empty());
+  ASSERT_EQ(deaf_frames.size(), 3u);
+  EXPECT_TRUE(deaf_frames[0].heard);
+  for (std::size_t i = 1; i < 3; ++i) EXPECT_FALSE(deaf_frames[i].heard) << "frame " << i;
+  EXPECT_EQ(deaf_frames[1].frame, unkey);
+  EXPECT_EQ(deaf_frames[2].frame, read_transmit);
+
+  line.send(unkey);
+  EXPECT_EQ(line.frames(1), std::vector<Bytes>{ack});
+  EXPECT_FALSE(sim->radio().ptt());
+  const auto all = sim->received();
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_TRUE(all[3].heard);
+
+  sim.reset();
+  std::rewind(log);
+  std::size_t not_heard_lines = 0;
+  char text[256];
+  while (std::fgets(text, sizeof text, log)) not_heard_lines += std::string(text).find("(deaf") != std::string::npos;
+  std::fclose(log);
+  EXPECT_EQ(not_heard_lines, 2u);
+}
+
 // The program opens the link's name, as it would a /dev/serial/by-id name.
 TEST(SimServer, AReplugDropsTheLineAndTheLinkLeadsToANewDeviceThatAnswers) {
   auto scratch = test_support::ScratchDirectory::create();

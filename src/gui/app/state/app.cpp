@@ -31,8 +31,9 @@ App::App(AppServices services) : services_(std::move(services)) {
 }
 
 App::~App() {
-  sharing_.reset();
+  // The unkey is queued before the clients go: their own unkeys would find no link.
   if (radio.connected) disconnect();
+  sharing_.reset();
   stop_flag->store(true);
 }
 
@@ -97,8 +98,7 @@ void App::apply_messages() {
   }
   follow_scope_window();
   if (batch.frequency_changed) refresh_stations();
-  follow_transmit_time();
-  enforce_tx_timeout();
+  show_transmit_state();
   shared_radio_->publish(rig_snapshot(radio));
 }
 
@@ -122,7 +122,13 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
               case MeterKind::Compression: r.comp_meter = e.value; break;
             }
           },
-          [&](const evt::Transmitting& e) { r.ptt_active = e.on; },
+          // What is believed of the transmitter is the shared transmit state's.
+          [&](const evt::Transmitting&) {},
+          [&](const evt::TransmitStopped& e) {
+            space_keyed_ = false;
+            status_text = e.why == evt::TransmitStopped::Why::Timeout ? tx_timeout_text(e.seconds)
+                                                                       : std::string(kUnexpectedTxText);
+          },
           [&](const evt::LinkLost& e) { batch.link_lost = e.text; },
           [&](const evt::RadioSilent& e) {
             if (!e.silent) {
@@ -225,7 +231,7 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
 
   OpenedLink link = open_link(port_name, radio.baud_rate, std::move(event_tx_end),
                               std::move(command_rx_end), services_.repaint->handle(), stop_flag,
-                              services_.open_port, services_.link_timing);
+                              services_.open_port, services_.link_timing, transmit_state_);
   if (!link.worker) {
     command_tx.reset();
     event_rx.reset();
@@ -238,13 +244,16 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
     if (port.name == port_name) radio_usb_serial_ = port.usb_serial;
   }
   radio.connected = true;
-  shared_radio_->set_unkey_path([unkey_tx = *command_tx] { unkey_tx.send(cmd::SetPtt{false}); });
+  shared_radio_->set_unkey_path([transmit = transmit_state_, unkey_tx = *command_tx] {
+    transmit->unkey();
+    unkey_tx.send(cmd::SetPtt{false});
+  });
   radio.heard = false;
   radio.silent = false;
-  // The radio starts in receive, whatever was believed before.
-  radio.ptt_active = false;
+  // Nothing may key the radio at connect: the opening sequence ends with an unkey.
+  transmit_state_->unkey();
   space_keyed_ = false;
-  follow_transmit_time();
+  show_transmit_state();
   show_com_window = false;
   send_opening_sequence();
   follow_scope_window();
@@ -321,7 +330,9 @@ void App::send_opening_sequence() {
 void App::disconnect() {
   reconnect_at_.reset();
   shared_radio_->set_unkey_path({});
-  if ((radio.ptt_active || space_keyed_) && command_tx) command_tx->send(cmd::SetPtt{false});
+  // Whatever is believed: a key on its way, or a report not yet in, must not keep the carrier on.
+  transmit_state_->unkey();
+  if (command_tx) command_tx->send(cmd::SetPtt{false});
   // The radio keeps streaming its sweeps to whoever listens unless told otherwise.
   if (scope_output_on_ && command_tx) command_tx->send(cmd::SetScopeOutput{false});
   scope_output_on_ = false;
@@ -330,10 +341,8 @@ void App::disconnect() {
   if (command_tx) command_tx->send(cmd::Disconnect{});
   stop_flag->store(true);
   radio.connected = false;
-  // A later connection must never key the transmitter by itself.
-  radio.ptt_active = false;
   space_keyed_ = false;
-  follow_transmit_time();
+  show_transmit_state();
   command_tx.reset();
   event_rx.reset();
 }

@@ -48,6 +48,15 @@ std::string speed_found_text(std::uint32_t baud_rate);
 
 // The status text when the transmit time-out unkeys: "… atteinte (3 min)".
 std::string tx_timeout_text(std::uint32_t seconds);
+// "Durée maximale d'émission : 3 min", or "Sans limite de durée d'émission" for 0.
+std::string tx_timeout_setting_text(std::uint32_t seconds);
+inline constexpr std::string_view kNoTxLimitText = "Sans limite de durée d'émission";
+// When the link unkeyed a transmission that no key explains, right after a frame of ours.
+inline constexpr std::string_view kUnexpectedTxText = "TX inattendu coupé";
+// Shown in red while an unkey is not confirmed by the radio.
+inline constexpr std::string_view kTxMaybeActiveText = "TX peut-être actif : la radio ne répond pas";
+// The transmit button while the radio transmits with no key of ours (its microphone).
+inline constexpr std::string_view kMicrophoneTxLabel = "TX (micro)";
 
 // Polled values are ignored this long after the operator last changed a radio setting.
 inline constexpr std::chrono::milliseconds kLocalChangeHoldOff{500};
@@ -223,9 +232,11 @@ class App {
   // Opens `port_name` at `baud_rate`, starts the link and pushes the whole radio
   // state to the radio. On failure the reason goes to standard error and to the status text.
   void connect();
-  // Unkeys the transmitter if it is keyed and stops the link, or stops looking
-  // for a lost radio.
+  // Unkeys the transmitter, whatever is believed of it, and stops the link, or
+  // stops looking for a lost radio.
   void disconnect();
+  // The transmitter as the link's guard knows it, as of the last frame's messages.
+  const TransmitView& transmit() const { return transmit_view_; }
   // After a lost link: the radio is looked for again every kReconnectInterval.
   bool reconnecting() const { return reconnect_at_.has_value(); }
   // What the current link has set aside: echoes, collisions, other stations' frames, refusals.
@@ -346,14 +357,11 @@ class App {
 
   void handle_ptt_keys(const KeyInput& input);
   void handle_tuning_keys(const KeyInput& input);
-  void set_ptt(bool on);
-  // What the window shows of a key or unkey, and the transmit timer.
-  void show_ptt(bool on);
+  void set_ptt(bool on, KeySource source);
+  // What the window shows of the transmitter, from the shared transmit state.
+  void show_transmit_state();
   // Unkeys at once, whatever the program believes of the transmitter.
   void unkey();
-  // Starts or stops the transmit timer as the transmitter is keyed or unkeyed.
-  void follow_transmit_time();
-  void enforce_tx_timeout();
 
   void send_opening_sequence();
   // Opens the port and starts the link; the reason when it failed.
@@ -378,7 +386,10 @@ class App {
   bool port_is_default_ = true;  // no port stored or chosen yet
   bool space_down_ = false;      // Space is physically held, as the key events tell
   bool space_keyed_ = false;     // this program keyed the transmitter because Space is held
-  std::optional<SteadyTime> transmitting_since_;
+  // Space was held when the window lost the keyboard: it keys again only after a release.
+  bool space_needs_release_ = false;
+  std::shared_ptr<TransmitState> transmit_state_ = std::make_shared<TransmitState>();
+  TransmitView transmit_view_;
   bool messages_taken_ = false;  // the status text of the coming frame has had its turn
   UtcTime frame_utc_{};
   ShownSummary drawn_;                            // what the last frame showed, in short

@@ -43,7 +43,12 @@ void App::import_settings_csv() {
   const std::map<std::string, std::string>& imported = restored.stored;
 
   const std::uint64_t shown_before = radio.frequency;
+  const std::uint32_t tx_limit_before = radio.tx_timeout_s;
   apply_imported_settings(radio, imported);
+  // A safety setting changed by a file is said, not left to be found out on the air.
+  if (radio.tx_timeout_s != tx_limit_before) {
+    csv_status = with_time(clock(), "Réglages importés ! " + tx_timeout_setting_text(radio.tx_timeout_s));
+  }
   if (imported.contains("port_name")) choose_port(radio.port_name);
   if ((imported.contains("rigctl_enabled") || imported.contains("rigctl_listen")) && services_.share_radio) {
     sharing_address_text = radio.rigctl_listen;
@@ -58,7 +63,7 @@ void App::import_settings_csv() {
   radio.frequency = radio.active_frequency() = shown_before;
   if (radio.connected) {
     // The imported settings replace the transmit setup: no transmission carries over, as at connect.
-    if (radio.ptt_active || space_keyed_) unkey();
+    unkey();
     // The frequency belongs to the VFO now active.
     send(cmd::SelectVfo{radio.active_vfo == 1});
   }

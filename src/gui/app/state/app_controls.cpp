@@ -110,29 +110,6 @@ void App::toggle_tuner() {
   send(cmd::SetTuner{radio.tuner});
 }
 
-void App::set_ptt(bool on) {
-  send(cmd::SetPtt{on});
-  show_ptt(on);
-}
-
-void App::show_ptt(bool on) {
-  radio.ptt_active = on;
-  stamp_local_change();
-  follow_transmit_time();
-  request_repaint();
-}
-
-void App::unkey() {
-  space_keyed_ = false;
-  set_ptt(false);
-}
-
-void App::toggle_ptt() {
-  if (!radio.connected) return;
-  space_keyed_ = false;
-  set_ptt(!radio.ptt_active);
-}
-
 void App::toggle_tx_lock() {
   radio.tx_lock = !radio.tx_lock;
   stamp_local_change();
@@ -164,19 +141,23 @@ void App::handle_ptt_keys(const KeyInput& in) {
     if (event.key != Key::Space) continue;
     if (event.action == KeyAction::Release) {
       space_down_ = false;
+      space_needs_release_ = false;
       // Letting go of Space always unkeys, wherever the pointer is and whatever
       // keyed the transmitter, unless TX LOCK makes Space a toggle.
-      if (!radio.tx_lock && (radio.ptt_active || space_keyed_)) unkey();
+      if (!radio.tx_lock && (transmit_state_->keyed() || radio.ptt_active || space_keyed_)) unkey();
       continue;
     }
     space_down_ = true;
     // Only a fresh press acts: a key held past the repeat delay must neither
     // chatter the transmitter nor key it again once the time-out has unkeyed it.
+    // Back in a window that lost the keyboard while Space was held, the window
+    // system reports the held key's repeats as a press: it is not one.
     if (event.action != KeyAction::Press || !may_key) continue;
+    if (space_needs_release_ && !transmit_state_->keyed()) continue;
     if (radio.tx_lock) {
       toggle_ptt();
-    } else if (!radio.ptt_active) {
-      set_ptt(true);
+    } else if (!transmit_state_->keyed()) {
+      set_ptt(true, KeySource::Space);
       space_keyed_ = true;
     }
   }
@@ -184,7 +165,8 @@ void App::handle_ptt_keys(const KeyInput& in) {
   // transmitter; its release would then never reach us.
   if (!in.window_focused && space_down_) {
     space_down_ = false;
-    if (!radio.tx_lock && (radio.ptt_active || space_keyed_)) unkey();
+    space_needs_release_ = true;
+    if (!radio.tx_lock && (transmit_state_->keyed() || radio.ptt_active || space_keyed_)) unkey();
   }
 }
 

@@ -54,9 +54,9 @@ void App::carry_out(const ClientRequest& request) {
     if (!radio.connected) return;
     space_keyed_ = false;
     if (ptt->sent) {
-      show_ptt(false);
+      show_transmit_state();
     } else {
-      set_ptt(false);
+      set_ptt(false, KeySource::Client);
     }
     return;
   }
@@ -77,7 +77,7 @@ void App::carry_out(const ClientRequest& request) {
                  [&](const client::SetPtt& key) {
                    shared_radio_->key_unless_unkeyed(key, [&] {
                      space_keyed_ = false;
-                     set_ptt(true);
+                     set_ptt(true, KeySource::Client);
                    });
                  },
                  [&](const client::SetLevel& r) { set_level(r.level, r.value); },

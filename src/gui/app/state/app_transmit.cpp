@@ -1,5 +1,6 @@
-// The transmit time-out: however the transmitter was keyed, it is unkeyed once it
-// has transmitted for longer than the operator allows.
+// The transmitter as the window knows it: the keys and unkeys the operator and
+// the clients ask for, recorded in the shared transmit state the link's guard
+// acts on; the time-out and the unkeys nobody asked for come from the guard.
 #include <string>
 
 #include "gui/app/state/app.hpp"
@@ -10,7 +11,10 @@ std::string speed_found_text(std::uint32_t baud_rate) {
   return "La radio répond à " + std::to_string(baud_rate) + " bauds : vitesse enregistrée";
 }
 
-std::string tx_timeout_text(std::uint32_t seconds) {
+namespace {
+
+// "3 min", "45 s", "2 min 30 s".
+std::string duration_text(std::uint32_t seconds) {
   const std::uint32_t minutes = seconds / 60;
   const std::uint32_t rest = seconds % 60;
   std::string figure;
@@ -21,30 +25,53 @@ std::string tx_timeout_text(std::uint32_t seconds) {
   } else {
     figure = std::to_string(minutes) + " min " + std::to_string(rest) + " s";
   }
-  return "TX coupé : durée maximale d'émission atteinte (" + figure + ")";
+  return figure;
 }
 
-void App::follow_transmit_time() {
-  if (!radio.ptt_active) {
-    transmitting_since_.reset();
-    return;
-  }
-  // Counted from the first sign of transmission: our command or the radio's report.
-  if (transmitting_since_) return;
-  transmitting_since_ = now();
-  if (radio.tx_timeout_s > 0) services_.repaint->request_at(*transmitting_since_ + std::chrono::seconds(radio.tx_timeout_s));
+}  // namespace
+
+std::string tx_timeout_text(std::uint32_t seconds) {
+  return "TX coupé : durée maximale d'émission atteinte (" + duration_text(seconds) + ")";
 }
 
-void App::enforce_tx_timeout() {
-  if (!transmitting_since_ || radio.tx_timeout_s == 0) return;
-  const auto limit = std::chrono::seconds(radio.tx_timeout_s);
-  if (now() - *transmitting_since_ < limit) {
-    // The limit may have been changed while transmitting: make sure a frame comes at the new one.
-    services_.repaint->request_at(*transmitting_since_ + limit);
-    return;
+std::string tx_timeout_setting_text(std::uint32_t seconds) {
+  if (seconds == 0) return std::string(kNoTxLimitText);
+  return "Durée maximale d'émission : " + duration_text(seconds);
+}
+
+void App::set_ptt(bool on, KeySource source) {
+  // Recorded before it is sent: a toggle or a client's read that follows at once sees it.
+  if (on) {
+    if (!radio.connected) return;
+    transmit_state_->key(source);
+  } else {
+    transmit_state_->unkey();
   }
-  unkey();
-  status_text = tx_timeout_text(radio.tx_timeout_s);
+  send(cmd::SetPtt{on});
+  stamp_local_change();
+  show_transmit_state();
+  request_repaint();
+}
+
+void App::show_transmit_state() {
+  transmit_state_->set_timeout_s(radio.tx_timeout_s);
+  transmit_view_ = transmit_state_->view();
+  radio.ptt_active = transmit_view_.transmitting;
+  if (!transmit_view_.keyed) space_keyed_ = false;
+}
+
+void App::unkey() {
+  space_keyed_ = false;
+  set_ptt(false, KeySource::Button);
+}
+
+void App::toggle_ptt() {
+  if (!radio.connected) return;
+  space_keyed_ = false;
+  // What was asked, not what the radio last said: a report on its way must not
+  // turn a press meant to unkey into a key.
+  const TransmitView now = transmit_state_->view();
+  set_ptt(!now.keyed && !now.transmitting && !now.unconfirmed, KeySource::Button);
 }
 
 }  // namespace ondalink

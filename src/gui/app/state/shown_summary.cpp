@@ -30,6 +30,8 @@ ShownSummary shown_summary(const App& app, const UtcTime& utc) {
   out += r.silent ? 'S' : 's';
   out += r.heard ? 'H' : 'h';
   out += r.ptt_active ? 'T' : 't';
+  out += app.transmit().unconfirmed ? 'U' : 'u';
+  out += app.transmit().microphone ? 'M' : 'm';
   if (r.ptt_active) {
     add_meter(summary.meters, MeterKindShown::Power, r.po_meter);
     add_meter(summary.meters, MeterKindShown::Swr, r.swr_meter);

@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -100,6 +101,22 @@ void sharing_rows(App& app, const View& view) {
   }
 }
 
+// The longest transmission before the link unkeys by itself, in seconds; 0 turns it off.
+void tx_timeout_row(App& app, const View& view) {
+  label(view, "Durée max. d'émission (s) :");
+  int seconds = static_cast<int>(app.radio.tx_timeout_s);
+  ImGui::SetNextItemWidth(120);
+  if (ImGui::InputInt("##tx_timeout_s", &seconds, 10, 60)) {
+    app.radio.tx_timeout_s = static_cast<std::uint32_t>(std::clamp(seconds, 0, 3600));
+  }
+  view.record("tx_timeout_s");
+  if (app.radio.tx_timeout_s == 0) {
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 150, 0, 255));
+    text(view, kNoTxLimitText);
+    ImGui::PopStyleColor();
+  }
+}
+
 }  // namespace
 
 void draw_com_window(App& app, const View& view, bool&) {
@@ -132,6 +149,9 @@ void draw_com_window(App& app, const View& view, bool&) {
   space(5);
   ImGui::Checkbox(display_text("Reconnexion automatique").c_str(), &app.radio.auto_reconnect);
   view.record("Reconnexion automatique");
+
+  space(10);
+  tx_timeout_row(app, view);
 
   space(10);
   ImGui::Separator();

@@ -159,7 +159,8 @@ void tuning_knob(App& app, const View& view, float left, float width) {
 void rx_tx_row(App& app, const View& view, float width) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
   const bool keyed = app.radio.ptt_active;
-  if (console_button(view, keyed ? "TX ACTIF" : "RX ACTIF", keyed, colour(200, 40, 40), std::max(10.0f, width - 70 - 6), 32)) {
+  const std::string label = app.transmit().microphone ? std::string(kMicrophoneTxLabel) : keyed ? "TX ACTIF" : "RX ACTIF";
+  if (console_button(view, label, keyed, colour(200, 40, 40), std::max(10.0f, width - 70 - 6), 32)) {
     app.toggle_ptt();
   }
   ImGui::SameLine();

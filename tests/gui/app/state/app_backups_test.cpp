@@ -133,7 +133,10 @@ TEST_F(CsvBackups, ASettingsImportAppliesEveryKeyOfTheFileAsTheStartReadsIt) {
     c.before(a);
     import_settings(a, fresh.directory() / "settings.csv", c.records);
     a.refresh_ports();
-    EXPECT_EQ(a.csv_status, "Réglages importés ! (14:02:11)");
+    // A changed transmit time-out is said: it is a safety setting.
+    const bool limit_changed = std::string_view(c.records).find("tx_timeout_s;") != std::string_view::npos;
+    EXPECT_EQ(a.csv_status, limit_changed ? "Réglages importés ! Sans limite de durée d'émission (14:02:11)"
+                                          : "Réglages importés ! (14:02:11)");
     c.check(a);
     expect_vfo_invariant(a.radio);
   }

@@ -211,7 +211,7 @@ TEST_F(AppControls, SpaceKeysWhileHeldAndAlwaysUnkeysWhenLetGo) {
     for (const SpaceFrame& f : c.frames) play(app, {f});
     EXPECT_EQ(link.sent(), c.expected);
     app.handle_keys(keys({kSpaceUp}));
-    radio.ptt_active = false;
+    if (app.transmit().keyed) app.toggle_ptt();
     link.sent();
   }
 }
@@ -221,11 +221,11 @@ TEST_F(AppControls, AStaleReportDoesNotHideASpaceKeyedTransmitter) {
   play(app, {{{kSpaceDown}, true, true, true}});
   link.radio_sends(evt::Transmitting{false});  // answered before the key went out
   app.take_messages();
-  ASSERT_FALSE(radio.ptt_active);
+  EXPECT_TRUE(radio.ptt_active) << "a reading from before the key says nothing of now";
   play(app, {{{}, true, false, false}});
   EXPECT_EQ(link.sent(), (Commands{cmd::SetPtt{true}, cmd::SetPtt{false}})) << "focus lost: unkeyed all the same";
 
-  play(app, {{{kSpaceDown}, true, true, true}});
+  play(app, {{{kSpaceUp, kSpaceDown}, true, true, true}});
   link.radio_sends(evt::Transmitting{false});
   app.take_messages();
   play(app, {{{kSpaceUp}, true, true, false}});

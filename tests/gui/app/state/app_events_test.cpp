@@ -21,12 +21,10 @@ TEST_F(AppEvents, PolledValuesAreHeldFor500msAfterALocalChangeMetersAndTransmitN
   link.radio_sends(evt::Frequency{7'100'000});
   link.radio_sends(evt::AfGain{200});
   link.radio_sends(evt::Meter{0x02, 120});
-  link.radio_sends(evt::Transmitting{true});
   app.begin_frame();
   EXPECT_EQ(radio.frequency, 14'074'000u);
   EXPECT_EQ(radio.af_gain, 60);
   EXPECT_EQ(radio.s_meter, 120);
-  EXPECT_TRUE(radio.ptt_active);
 
   link.clock().advance(1ms);
   link.radio_sends(evt::Frequency{7'100'000});
@@ -80,9 +78,10 @@ TEST_F(AppEvents, OnlyEventsThatChangeThePictureCallForAFrame) {
   app.note_drawn();
   link.radio_sends(evt::Meter{0x11, 200});  // a transmit meter, not shown while receiving
   EXPECT_FALSE(app.take_messages());
-  link.radio_sends(evt::Transmitting{true});
+  app.toggle_ptt();  // the transmitter keyed: its meters are shown now
   EXPECT_TRUE(app.take_messages());
   app.note_drawn();
+  link.clock().advance(kLocalChangeHoldOff);
   link.radio_sends(evt::RfPower{10});
   EXPECT_TRUE(app.take_messages()) << "levels are shown too";
 }

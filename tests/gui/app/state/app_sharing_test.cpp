@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,55 @@ TEST_F(AppSharing, AKeyTheWindowHadNotTakenYetNeverFollowsTheUnkey) {
   }
   for (const auto& r : sim->received()) EXPECT_NE(r.frame, kKey);
   EXPECT_FALSE(app.radio.ptt_active);
+}
+
+// A digital-mode program keys at the start of its period and the operator
+// disconnects or closes the window a tenth of a second later.
+TEST_F(AppSharing, DisconnectingOrLeavingRightAfterAClientsKeyLeavesTheRadioInReceive) {
+  const struct {
+    const char* what;
+    std::function<void(App&)> end;
+  } cases[] = {
+      {"Déconnecter", [](App& a) { a.disconnect(); }},
+      {"the window closes", [](App& a) { a.on_exit(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    connect();
+    ASSERT_TRUE(radio_receives(kUnkey)) << "the opening sequence is through";
+    sim->clear_received();
+    test_support::UniqueFd client = open_client();
+    EXPECT_EQ(exchange(client.get(), "T 1"), "RPRT 0\n");
+    ASSERT_TRUE(radio_receives(kKey));
+    std::this_thread::sleep_for(100ms);
+    c.end(app);
+    EXPECT_TRUE(test_support::poll_until(3s, [&] { return !sim->radio().ptt(); }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(sim->radio().ptt()) << "nothing keyed it again";
+  }
+}
+
+TEST_F(AppSharing, AClientReadsTheKeyItJustSetUntilTheRadioSaysOtherwise) {
+  connect();
+  test_support::UniqueFd client = open_client();
+  EXPECT_EQ(exchange(client.get(), "T 1"), "RPRT 0\n");
+  // Asked at every frame while the key waits behind the opening sequence, reaches
+  // the radio and readings from before it come back.
+  int frames_after_key = 0;
+  for (int frame = 0; frame < 200 && frames_after_key < 15; ++frame) {
+    EXPECT_EQ(exchange(client.get(), "t"), "1\n") << "frame " << frame;
+    app.take_messages();
+    std::this_thread::sleep_for(20ms);
+    for (const auto& r : sim->received()) {
+      if (r.frame == kKey) {
+        ++frames_after_key;
+        break;
+      }
+    }
+  }
+  EXPECT_TRUE(sim->radio().ptt());
+  EXPECT_EQ(exchange(client.get(), "T 0"), "RPRT 0\n");
+  EXPECT_EQ(exchange(client.get(), "t"), "0\n");
 }
 
 TEST_F(AppSharing, WithoutARadioEveryCommandIsAnIoErrorAndNothingIsQueued) {

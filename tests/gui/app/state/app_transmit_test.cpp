@@ -9,68 +9,63 @@ using namespace std::chrono_literals;
 using test_support::AppWithLink;
 using Commands = std::vector<RadioCommand>;
 
-TEST(TxTimeout, UnkeysAfterTheLongestTransmissionHoweverItWasKeyed) {
-  struct Case {
-    const char* what;
-    std::uint32_t limit_s;
-    bool radio_keys;  // the radio reports transmitting (its own microphone), the program sent nothing
-    std::chrono::milliseconds after;
-    bool unkeyed;
+// The time-out itself runs on the link thread (the link's own tests); the window
+// says why the transmitter went off and lets go of Space's key.
+TEST(TxTimeout, TheLinksCutIsSaidAndReleasesTheKey) {
+  const struct {
+    evt::TransmitStopped stopped;
+    std::string text;
+  } cases[] = {
+      {{evt::TransmitStopped::Why::Timeout, 180}, tx_timeout_text(180)},
+      {{evt::TransmitStopped::Why::Unexpected, 0}, std::string(kUnexpectedTxText)},
   };
-  const Case cases[] = {
-      {"one second short", 180, false, 179s, false},
-      {"at the limit", 180, false, 180s, true},
-      {"keyed at the radio", 180, true, 180s, true},
-      {"turned off", 0, false, 3600s, false},
-      {"a limit of 90 s", 90, false, 90s, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     AppWithLink link;
     App& app = link.app();
-    app.radio.tx_timeout_s = c.limit_s;
-    const SteadyTime keyed_at = link.clock().now();
-    if (c.radio_keys) {
-      link.radio_sends(evt::Transmitting{true});
-      app.begin_frame();
-    } else {
-      app.toggle_ptt();
-    }
-    ASSERT_TRUE(app.radio.ptt_active);
-    if (c.limit_s > 0) {
-      ASSERT_TRUE(link.repaint().deadline()) << "a frame must come when the limit is reached";
-      EXPECT_EQ(*link.repaint().deadline(), keyed_at + std::chrono::seconds(c.limit_s));
-    }
-    link.sent();
-
-    link.clock().advance(c.after);
+    App::KeyInput press;
+    press.events = {{Key::Space, KeyAction::Press}};
+    app.handle_keys(press);
+    ASSERT_EQ(link.sent(), Commands{cmd::SetPtt{true}});
+    link.radio_sends(c.stopped);
     app.begin_frame();
-    EXPECT_EQ(app.radio.ptt_active, !c.unkeyed);
-    EXPECT_EQ(link.sent(), c.unkeyed ? Commands{cmd::SetPtt{false}} : Commands{});
-    if (c.unkeyed) {
-      EXPECT_EQ(app.status_text, tx_timeout_text(c.limit_s));
-    }
+    EXPECT_EQ(app.status_text, c.text);
   }
 }
 
-TEST(TxTimeout, CountsFromTheFirstSignOfTransmission) {
+// A reading the radio gave before the key reaches the window after it: the
+// button's next press must still unkey.
+TEST(TransmitButton, TogglesOnWhatWasAskedNotOnAStaleReport) {
   AppWithLink link;
   App& app = link.app();
+  app.radio.tx_lock = true;
   app.toggle_ptt();
-  link.clock().advance(2s);
-  link.radio_sends(evt::Transmitting{true});  // the radio confirms later: the count goes on
-  app.begin_frame();
-  link.clock().advance(178s);
-  app.begin_frame();
-  EXPECT_FALSE(app.radio.ptt_active);
-
-  // Unkeyed and keyed again: a new transmission, a new count.
-  link.sent();
-  app.toggle_ptt();
-  link.clock().advance(179s);
+  link.radio_sends(evt::Transmitting{false});
   app.begin_frame();
   EXPECT_TRUE(app.radio.ptt_active);
-  EXPECT_EQ(link.sent(), Commands{cmd::SetPtt{true}});
+  app.toggle_ptt();
+  EXPECT_EQ(link.sent(), (Commands{cmd::SetPtt{true}, cmd::SetPtt{false}}));
+  EXPECT_FALSE(app.transmit().keyed);
+}
+
+// Back in the window with Space still held, the window system reports the held
+// key's repeats as a new press: only a release and a real press key again.
+TEST(SpaceKey, HeldThroughALossOfFocusItDoesNotKeyAgain) {
+  AppWithLink link;
+  App& app = link.app();
+  const auto input = [](std::vector<KeyEvent> events, bool focused) {
+    App::KeyInput in;
+    in.events = std::move(events);
+    in.window_focused = focused;
+    return in;
+  };
+  app.handle_keys(input({{Key::Space, KeyAction::Press}}, true));
+  app.handle_keys(input({}, false));
+  EXPECT_EQ(link.sent(), (Commands{cmd::SetPtt{true}, cmd::SetPtt{false}}));
+  app.handle_keys(input({{Key::Space, KeyAction::Press}, {Key::Space, KeyAction::Repeat}}, true));
+  EXPECT_EQ(link.sent(), Commands{}) << "no fresh press";
+  app.handle_keys(input({{Key::Space, KeyAction::Release}, {Key::Space, KeyAction::Press}}, true));
+  EXPECT_EQ(link.sent(), (Commands{cmd::SetPtt{true}}));
 }
 
 TEST(TxTimeout, TheStatusTextNamesTheLimit) {

@@ -13,7 +13,8 @@ class LayoutGaps : public ::testing::Test {
  protected:
   void SetUp() override {
     environment.clock->set_utc(12 * 3600);
-    app.radio.ptt_active = true;
+    link.attach(app);
+    app.toggle_ptt();
     app.memories = {MemoryEntry{1, "Club", "Près", app.radio.frequency + 500, Mode::Usb, false, 1, 0}};
     app.probable_stations = {EibiEntry{app.radio.frequency, "Radio Exemple", "0000-2400", "F", "Eu", "", "", ""}};
     ui.frames(3);
@@ -22,6 +23,7 @@ class LayoutGaps : public ::testing::Test {
   test_support::AppEnvironment environment;
   App app{environment.services()};
   test_support::UiHarness ui{app};
+  test_support::CommandTap link;
 };
 
 TEST_F(LayoutGaps, EachNamedGapIsExactWhateverTheItemSpacing) {

@@ -228,7 +228,8 @@ TEST_F(MainWindow, MetersShowTheReceiveOrTheTransmitSet) {
   ui.frame();
   EXPECT_NE(ui.widgets().find("S9 +20dB"), nullptr);
   EXPECT_EQ(ui.widgets().find("Puissance Émission (PO)"), nullptr);
-  app.radio.ptt_active = true;
+  connect_fake_link();
+  app.toggle_ptt();
   app.radio.po_meter = 143;
   app.radio.swr_meter = 48;
   ui.frame();

@@ -1,0 +1,75 @@
+#include "comm/transmit_state.hpp"
+
+namespace ondalink {
+
+void TransmitState::key(KeySource source) {
+  std::lock_guard lock(mutex_);
+  ++request_;
+  keyed_by_ = source;
+  requested_on_ = true;
+  reading_.reset();
+}
+
+void TransmitState::unkey() {
+  std::lock_guard lock(mutex_);
+  ++request_;
+  keyed_by_.reset();
+  requested_on_ = false;
+  reading_.reset();
+}
+
+void TransmitState::cut() { unkey(); }
+
+bool TransmitState::keyed() const {
+  std::lock_guard lock(mutex_);
+  return keyed_by_.has_value();
+}
+
+TransmitView TransmitState::view() const {
+  std::lock_guard lock(mutex_);
+  TransmitView v;
+  v.keyed = keyed_by_.has_value();
+  v.keyed_by = keyed_by_;
+  v.transmitting = reading_.value_or(requested_on_);
+  v.unconfirmed = unconfirmed_;
+  v.microphone = microphone_ && !v.keyed && v.transmitting;
+  return v;
+}
+
+std::optional<std::uint64_t> TransmitState::key_frame_request() const {
+  std::lock_guard lock(mutex_);
+  if (!keyed_by_) return std::nullopt;
+  return request_;
+}
+
+std::uint64_t TransmitState::request() const {
+  std::lock_guard lock(mutex_);
+  return request_;
+}
+
+void TransmitState::take_reading(bool transmitting, std::uint64_t request) {
+  std::lock_guard lock(mutex_);
+  if (request == request_) reading_ = transmitting;
+}
+
+void TransmitState::set_timeout_s(std::uint32_t seconds) {
+  std::lock_guard lock(mutex_);
+  timeout_s_ = seconds;
+}
+
+std::uint32_t TransmitState::timeout_s() const {
+  std::lock_guard lock(mutex_);
+  return timeout_s_;
+}
+
+void TransmitState::set_unconfirmed(bool unconfirmed) {
+  std::lock_guard lock(mutex_);
+  unconfirmed_ = unconfirmed;
+}
+
+void TransmitState::set_microphone(bool microphone) {
+  std::lock_guard lock(mutex_);
+  microphone_ = microphone;
+}
+
+}  // namespace ondalink
