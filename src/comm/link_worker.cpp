@@ -345,7 +345,8 @@ void LinkWorker::note_transmit_frame(const RadioCommand& command, Clock::time_po
       frame_request_ = transmit_->key_frame_request().value_or(frame_request_);
       guard_.key_written(written);
     } else {
-      frame_request_ = transmit_->request();
+      // Readings after an unkey written behind a newer key say nothing of that key.
+      frame_request_ = transmit_->unkey_frame_request().value_or(kNoRequest);
       guard_.unkey_written(written);
       // A radio that answers nothing gets no chance to confirm: it is asked at once,
       // so that its first word after coming back is heard.

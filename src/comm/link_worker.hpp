@@ -187,6 +187,7 @@ class LinkWorker {
   bool remembered_data_ = false;
   std::shared_ptr<TransmitState> transmit_;
   TransmitGuard guard_;
+  static constexpr std::uint64_t kNoRequest = ~std::uint64_t{0};
   std::uint64_t frame_request_ = 0;  // the transmit request our latest key or unkey frame carried out
   bool lost_while_transmitting_ = false;
   Clock::time_point last_write_;

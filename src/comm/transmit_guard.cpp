@@ -16,11 +16,15 @@ void TransmitGuard::key_written(Time now) {
 }
 
 void TransmitGuard::unkey_written(Time now) {
-  last_ptt_frame_ = now;
   last_unkey_ = now;
   unkey_again_now_ = false;
   garbled_key_ = false;
-  if (!unkey_since_) unkey_since_ = now;
+  if (unkey_since_) return;
+  // The repeats of an unkey ask for the same thing: a reading asked after the
+  // first of them already says whether the radio took one, and waiting for one
+  // asked after the latest would never end while reads are lost.
+  unkey_since_ = now;
+  last_ptt_frame_ = now;
 }
 
 void TransmitGuard::status_read_written(Time now) { status_reads_.push_back(now); }

@@ -21,8 +21,9 @@ inline constexpr std::chrono::milliseconds kUnkeyReportAfter{250};
 // A transmission that begins this soon after a frame of ours one byte away from a
 // key (the tuner's), with no key in effect, is that frame garbled into a key.
 inline constexpr std::chrono::milliseconds kGarbledKeyWindow{150};
-// A transmit status answering a read older than this is taken as lost.
-inline constexpr std::chrono::milliseconds kStatusAnswerLate{300};
+// A status read unanswered for this long is taken as lost. Generous: a read
+// given up too soon would let the answer to an older read pass for a newer one's.
+inline constexpr std::chrono::milliseconds kStatusAnswerLate{1000};
 
 // Why the link unkeys the transmitter by itself.
 enum class TransmitCut {
@@ -35,7 +36,7 @@ enum class TransmitCut {
 // The link worker's judgement of the transmitter, from what it wrote and what
 // the radio answered; it acts on nothing itself. Every time is given by the
 // caller. Only a reading that answers a status read written after our latest key
-// or unkey frame ("fresh") says what the radio does now: the radio answers reads
+// frame, or after the first of an unkey's repeats ("fresh"), says what the radio does now: the radio answers reads
 // in order, so the answers are matched to the reads written, oldest first.
 class TransmitGuard {
  public:

@@ -42,6 +42,12 @@ std::optional<std::uint64_t> TransmitState::key_frame_request() const {
   return request_;
 }
 
+std::optional<std::uint64_t> TransmitState::unkey_frame_request() const {
+  std::lock_guard lock(mutex_);
+  if (keyed_by_) return std::nullopt;
+  return request_;
+}
+
 std::uint64_t TransmitState::request() const {
   std::lock_guard lock(mutex_);
   return request_;

@@ -46,7 +46,9 @@ class TransmitState {
   // Before a key frame is written: the request it carries out, or nothing when
   // no key is in effect any more (an unkey came meanwhile).
   std::optional<std::uint64_t> key_frame_request() const;
-  // The request an unkey frame carries out.
+  // The request an unkey frame carries out; nothing while a key is recorded, which
+  // the unkey cannot be carrying out (it was asked before that key).
+  std::optional<std::uint64_t> unkey_frame_request() const;
   std::uint64_t request() const;
   // A reading asked after the frame that carried out `request`: believed unless
   // a newer request has come since.
