@@ -27,7 +27,9 @@ constexpr std::chrono::milliseconds kAnswerPoll{5};
 LinkWorker::LinkWorker(LinkEndpoints endpoints, LinkTiming timing)
     : io_(std::move(endpoints)), timing_(timing) {
   transmit_ = io_.transmit ? io_.transmit : std::make_shared<TransmitState>();
-  frame_request_ = transmit_->request();
+  // A transmitter that may have been left on by the last link stays reported
+  // until this one hears the radio say it receives.
+  lost_while_transmitting_ = transmit_->view().unconfirmed;
   const auto start = Clock::now();
   meter_time_ = status_time_ = rotation_time_ = tuning_time_ = last_valid_frame_ = start;
   io_.commands.notify_on_change([wakeup = wakeup_] { wakeup->signal(); });
@@ -295,7 +297,6 @@ bool LinkWorker::read_replies() {
       // Keyed or not yet confirmed unkeyed: the operator is told until the radio,
       // found again, says it receives.
       lost_while_transmitting_ = guard_.transmitting() || guard_.unkey_outstanding() || transmit_->keyed();
-      guard_.port_closed();
       publish_transmit_state();
       emit(evt::LinkLost{"Liaison série perdue : " + result.error});
       return false;
@@ -319,11 +320,11 @@ bool LinkWorker::follow_transmit_guard() {
     case TransmitCut::None: publish_transmit_state(); return true;
     case TransmitCut::RepeatUnkey: counters_->unkeys_repeated.fetch_add(1, std::memory_order_relaxed); break;
     case TransmitCut::Timeout:
-      transmit_->cut();
+      transmit_->unkey();
       emit(evt::TransmitStopped{evt::TransmitStopped::Why::Timeout, transmit_->timeout_s()});
       break;
     case TransmitCut::Unexpected:
-      transmit_->cut();
+      transmit_->unkey();
       emit(evt::TransmitStopped{evt::TransmitStopped::Why::Unexpected, 0});
       break;
   }
@@ -333,10 +334,11 @@ bool LinkWorker::follow_transmit_guard() {
 }
 
 void LinkWorker::publish_transmit_state() {
-  const bool keyed = transmit_->keyed();
-  if (!guard_.unkey_outstanding() && heard_ && !guard_.transmitting()) lost_while_transmitting_ = false;
-  transmit_->set_unconfirmed(guard_.unkey_unconfirmed(Clock::now()) || lost_while_transmitting_);
-  transmit_->set_microphone(guard_.unexplained(keyed));
+  const bool unconfirmed = guard_.unkey_unconfirmed(Clock::now()) || lost_while_transmitting_;
+  // Nothing else may wake the window while the radio says nothing: the warning must.
+  if (transmit_->publish_link_view(unconfirmed, guard_.unexplained(transmit_->keyed())) && io_.repaint) {
+    io_.repaint();
+  }
 }
 
 void LinkWorker::note_transmit_frame(const RadioCommand& command, Clock::time_point written) {
@@ -467,6 +469,7 @@ bool LinkWorker::decode_frames() {
       // then: taken now, it would undo the command in the worker's plan and on screen.
       if (!guard_.take_reading(transmitting->on, Clock::now(), transmit_->keyed())) continue;
       transmit_heard_ = transmitting->on;
+      if (!transmitting->on) lost_while_transmitting_ = false;
       transmit_->take_reading(transmitting->on, frame_request_);
       publish_transmit_state();
     }

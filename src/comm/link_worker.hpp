@@ -188,7 +188,7 @@ class LinkWorker {
   std::shared_ptr<TransmitState> transmit_;
   TransmitGuard guard_;
   static constexpr std::uint64_t kNoRequest = ~std::uint64_t{0};
-  std::uint64_t frame_request_ = 0;  // the transmit request our latest key or unkey frame carried out
+  std::uint64_t frame_request_ = kNoRequest;  // the transmit request our latest key or unkey frame carried out
   bool lost_while_transmitting_ = false;
   Clock::time_point last_write_;
   std::size_t acknowledgments_ = 0;  // FB frames read since the last command was written

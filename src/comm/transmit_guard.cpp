@@ -31,14 +31,6 @@ void TransmitGuard::status_read_written(Time now) { status_reads_.push_back(now)
 
 void TransmitGuard::control_frame_written(Time now) { last_control_frame_ = now; }
 
-void TransmitGuard::port_closed() {
-  status_reads_.clear();
-  last_ptt_frame_.reset();
-  last_control_frame_.reset();
-  unkey_again_now_ = false;
-  garbled_key_ = false;
-}
-
 bool TransmitGuard::take_reading(bool transmitting, Time now, bool key_in_effect) {
   while (!status_reads_.empty() && now - status_reads_.front() > kStatusAnswerLate) status_reads_.pop_front();
   if (status_reads_.empty()) return false;  // unasked, or its read was given up as lost

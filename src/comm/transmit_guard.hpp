@@ -45,7 +45,6 @@ class TransmitGuard {
 
   // 0 turns the time-out off.
   void set_timeout(std::chrono::seconds limit) { timeout_ = limit; }
-  std::chrono::seconds timeout() const { return timeout_; }
 
   // --- what went out on the line ---
   void key_written(Time now);
@@ -53,8 +52,6 @@ class TransmitGuard {
   void status_read_written(Time now);
   // A frame of the transmit family (1C) that is neither a key nor a status read.
   void control_frame_written(Time now);
-  // The port is closed: nothing written before counts for the next one.
-  void port_closed();
 
   // A transmit status from the radio; `key_in_effect`: a key of ours is recorded.
   // True when it is fresh.

@@ -18,8 +18,6 @@ void TransmitState::unkey() {
   reading_.reset();
 }
 
-void TransmitState::cut() { unkey(); }
-
 bool TransmitState::keyed() const {
   std::lock_guard lock(mutex_);
   return keyed_by_.has_value();
@@ -48,11 +46,6 @@ std::optional<std::uint64_t> TransmitState::unkey_frame_request() const {
   return request_;
 }
 
-std::uint64_t TransmitState::request() const {
-  std::lock_guard lock(mutex_);
-  return request_;
-}
-
 void TransmitState::take_reading(bool transmitting, std::uint64_t request) {
   std::lock_guard lock(mutex_);
   if (request == request_) reading_ = transmitting;
@@ -68,14 +61,12 @@ std::uint32_t TransmitState::timeout_s() const {
   return timeout_s_;
 }
 
-void TransmitState::set_unconfirmed(bool unconfirmed) {
+bool TransmitState::publish_link_view(bool unconfirmed, bool microphone) {
   std::lock_guard lock(mutex_);
+  const bool changed = unconfirmed != unconfirmed_ || microphone != microphone_;
   unconfirmed_ = unconfirmed;
-}
-
-void TransmitState::set_microphone(bool microphone) {
-  std::lock_guard lock(mutex_);
   microphone_ = microphone;
+  return changed;
 }
 
 }  // namespace ondalink

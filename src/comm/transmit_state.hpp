@@ -49,15 +49,11 @@ class TransmitState {
   // The request an unkey frame carries out; nothing while a key is recorded, which
   // the unkey cannot be carrying out (it was asked before that key).
   std::optional<std::uint64_t> unkey_frame_request() const;
-  std::uint64_t request() const;
   // A reading asked after the frame that carried out `request`: believed unless
   // a newer request has come since.
   void take_reading(bool transmitting, std::uint64_t request);
-  // The transmitter was unkeyed by the link itself (the time-out, an unexplained
-  // transmission): every key is released.
-  void cut();
-  void set_unconfirmed(bool unconfirmed);
-  void set_microphone(bool microphone);
+  // What only the link can tell; true when it changed what is shown.
+  bool publish_link_view(bool unconfirmed, bool microphone);
 
  private:
   mutable std::mutex mutex_;

@@ -157,14 +157,8 @@ class ScriptedLink {
   }
 
   void send(RadioCommand command) { commands_.send(std::move(command)); }
-  void key() {
-    transmit_->key(KeySource::Button);
-    send(cmd::SetPtt{true});
-  }
-  void unkey() {
-    transmit_->unkey();
-    send(cmd::SetPtt{false});
-  }
+  void key() { test_support::ask_ptt(*transmit_, commands_, true); }
+  void unkey() { test_support::ask_ptt(*transmit_, commands_, false); }
   void stop() { stop_->store(true); }
   test_support::ScriptedPort::Shared& port() { return *port_; }
 
@@ -668,9 +662,12 @@ TEST(LinkWorkerGuard, AnUnkeyThroughARadioThatHearsNothingGoesThroughWhenItHears
     link.radio().set_deaf_for(deaf);
     const auto deaf_from = Clock::now();
     link.unkey();
+    std::this_thread::sleep_for(kUnkeyReportAfter / 2);
+    const int repaints_before = link.repaints();
     std::this_thread::sleep_for(deaf / 2);
     EXPECT_TRUE(link.radio().radio().ptt()) << "the radio heard nothing yet";
     EXPECT_TRUE(link.transmit().view().unconfirmed) << "the window says the transmitter may be on";
+    EXPECT_GT(link.repaints(), repaints_before) << "and is woken to say it, though the radio says nothing";
     ASSERT_TRUE(test_support::poll_until(deaf + 3s, [&] { return !link.radio().radio().ptt(); }));
     EXPECT_LT(Clock::now() - deaf_from, deaf + 300ms) << "unkeyed soon after the radio heard again";
     EXPECT_TRUE(test_support::poll_until(2s, [&] { return !link.transmit().view().unconfirmed; }));

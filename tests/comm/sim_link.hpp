@@ -17,6 +17,16 @@ namespace ondalink::test_support {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
+// As the window keys and unkeys: recorded in the transmit state, then sent.
+inline void ask_ptt(TransmitState& transmit, const Sender<RadioCommand>& commands, bool on) {
+  if (on) {
+    transmit.key(KeySource::Button);
+  } else {
+    transmit.unkey();
+  }
+  commands.send(cmd::SetPtt{on});
+}
+
 // A link worker on a real pseudo-terminal whose other end is the simulated radio.
 class SimLink {
  public:
@@ -43,15 +53,8 @@ class SimLink {
 
   sim::SimServer& radio() { return *sim_; }
   void send(RadioCommand command) { commands_.send(std::move(command)); }
-  // As the window keys and unkeys: recorded in the transmit state, then sent.
-  void key() {
-    transmit_->key(KeySource::Button);
-    send(cmd::SetPtt{true});
-  }
-  void unkey() {
-    transmit_->unkey();
-    send(cmd::SetPtt{false});
-  }
+  void key() { ask_ptt(*transmit_, commands_, true); }
+  void unkey() { ask_ptt(*transmit_, commands_, false); }
   TransmitState& transmit() { return *transmit_; }
   void stop() { stop_->store(true); }
   bool worker_finished() const { return worker_ && worker_->finished(); }

@@ -98,6 +98,8 @@ void App::apply_messages() {
   }
   follow_scope_window();
   if (batch.frequency_changed) refresh_stations();
+  // The link enforces the limit the window sets.
+  transmit_state_->set_timeout_s(radio.tx_timeout_s);
   show_transmit_state();
   shared_radio_->publish(rig_snapshot(radio));
 }
@@ -125,7 +127,6 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
           // What is believed of the transmitter is the shared transmit state's.
           [&](const evt::Transmitting&) {},
           [&](const evt::TransmitStopped& e) {
-            space_keyed_ = false;
             status_text = e.why == evt::TransmitStopped::Why::Timeout ? tx_timeout_text(e.seconds)
                                                                        : std::string(kUnexpectedTxText);
           },
@@ -252,7 +253,6 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
   radio.silent = false;
   // Nothing may key the radio at connect: the opening sequence ends with an unkey.
   transmit_state_->unkey();
-  space_keyed_ = false;
   show_transmit_state();
   show_com_window = false;
   send_opening_sequence();
@@ -341,7 +341,6 @@ void App::disconnect() {
   if (command_tx) command_tx->send(cmd::Disconnect{});
   stop_flag->store(true);
   radio.connected = false;
-  space_keyed_ = false;
   show_transmit_state();
   command_tx.reset();
   event_rx.reset();

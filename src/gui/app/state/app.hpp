@@ -385,7 +385,6 @@ class App {
   std::vector<std::unique_ptr<LinkThread>> link_threads_;
   bool port_is_default_ = true;  // no port stored or chosen yet
   bool space_down_ = false;      // Space is physically held, as the key events tell
-  bool space_keyed_ = false;     // this program keyed the transmitter because Space is held
   // Space was held when the window lost the keyboard: it keys again only after a release.
   bool space_needs_release_ = false;
   std::shared_ptr<TransmitState> transmit_state_ = std::make_shared<TransmitState>();

@@ -144,7 +144,7 @@ void App::handle_ptt_keys(const KeyInput& in) {
       space_needs_release_ = false;
       // Letting go of Space always unkeys, wherever the pointer is and whatever
       // keyed the transmitter, unless TX LOCK makes Space a toggle.
-      if (!radio.tx_lock && (transmit_state_->keyed() || radio.ptt_active || space_keyed_)) unkey();
+      if (!radio.tx_lock && (transmit_state_->keyed() || radio.ptt_active)) unkey();
       continue;
     }
     space_down_ = true;
@@ -158,7 +158,6 @@ void App::handle_ptt_keys(const KeyInput& in) {
       toggle_ptt();
     } else if (!transmit_state_->keyed()) {
       set_ptt(true, KeySource::Space);
-      space_keyed_ = true;
     }
   }
   // The window can lose the keyboard (or be hidden) while Space holds the
@@ -166,7 +165,7 @@ void App::handle_ptt_keys(const KeyInput& in) {
   if (!in.window_focused && space_down_) {
     space_down_ = false;
     space_needs_release_ = true;
-    if (!radio.tx_lock && (transmit_state_->keyed() || radio.ptt_active || space_keyed_)) unkey();
+    if (!radio.tx_lock && (transmit_state_->keyed() || radio.ptt_active)) unkey();
   }
 }
 

@@ -52,7 +52,6 @@ void App::carry_out(const ClientRequest& request) {
   // An unkey always goes out; anything else only to a connected radio.
   if (const auto* ptt = std::get_if<client::SetPtt>(&request); ptt && !ptt->on) {
     if (!radio.connected) return;
-    space_keyed_ = false;
     if (ptt->sent) {
       show_transmit_state();
     } else {
@@ -76,7 +75,6 @@ void App::carry_out(const ClientRequest& request) {
                  },
                  [&](const client::SetPtt& key) {
                    shared_radio_->key_unless_unkeyed(key, [&] {
-                     space_keyed_ = false;
                      set_ptt(true, KeySource::Client);
                    });
                  },

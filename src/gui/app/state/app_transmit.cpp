@@ -54,22 +54,18 @@ void App::set_ptt(bool on, KeySource source) {
 }
 
 void App::show_transmit_state() {
-  transmit_state_->set_timeout_s(radio.tx_timeout_s);
   transmit_view_ = transmit_state_->view();
   radio.ptt_active = transmit_view_.transmitting;
-  if (!transmit_view_.keyed) space_keyed_ = false;
 }
 
 void App::unkey() {
-  space_keyed_ = false;
   set_ptt(false, KeySource::Button);
 }
 
 void App::toggle_ptt() {
   if (!radio.connected) return;
-  space_keyed_ = false;
-  // What was asked, not what the radio last said: a report on its way must not
-  // turn a press meant to unkey into a key.
+  // What was asked, or what the radio said after it, never a report on its way:
+  // a press meant to unkey must not key. Anything that may be on air unkeys.
   const TransmitView now = transmit_state_->view();
   set_ptt(!now.keyed && !now.transmitting && !now.unconfirmed, KeySource::Button);
 }
