@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Ondalink with its tests and runs the whole suite:
 # once in an optimised build, once under AddressSanitizer and UndefinedBehaviorSanitizer,
-# with bounded libFuzzer runs of every parser of outside input in between (scripts/fuzz.sh runs them longer).
+# with bounded libFuzzer runs of every parser of outside input and the threaded suites
+# under ThreadSanitizer in between (scripts/fuzz.sh runs the fuzzers longer).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -22,7 +23,7 @@ soak_pid=
 trap '[ -z "$soak_pid" ] || kill "$soak_pid" 2>/dev/null; rm -rf "$corpora"' EXIT
 # The soak works the real program for 2 minutes on a faulty line while the
 # fuzzers, one at a time, take the other core.
-"$root/scripts/soak.sh" 2 "${ONDALINK_SOAK_RATE:-0.001}" "$root/out/test/src/main/ondalink" \
+"$root/scripts/soak.sh" 2 "${ONDALINK_SOAK_RATE:-0.01}" "$root/out/test/src/main/ondalink" \
   > "$root/out/test/soak.log" 2>&1 &
 soak_pid=$!
 # fuzz NAME FUZZER SEEDS [options]: a bounded run from a fresh copy of the seeds.
@@ -50,6 +51,20 @@ wait "$soak_pid" || soak_status=$?
 soak_pid=
 cat "$root/out/test/soak.log"
 [ "$soak_status" -eq 0 ] || { echo "the soak failed"; exit 1; }
+
+echo "== ThreadSanitizer: the suites whose code runs on several threads"
+# The link worker, the sharing server, the virtual radio and the application
+# state with its link and clients; the window's suites draw on one thread.
+tsan_suites=(tests/comm/link_test tests/net/server/line_server_test tests/tools/sim/sim_server_test
+             tests/net/rigctl/rigctl_client_test tests/gui/app/state/app_state_test)
+cmake -S "$root" -B "$root/out/tsan" -G Ninja -DONDALINK_WERROR=ON -DONDALINK_TSAN=ON \
+  -DONDALINK_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$root/out/tsan" -j "$jobs" --target "${tsan_suites[@]##*/}"
+for suite in "${tsan_suites[@]}"; do
+  TSAN_OPTIONS="halt_on_error=1" "$root/out/tsan/$suite" --gtest_brief=1 > "$root/out/tsan/${suite##*/}.log" 2>&1 \
+    || { tail -n 60 "$root/out/tsan/${suite##*/}.log"; echo "ThreadSanitizer: $suite failed"; exit 1; }
+  echo "${suite##*/}: $(grep -E '^\[  PASSED  \]' "$root/out/tsan/${suite##*/}.log")"
+done
 
 echo "== sanitizer build (ASan + UBSan)"
 cmake -S "$root" -B "$root/out/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDALINK_WERROR=ON \
