@@ -1,7 +1,9 @@
 // How long a command takes from the interface's send to the radio's end of the
 // line (also while the radio streams its spectrum scope, 10 sweeps a second), how
-// long an unkey takes while the operator turns the wheel 60 times a second, and
-// how much CPU the link worker uses while connected and idle.
+// long an unkey takes until the radio is in receive (on a quiet line, while the
+// operator turns the wheel 60 times a second, on a line with 1 % faults, and from
+// the moment a radio that heard nothing for 3 s hears again), and how much CPU
+// the link worker uses while connected and idle.
 //
 //   link_latency [commands] [idle-seconds] [unkeys]
 //
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +51,18 @@ struct Link {
   Sender<RadioCommand> commands;
   Receiver<RadioEvent> events;
   StopFlag stop = make_stop_flag();
+  std::shared_ptr<TransmitState> transmit = std::make_shared<TransmitState>();
   std::unique_ptr<LinkThread> worker;
+
+  // As the window keys and unkeys: recorded in the transmit state, then sent.
+  void ptt(bool on) {
+    if (on) {
+      transmit->key(KeySource::Button);
+    } else {
+      transmit->unkey();
+    }
+    commands.send(cmd::SetPtt{on});
+  }
 };
 
 Link connect_to(const std::string& device) {
@@ -57,7 +71,8 @@ Link connect_to(const std::string& device) {
   auto [event_tx, event_rx] = make_channel<RadioEvent>();
   link.commands = std::move(command_tx);
   link.events = std::move(event_rx);
-  OpenedLink opened = open_link(device, 115200, std::move(event_tx), std::move(command_rx), {}, link.stop);
+  OpenedLink opened = open_link(device, 115200, std::move(event_tx), std::move(command_rx), {}, link.stop,
+                                open_serial_port, {}, link.transmit);
   if (!opened.worker) {
     std::fprintf(stderr, "%s\n", opened.error.c_str());
     std::exit(1);
@@ -66,10 +81,11 @@ Link connect_to(const std::string& device) {
   return link;
 }
 
-std::unique_ptr<sim::SimServer> start_sim(unsigned scope_hz = 0) {
+std::unique_ptr<sim::SimServer> start_sim(unsigned scope_hz = 0, double fault_rate = 0.0) {
   std::string error;
   sim::SimServer::Options options;
   if (scope_hz) options.scope_hz = scope_hz;
+  options.fault_rate = fault_rate;
   auto sim = sim::SimServer::start(options, error);
   if (!sim) {
     std::fprintf(stderr, "no pseudo-terminal: %s\n", error.c_str());
@@ -113,13 +129,33 @@ void measure_latency(int count, unsigned scope_hz) {
   if (scope_hz) std::printf("  whole sweeps received meanwhile: %zu\n", sweeps);
 }
 
-void measure_unkey_under_stream(int count) {
-  const auto sim = start_sim();
-  Link link = connect_to(sim->device_path());
-  std::this_thread::sleep_for(300ms);
+// Polls `done` until it holds or `limit` passes; when it held.
+template <class Done>
+std::optional<Clock::time_point> wait_for(Done done, Clock::duration limit) {
+  const auto until = Clock::now() + limit;
+  while (Clock::now() < until) {
+    if (done()) return Clock::now();
+    std::this_thread::sleep_for(200us);
+  }
+  return std::nullopt;
+}
 
-  // The wheel: a new frequency every 1/60 s for the whole run.
-  std::atomic<bool> streaming{true};
+struct UnkeyCondition {
+  const char* what;
+  double fault_rate = 0.0;
+  bool wheel = false;                         // 60 frequency changes a second all along
+  std::chrono::milliseconds deaf_for{0};      // the radio hears nothing from the unkey on
+};
+
+// From the unkey's send (or from the moment a deaf radio hears again) until the
+// radio is in receive. Keys lost on a faulty line are not repeated: those rounds
+// are counted and skipped.
+void measure_unkey(const UnkeyCondition& condition, int count) {
+  const auto sim = start_sim(0, condition.fault_rate);
+  Link link = connect_to(sim->device_path());
+  std::this_thread::sleep_for(500ms);
+
+  std::atomic<bool> streaming{condition.wheel};
   std::thread wheel([&] {
     std::uint64_t hz = 7'000'000;
     auto next = Clock::now();
@@ -130,32 +166,37 @@ void measure_unkey_under_stream(int count) {
     }
   });
 
-  const auto unkey = *civ::command_frame(cmd::SetPtt{false}, 1);
+  const auto keyed = [&] { return sim->radio().ptt(); };
   std::mt19937 random(11);
   std::uniform_int_distribution<int> pause_ms(60, 160);
   std::vector<double> latencies;
+  int keys_lost = 0, never_unkeyed = 0;
   for (int i = 0; i < count; ++i) {
-    link.commands.send(cmd::SetPtt{true});
-    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
-    sim->clear_received();
-    const auto sent = Clock::now();
-    link.commands.send(cmd::SetPtt{false});
-    for (;;) {
-      const auto received = sim->received();
-      const auto it = std::find_if(received.begin(), received.end(),
-                                   [&](const auto& r) { return r.frame == unkey && r.when >= sent; });
-      if (it != received.end()) {
-        latencies.push_back(ms(it->when - sent));
-        break;
-      }
-      std::this_thread::sleep_for(200us);
+    link.ptt(true);
+    if (!wait_for(keyed, 1s)) {
+      ++keys_lost;
+      link.ptt(false);
+      std::this_thread::sleep_for(300ms);
+      continue;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
+    if (condition.deaf_for.count() > 0) sim->set_deaf_for(condition.deaf_for);
+    const auto sent = Clock::now();
+    link.ptt(false);
+    const auto from = sent + condition.deaf_for;
+    const auto receiving = wait_for([&] { return !keyed(); }, condition.deaf_for + 10s);
+    if (!receiving) {
+      ++never_unkeyed;
+      continue;
+    }
+    latencies.push_back(ms(*receiving - from));
     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
   }
   streaming.store(false);
   wheel.join();
   link.stop->store(true);
-  bench::print_percentiles("unkey latency with 60 frequency changes a second", latencies);
+  bench::print_percentiles(condition.what, latencies);
+  std::printf("  keys lost on the line (skipped): %d, unkeys never reaching receive: %d\n", keys_lost, never_unkeyed);
 }
 
 void measure_idle_cpu(int seconds) {
@@ -208,6 +249,9 @@ int main(int argc, char** argv) {
   const int unkeys = argc > 3 ? std::atoi(argv[3]) : 200;
   measure_latency(commands, 0);
   measure_latency(commands, 10);
-  measure_unkey_under_stream(unkeys);
+  measure_unkey({"unkey to receive, quiet line"}, unkeys);
+  measure_unkey({"unkey to receive, 60 frequency changes a second", 0.0, true}, unkeys);
+  measure_unkey({"unkey to receive, 1 % line faults", 0.01}, unkeys);
+  measure_unkey({"receive after a radio deaf for 3 s hears again", 0.0, false, 3000ms}, std::max(1, unkeys / 20));
   measure_idle_cpu(idle_seconds);
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Ondalink with its tests and runs the whole suite:
 # once in an optimised build, once under AddressSanitizer and UndefinedBehaviorSanitizer,
-# with bounded libFuzzer runs of every parser of outside input and the threaded suites
-# under ThreadSanitizer in between (scripts/fuzz.sh runs the fuzzers longer).
+# with bounded libFuzzer runs of every parser of outside input, a 2-minute soak and the
+# threaded suites under ThreadSanitizer in between (scripts/fuzz.sh runs the fuzzers longer).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -14,13 +14,31 @@ cmake -S "$root" -B "$root/out/test" -G Ninja -DONDALINK_WERROR=ON >/dev/null
 cmake --build "$root/out/test" -j "$jobs"
 ctest --test-dir "$root/out/test" --output-on-failure -j "$jobs"
 
+# The suites whose code runs on several threads (the link worker, the sharing
+# server, the virtual radio, the application state with its link and clients),
+# under ThreadSanitizer; the window's suites draw on one thread.
+tsan_suites=(tests/comm/link_test tests/net/server/line_server_test tests/tools/sim/sim_server_test
+             tests/net/rigctl/rigctl_client_test tests/gui/app/state/app_state_test)
+tsan_build() {
+  cmake -S "$root" -B "$root/out/tsan" -G Ninja -DONDALINK_WERROR=ON -DONDALINK_TSAN=ON \
+    -DONDALINK_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build "$root/out/tsan" -j "$jobs" --target "${tsan_suites[@]##*/}"
+}
+
 echo "== fuzzing every parser of outside input (bounded, about a minute in all), beside the soak"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/out/fuzz" -G Ninja -DONDALINK_FUZZ=ON -DONDALINK_WERROR=ON >/dev/null
 cmake --build "$root/out/fuzz"
 mkdir -p "$root/out/fuzz/crashes"
 corpora="$(mktemp -d)"
-soak_pid=
-trap '[ -z "$soak_pid" ] || kill "$soak_pid" 2>/dev/null; rm -rf "$corpora"' EXIT
+soak_pid= tsan_pid=
+trap '[ -z "$soak_pid" ] || kill "$soak_pid" 2>/dev/null; [ -z "$tsan_pid" ] || kill "$tsan_pid" 2>/dev/null; rm -rf "$corpora"' EXIT
+# The ThreadSanitizer build takes what the soak and the fuzzers leave of the two
+# cores, at a lower priority so that the soak's timing stays the program's; its
+# suites run once the soak is over, with the machine to themselves.
+mkdir -p "$root/out/tsan"
+nice -n 10 bash -c "$(declare -p root jobs tsan_suites); $(declare -f tsan_build); tsan_build" \
+  > "$root/out/tsan/build.log" 2>&1 &
+tsan_pid=$!
 # The soak works the real program for 2 minutes on a faulty line while the
 # fuzzers, one at a time, take the other core.
 "$root/scripts/soak.sh" 2 "${ONDALINK_SOAK_RATE:-0.01}" "$root/out/test/src/main/ondalink" \
@@ -53,17 +71,15 @@ cat "$root/out/test/soak.log"
 [ "$soak_status" -eq 0 ] || { echo "the soak failed"; exit 1; }
 
 echo "== ThreadSanitizer: the suites whose code runs on several threads"
-# The link worker, the sharing server, the virtual radio and the application
-# state with its link and clients; the window's suites draw on one thread.
-tsan_suites=(tests/comm/link_test tests/net/server/line_server_test tests/tools/sim/sim_server_test
-             tests/net/rigctl/rigctl_client_test tests/gui/app/state/app_state_test)
-cmake -S "$root" -B "$root/out/tsan" -G Ninja -DONDALINK_WERROR=ON -DONDALINK_TSAN=ON \
-  -DONDALINK_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$root/out/tsan" -j "$jobs" --target "${tsan_suites[@]##*/}"
+tsan_status=0
+wait "$tsan_pid" || tsan_status=$?
+tsan_pid=
+[ "$tsan_status" -eq 0 ] || { tail -n 40 "$root/out/tsan/build.log"; echo "the ThreadSanitizer build failed"; exit 1; }
 for suite in "${tsan_suites[@]}"; do
-  TSAN_OPTIONS="halt_on_error=1" "$root/out/tsan/$suite" --gtest_brief=1 > "$root/out/tsan/${suite##*/}.log" 2>&1 \
-    || { tail -n 60 "$root/out/tsan/${suite##*/}.log"; echo "ThreadSanitizer: $suite failed"; exit 1; }
-  echo "${suite##*/}: $(grep -E '^\[  PASSED  \]' "$root/out/tsan/${suite##*/}.log")"
+  log="$root/out/tsan/${suite##*/}.log"
+  TSAN_OPTIONS="halt_on_error=1" "$root/out/tsan/$suite" --gtest_brief=1 > "$log" 2>&1 \
+    || { tail -n 60 "$log"; echo "ThreadSanitizer: $suite failed"; exit 1; }
+  echo "${suite##*/}: $(grep -E '^\[  PASSED  \]' "$log")"
 done
 
 echo "== sanitizer build (ASan + UBSan)"
