@@ -28,8 +28,9 @@ TransmitView TransmitState::view() const {
   TransmitView v;
   v.keyed = keyed_by_.has_value();
   v.keyed_by = keyed_by_;
-  v.transmitting = reading_.value_or(requested_on_);
   v.unconfirmed = unconfirmed_;
+  // An unkey the radio has not confirmed leaves the transmitter possibly on: shown so.
+  v.transmitting = reading_.value_or(requested_on_) || unconfirmed_;
   v.microphone = microphone_ && !v.keyed && v.transmitting;
   return v;
 }

@@ -15,7 +15,7 @@ struct TransmitView {
   bool keyed = false;
   std::optional<KeySource> keyed_by;
   // As best known: our latest key or unkey until a reading the radio gave after
-  // its frame says otherwise.
+  // its frame says otherwise; on while an unkey is unconfirmed.
   bool transmitting = false;
   // An unkey the radio has not confirmed: the transmitter may still be on.
   bool unconfirmed = false;

@@ -149,6 +149,8 @@ TEST(TransmitState, AKeyOrUnkeyShowsAtOnceAndOnlyReadingsForTheLatestRequestChan
   EXPECT_FALSE(state.key_frame_request()) << "a key still queued is not written after an unkey";
   state.take_reading(true, *key_request);
   EXPECT_FALSE(state.view().transmitting);
+  state.publish_link_view(true, false);
+  EXPECT_TRUE(state.view().transmitting) << "an unkey not confirmed may have left it on";
 }
 
 }  // namespace
