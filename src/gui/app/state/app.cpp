@@ -272,7 +272,13 @@ void App::start_retrying() {
 }
 
 void App::retry_connection() {
-  if (!reconnect_at_ || now() < *reconnect_at_) return;
+  if (!reconnect_at_) return;
+  if (now() < *reconnect_at_) {
+    // Asked again each frame, as every later frame is: the scheduler keeps only the
+    // earliest instant, and a frame served for an earlier one (the scope's) forgets it.
+    services_.repaint->request_at(*reconnect_at_);
+    return;
+  }
   std::string candidate = radio.port_name;
   // Plugged in again, a USB adapter may come back under another name, and the old
   // name may go to another device: the adapter's serial number tells.

@@ -88,6 +88,24 @@ TEST_F(LinkHealing, APluggedBackRadioIsFoundAgainEveryTwoSecondsUntilTheOperator
   EXPECT_FALSE(app->radio.connected);
 }
 
+// With the scope open, its staleness check (1 s) was served first and the retry's
+// frame forgotten: a window left alone never reconnected, its transmitter keyed.
+TEST_F(LinkHealing, TheRetryKeepsItsFrameWhenAnEarlierOneIsServed) {
+  start();
+  connect();
+  std::string error;
+  ASSERT_TRUE(sim->replug(error)) << error;
+  ASSERT_TRUE(pump_until([&] { return app->reconnecting(); }));
+  const SteadyTime retry_at = environment.clock->now() + kReconnectInterval;
+  environment.repaint->request_at(environment.clock->now() + 1s);
+  environment.clock->advance(1s);
+  environment.repaint->clear_deadline_if_due(environment.clock->now());
+  app->take_messages();
+  const auto deadline = environment.repaint->deadline();
+  ASSERT_TRUE(deadline.has_value()) << "no frame left to retry";
+  EXPECT_LE(*deadline, retry_at);
+}
+
 TEST_F(LinkHealing, ARadioBackUnderAnotherNameIsKnownByItsUsbSerialNumber) {
   std::string error;
   sim = sim::SimServer::start({}, error);
