@@ -15,8 +15,8 @@ std::size_t answers_expected(const RadioCommand& command);
 
 // Whether a command may be written again when its answer did not come back. Settings
 // may: writing an absolute value twice leaves the radio as once. The swap may not (a
-// second one undoes the first), nor may a key: the transmitter keys only as the
-// operator presses, never on a retry.
+// second one undoes the first), nor may a key of itself: the link writes one again
+// only while the operator still holds it.
 bool may_repeat(const RadioCommand& command);
 
 // How to learn whether the radio took a setting as written: the read to send

@@ -118,13 +118,22 @@ bool LinkWorker::write_command(const RadioCommand& command) {
       case Answer::Missing: break;
     }
     collect_commands();
-    if (attempt == kCommandAttempts || !civ::may_repeat(command) || queue_.supersedes(command) ||
+    if (attempt == kCommandAttempts || !may_write_again(command) || queue_.supersedes(command) ||
         (io_.stop->load() && !is_unkey(command))) {
       counters_->commands_unconfirmed.fetch_add(1, std::memory_order_relaxed);
       return true;
     }
     counters_->commands_repeated.fetch_add(1, std::memory_order_relaxed);
   }
+}
+
+bool LinkWorker::may_write_again(const RadioCommand& command) const {
+  if (civ::may_repeat(command)) return true;
+  // A key lost on the way goes again while the operator (or the client) still
+  // holds it: still their present action. One the radio heard but whose OK was
+  // lost keys nothing more.
+  const auto* ptt = std::get_if<cmd::SetPtt>(&command);
+  return ptt && ptt->on && transmit_->key_frame_request().has_value();
 }
 
 LinkWorker::Answer LinkWorker::await(Clock::time_point deadline, const AnswerCheck& settled,

@@ -135,6 +135,8 @@ class LinkWorker {
   Answer read_back(const RadioCommand& command);
   // After an unkey's FB: Missing unless the radio says, in time, that it receives.
   Answer read_back_unkey(const RadioCommand& unkey);
+  // Whether a command whose answer did not come may be written again now.
+  bool may_write_again(const RadioCommand& command) const;
   // Whether a frequency read from the radio may be passed to the window.
   bool frequency_reading_agrees(std::uint64_t hz);
   // Reads replies until the radio has answered the command written at `written`,

@@ -518,7 +518,7 @@ TEST(LinkWorkerAnswers, ACommandWithoutAnswerIsWrittenAgainWhenThatIsSafe) {
       {"a frequency lost on the way goes again", cmd::SetFrequency{7'123'000}, 2, 1, 0},
       {"a level lost on the way goes again", cmd::SetAfGain{77}, 2, 1, 0},
       {"a swap is never repeated: twice would undo it", cmd::SwapVfo{}, 1, 0, 1},
-      {"nor is a key: the transmitter keys only as the operator presses", cmd::SetPtt{true}, 1, 0, 1},
+      {"a key still held goes again", cmd::SetPtt{true}, 2, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -535,6 +535,20 @@ TEST(LinkWorkerAnswers, ACommandWithoutAnswerIsWrittenAgainWhenThatIsSafe) {
     EXPECT_EQ(link.counters()->commands_repeated.load(), c.repeated);
     EXPECT_EQ(link.counters()->commands_unconfirmed.load(), c.unconfirmed);
   }
+}
+
+TEST(LinkWorkerAnswers, AKeyLostOnTheWayIsNotWrittenAgainOnceLetGo) {
+  SimLink link;
+  ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());
+  const Bytes key = command_bytes(cmd::SetPtt{true});
+  link.radio().lose_next(key);
+  link.key();
+  ASSERT_TRUE(link.wait_for_frame(key));
+  link.unkey();  // before the key's answer is given up
+  ASSERT_TRUE(link.wait_for_frame(command_bytes(cmd::SetPtt{false})));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(count_of(link.frames(), key), 1u);
+  EXPECT_FALSE(link.radio().radio().ptt());
 }
 
 // A setting garbled on the way into another value of it, which the radio takes
