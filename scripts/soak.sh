@@ -12,8 +12,13 @@
 #   - the program never crashed or hung and exits cleanly at the end;
 #   - its resident memory, each time at its lowest over a quiet moment, grew by
 #     less than 1 MB from the first minute to the end;
-#   - the radio never transmitted but after a client's key, and every key ended
-#     within 250 ms of the client's hold (100 ms);
+#   - judged by time against the radio's log, every transmission lay inside a key
+#     in effect: the client's, Space, the transmit button, TX LOCK, and keys ended
+#     by a disconnect, by closing the window, by the time-out (a short
+#     tx_timeout_s), kept through a pulled cable or a radio gone deaf (its unkey
+#     held up until the line is back); none came of the tuner's frames; each
+#     ended within 250 ms of its key's end; and how soon each key reached the
+#     radio (see scripts/lib/soak_keys.sh);
 #   - the last frequency, mode and RF power the client set are what the radio holds;
 #   - the database passes PRAGMA integrity_check and holds its memories and every
 #     memory saved, each at the frequency the program showed when it was saved;
@@ -29,6 +34,7 @@
 # Usage: scripts/soak.sh [MINUTES=2] [RATE=0.01] [PROGRAM]
 #   PROGRAM defaults to out/test/src/main/ondalink (scripts/test.sh builds it); the
 #   helpers come from the same build. Needs Xvfb, xwininfo and rigctl (scripts/setup.sh test).
+#   SOAK_KEEP=DIR keeps the run's scratch directory (logs, database, key times) there.
 set -euo pipefail
 
 readonly title="Ondalink --Varnel-- - V14.50.1"
@@ -61,7 +67,7 @@ readonly click_pause=0.3
 readonly deadline_seconds=30
 # Longer than the program takes to give back memory it no longer uses (10 s).
 readonly quiet_seconds=12
-readonly hold_ms=100 unkey_slack_ms=250
+readonly hold_ms=100 unkey_slack_ms=250 key_start_ms=100 tx_timeout_s=3
 readonly ptt_off="FE FE 94 E0 1C 00 00 FD"
 # A frame to the radio from any controller's address: the radio takes it whoever
 # sent it, and the line may change the sender's byte.
@@ -81,10 +87,12 @@ store_settings=$build_dir/tests/support/store_settings
 check_database=$build_dir/tests/support/check_database
 click=$build_dir/tests/support/x11_click
 type_text=$build_dir/tests/support/x11_type
+press=$build_dir/tests/support/x11_key
 close_window=$build_dir/tests/support/x11_close_window
 schedule_server=$build_dir/tests/support/schedule_http_server
 schedule_fixture=$repo/tests/support/data/schedule.csv
-for helper in "$sim" "$store_settings" "$check_database" "$click" "$type_text" "$close_window" "$schedule_server"; do
+for helper in "$sim" "$store_settings" "$check_database" "$click" "$type_text" "$press" "$close_window" \
+  "$schedule_server"; do
   [ -x "$helper" ] || fail "no $helper (build the whole tree in $build_dir)"
 done
 for tool in Xvfb xwininfo rigctl; do command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh test)"; done
@@ -94,8 +102,10 @@ scratch=$(mktemp -d)
 xvfb_pid= sim_pid= program_pid= rig_pid= http_pid=
 cleanup() {
   { exec 8>&-; } 2>/dev/null || true
+  { exec 9>&-; } 2>/dev/null || true
   for pid in $rig_pid $program_pid $sim_pid $http_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  [ -z "${SOAK_KEEP:-}" ] || cp -r "$scratch" "$SOAK_KEEP"
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -114,12 +124,17 @@ done
 "$schedule_server" "$schedule_fixture" >"$scratch/http.out" 2>"$scratch/http.err" &
 http_pid=$!
 wait_until grep -q '^127\.0\.0\.1:' "$scratch/http.out" || fail "no schedule server: $(cat "$scratch/http.err")"
-"$sim" --log --scope-hz 10 --faults "$rate" --seed 1 </dev/null >"$scratch/sim.out" 2>"$scratch/sim.log" &
+# The radio's front panel and cable on descriptor 9; the program opens it by a
+# stable name, as a USB serial adapter's, which follows it when it is replugged.
+mkfifo "$scratch/sim.in"
+"$sim" --log --scope-hz 10 --faults "$rate" --seed 1 --link "$scratch/radio" <"$scratch/sim.in" \
+  >"$scratch/sim.out" 2>"$scratch/sim.log" &
 sim_pid=$!
+exec 9>"$scratch/sim.in"
 wait_until grep -q '^/' "$scratch/sim.out" || fail "ondalink-sim gave no device"
 mkdir "$scratch/work" "$scratch/home"
-"$store_settings" "$scratch/work" "port_name=$(head -n1 "$scratch/sim.out")" "rigctl_enabled=1" \
-  "rigctl_listen=127.0.0.1:$port" >/dev/null
+"$store_settings" "$scratch/work" "port_name=$scratch/radio" "rigctl_enabled=1" \
+  "rigctl_listen=127.0.0.1:$port" "tx_timeout_s=$tx_timeout_s" >/dev/null
 memories_before=$("$check_database" "$scratch/work/memories.db" | awk '$1 == "memories" { print $2 }')
 (cd "$scratch/work" && exec env -i HOME="$scratch/home" DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 \
   ONDALINK_EIBI_SERVER="$(head -n1 "$scratch/http.out")" \
@@ -166,19 +181,18 @@ quiet_rss_kb() {
   echo "$lowest"
 }
 source "$repo/scripts/lib/soak_driver.sh"
+source "$repo/scripts/lib/soak_keys.sh"
 
-keys=0 commands=0 iteration=0 last_hz=0 rss_first_minute= rss_last=
+commands=0 iteration=0 last_hz=0 rss_first_minute= rss_last=
 start=$(date +%s)
 end=$((start + minutes * 60))
 while [ "$(date +%s)" -lt "$end" ]; do
   alive || fail "the program ended during the soak; stderr: $(tail -n 20 "$scratch/stderr")"
   iteration=$((iteration + 1))
   set_frequency_mode_power "$iteration"
-  if [ $((iteration % 3)) -eq 0 ]; then
-    echo "T 1" >&8
-    sleep 0.$hold_ms
-    echo "T 0" >&8
-    keys=$((keys + 1))
+  if [ $((iteration % key_every)) -eq 0 ]; then
+    sleep 0.3  # the settings reach the radio
+    next_key
   fi
   # One tool-window action every 8 rounds, each kind every 24 (some 12 s).
   case $((iteration % 24)) in
@@ -206,10 +220,9 @@ set_frequency_mode_power $((iteration + 1))
 [ "$scope_open" = yes ] || toggle_scope
 rss_last=$(quiet_rss_kb)  # the last commands reach the radio meanwhile, the last download ends
 [ -n "$rss_first_minute" ] || rss_first_minute=$rss_last
-stop_client
-
-DISPLAY="$display" "$close_window" "$title" || fail "could not ask the window to close"
+key_then_exit
 wait_until program_has_ended || fail "the program did not exit within ${deadline_seconds} s (hung?)"
+stop_client
 status=0
 wait "$program_pid" || status=$?
 program_pid=

@@ -2,17 +2,7 @@
 # client's answers and the database, prints the table, keeps the radio's log and
 # exits with 1 when a check failed. Sourced by soak.sh, not run.
 
-# The radio's transmissions as it logged them (whatever frame keyed or unkeyed
-# it: a garbled one may, the radio answering any controller's address): each
-# one's length, from the log's times.
-read -r radio_keys longest_hold stray_keys longest_from < <(awk '
-  / ms transmit on$/ { key = $1; keys++ }
-  / ms transmit off$/ && key != "" {
-    hold = $1 - key
-    if (hold > longest) { longest = hold; longest_from = key }
-    key = ""
-  }
-  END { printf "%d %.0f %d %.0f\n", keys, longest, (key != "" ? 1 : 0), longest_from }' "$scratch/sim.log")
+source "$repo/scripts/lib/soak_key_verdict.sh"
 # The client's last frequency, mode and RF power, each in the last frame of its
 # kind the radio took.
 last_set_arrived=no
@@ -64,8 +54,6 @@ growth=$((rss_last - rss_first_minute))
 verdict() { if [ "$1" = yes ]; then echo pass; else echo FAIL; fi; }
 ok_exit=$([ "$status" -eq 0 ] && echo yes || echo no)
 ok_memory=$([ "$growth" -lt 1024 ] && echo yes || echo no)
-ok_keys=$([ "$radio_keys" -gt 0 ] && [ "$radio_keys" -le "$keys" ] && [ "$stray_keys" -eq 0 ] && echo yes || echo no)
-ok_hold=$([ "$longest_hold" -le $((hold_ms + unkey_slack_ms)) ] && echo yes || echo no)
 ok_db=$([ "$integrity" = ok ] && [ "$memories_after" = $((memories_before + ${#written_names[@]})) ] && echo yes || echo no)
 ok_written=$([ "$memories_kept_at_hz" -eq "${#written_names[@]}" ] && [ "${#written_names[@]}" -gt 0 ] && echo yes || echo no)
 ok_recalls=$([ "$recalls_arrived" -eq "${#recalled_hz[@]}" ] && [ "${#recalled_hz[@]}" -gt 0 ] && echo yes || echo no)
@@ -76,7 +64,8 @@ ok_imports=$([ "$memory_imports_kept" -eq "$backup_rounds" ] && [ "$backup_round
 imports_effective=$((memory_imports_stored + settings_imports_arrived))
 ok_effective=$([ "$imports_effective" -eq $((backup_rounds * 2)) ] && [ "$backup_rounds" -gt 0 ] && echo yes || echo no)
 
-echo "soak: $minutes min at a fault rate of $rate, $iteration rounds, $commands client commands, $keys keys,"
+echo "soak: $minutes min at a fault rate of $rate, $iteration rounds, $commands client commands, $keys keys"
+echo "  ($key_kinds_asked ), the tuner switched on and off $tuner_switches times,"
 echo "  ${#written_names[@]} memories saved and ${#recalled_hz[@]} recalled, $download_clicks downloads, $backup_rounds backup rounds"
 grep '^faults:' "$scratch/sim.log" | sed 's/^/  line: /' || true
 echo "  VmRSS every 30 s (kB):$rss_samples"
@@ -87,8 +76,9 @@ row() { printf '  %-52s %-28s %s\n' "$1" "$2" "$3"; }
 row "check" "figure" "result"
 row "no crash or hang; exits with status 0" "exit status $status" "$(verdict "$ok_exit")"
 row "memory after the first minute grows < 1 MB" "$rss_first_minute -> $rss_last kB" "$(verdict "$ok_memory")"
-row "the radio keyed only after a client's key" "$radio_keys keys for $keys asked" "$(verdict "$ok_keys")"
-row "every key ended within hold + ${unkey_slack_ms} ms" "longest $longest_hold ms" "$(verdict "$ok_hold")"
+row "the radio transmitted only inside a key in effect" "$transmissions transmissions, $outside outside" "$(verdict "$ok_inside")"
+row "every transmission ended within ${unkey_slack_ms} ms of its key" "latest $longest_end ms after ($longest_end_kind)" "$(verdict "$ok_ended")"
+row "every key at the radio within ${key_start_ms} ms, or faulted" "$started_on_time; $started_late later (${longest_start} ms), $never_started never" "$(verdict "$ok_started")"
 row "the last frequency, mode, power set are the radio's" "$last_hz Hz, ${modes[$last_mode]}, 0.$last_power_tenths" "$(verdict "$last_set_arrived")"
 row "database sound, every memory kept" "integrity $integrity, $memories_after = $memories_before + ${#written_names[@]}" "$(verdict "$ok_db")"
 row "each memory saved holds the frequency captured" "$memories_kept_at_hz of ${#written_names[@]}" "$(verdict "$ok_written")"
@@ -103,13 +93,14 @@ keep_radio_log() {
   cp "$scratch/sim.log" "$build_dir/soak-failure-sim.log"
   cp "$scratch/rig.out" "$build_dir/soak-failure-rig.out"
   echo "  the radio's log: $build_dir/soak-failure-sim.log; the client's: $build_dir/soak-failure-rig.out"
-  if [ "$ok_hold" != yes ]; then
-    echo "  around the longest key (from $longest_from ms):"
-    awk -v from="$longest_from" '/ ms / && $1 + 0 >= from - 200 && $1 + 0 <= from + '"$longest_hold"' + 200' \
-      "$scratch/sim.log" | head -n 60 | sed 's/^/    /'
+  cp "$key_log" "$build_dir/soak-failure-keys"
+  if [ "$ok_ended" != yes ]; then
+    echo "  around the transmission that ended latest (from $worst_over_from ms):"
+    awk -v from="$worst_over_from" '/ ms / && $1 + 0 >= from - 200 && $1 + 0 <= from + 2000' \
+      "$scratch/sim.log" | head -n 80 | sed 's/^/    /'
   fi
 }
-for v in "$ok_exit" "$ok_memory" "$ok_keys" "$ok_hold" "$last_set_arrived" "$ok_db" "$ok_written" "$ok_recalls" \
+for v in "$ok_exit" "$ok_memory" "$ok_inside" "$ok_ended" "$ok_started" "$last_set_arrived" "$ok_db" "$ok_written" "$ok_recalls" \
   "$ok_downloads" "$ok_schedule" "$ok_backups" "$ok_imports" "$ok_effective"; do
   if [ "$v" != yes ]; then
     keep_radio_log

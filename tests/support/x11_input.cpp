@@ -155,6 +155,14 @@ bool X11Input::control_key(char letter) {
   return sent;
 }
 
+bool X11Input::set_key(const std::string& keysym_name, bool down) {
+  const KeySym keysym = XStringToKeysym(keysym_name.c_str());
+  if (keysym == NoSymbol) return false;
+  const bool sent = key(keysym, down);
+  XSync(display_.get(), False);
+  return sent;
+}
+
 std::optional<PixelArea> X11Input::capture(XWindowId window, Rect area) {
   if (area.width <= 0 || area.height <= 0) return std::nullopt;
   const std::unique_ptr<XImage, ImageDestroyer> image(

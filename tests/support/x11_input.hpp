@@ -69,6 +69,10 @@ class X11Input {
   bool type_text(const std::string& text);
   // Control with a key, held long enough for a frame to see it (Ctrl+A selects all).
   bool control_key(char key);
+  // Presses or lets go of the key an X keysym name gives ("space", "Escape"):
+  // a key held across separate calls, as a hand holds it. False when the name is
+  // no key of the keyboard or the server refused.
+  bool set_key(const std::string& keysym_name, bool down);
 
   // The rectangle, in the window's coordinates; nothing when it cannot be read
   // (window gone, not viewable, or the rectangle not inside it).

@@ -17,6 +17,10 @@ constexpr std::chrono::milliseconds kReplugGap{300};
 // within the clock's range.
 constexpr std::chrono::milliseconds kLongestDeafness = std::chrono::hours(24 * 365);
 
+std::uint64_t byte_faults(const FaultyLine::Counts& counts) {
+  return counts.bytes_dropped + counts.bytes_corrupted + counts.bytes_doubled;
+}
+
 }  // namespace
 
 bool SimServer::is_radio_speed(unsigned baud) {
@@ -48,6 +52,15 @@ SimServer::SimServer(PseudoTerminal terminal, const Options& options)
       device_path_(terminal_.device_path()),
       faults_(options.fault_rate, options.fault_seed) {
   radio_.set_band_noise(options.band_noise);
+  if (options_.log) {
+    // The wall clock at the log's zero, to set what the log records beside what
+    // a driver of the radio noted with its own clock.
+    const auto since_start = std::chrono::steady_clock::now() - started_;
+    const auto wall_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        (std::chrono::system_clock::now() - since_start).time_since_epoch()).count();
+    std::fprintf(options_.log, "%10.3f ms wall clock %lld ms\n", 0.0, static_cast<long long>(wall_ms));
+    std::fflush(options_.log);
+  }
   thread_ = std::thread([this] { serve(); });
 }
 
@@ -83,7 +96,11 @@ void SimServer::serve() {
     }
     if (count == 0) continue;
     if (faults_.active()) {
-      take_in_locked(faults_.receive(std::span(buffer.data(), count)), now);
+      const std::uint64_t faults_before = byte_faults(faults_.counts());
+      Bytes heard = faults_.receive(std::span(buffer.data(), count));
+      // Logged as it happens, so that what came late of it can be told from the program's doing.
+      if (byte_faults(faults_.counts()) != faults_before) log_event_locked(now, "line: bytes changed on the way in");
+      take_in_locked(heard, now);
     } else {
       take_in_locked(std::span(buffer.data(), count), now);
     }
@@ -167,6 +184,7 @@ void SimServer::plug_in_again() {
     asked = replugs_asked_;
     terminal_.hang_up();
     assembler_ = civ::FrameAssembler{};
+    log_event_locked(std::chrono::steady_clock::now(), "cable pulled");
   }
   const auto back_at = std::chrono::steady_clock::now() + kReplugGap;
   while (!stop_.load() && std::chrono::steady_clock::now() < back_at) {
@@ -181,6 +199,7 @@ void SimServer::plug_in_again() {
     device_path_ = terminal_.device_path();
     if (!options_.link_path.empty()) point_link(options_.link_path, device_path_, error);
   }
+  log_event_locked(std::chrono::steady_clock::now(), fresh ? "cable plugged in" : "cable left out");
   replug_error_ = error;
   replugs_done_ = asked;
   replugged_.notify_all();
@@ -238,9 +257,13 @@ void SimServer::log_locked(const Received& received, const std::string& note) {
 // What the radio did, whatever frame made it: a frame garbled on the line may
 // still key or unkey it (the radio answers any controller's address).
 void SimServer::log_transmit_locked(std::chrono::steady_clock::time_point when, bool on) {
+  log_event_locked(when, on ? "transmit on" : "transmit off");
+}
+
+void SimServer::log_event_locked(std::chrono::steady_clock::time_point when, const char* what) {
   if (!options_.log) return;
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(when - started_).count();
-  std::fprintf(options_.log, "%10.3f ms transmit %s\n", static_cast<double>(us) / 1000.0, on ? "on" : "off");
+  std::fprintf(options_.log, "%10.3f ms %s\n", static_cast<double>(us) / 1000.0, what);
   std::fflush(options_.log);
 }
 

@@ -113,6 +113,7 @@ class SimServer {
   void stream_scope_locked(std::chrono::steady_clock::time_point now);
   void log_locked(const Received& received, const std::string& note);
   void log_transmit_locked(std::chrono::steady_clock::time_point when, bool on);
+  void log_event_locked(std::chrono::steady_clock::time_point when, const char* what);
   // Writes what the faulty line lets through now (everything, on a perfect line).
   void write_out_locked(std::span<const std::uint8_t> bytes);
 

@@ -1,0 +1,71 @@
+# The soak's keys judged by time: the keys asked ($scratch/keys, wall-clock
+# milliseconds) set beside the transmissions the radio logged (milliseconds since
+# its start, whose wall clock it logs first), whatever frame keyed or unkeyed it.
+#   - every transmission must start inside a key in effect (up to the line's
+#     latency after its end: a key frame written just before the unkey) and end
+#     within $unkey_slack_ms of that key's end; a key left to the time-out ends
+#     tx_timeout_s after it reached the radio; one whose end fell while the radio
+#     was deaf ends when the radio hears again;
+#   - every key reached the radio within $key_start_ms of being asked, save one
+#     whose way the line changed bytes on (the radio's log says when): its frame
+#     goes again while the key is held, and an unkey asked first cancels it.
+# Sourced by soak_verdict.sh, not run.
+
+readonly line_latency_ms=50
+wall_zero=$(awk '/ ms wall clock / { print $5; exit }' "$scratch/sim.log")
+[ -n "$wall_zero" ] || fail "the radio's log has no wall clock"
+touch "$key_log"
+read -r keys transmissions outside overran longest_end worst_over_from started_on_time started_late \
+  longest_start never_started longest_end_kind unexplained_starts < <(awk -v wall_zero="$wall_zero" \
+  -v slack="$unkey_slack_ms" -v latency="$line_latency_ms" -v on_time="$key_start_ms" \
+  -v timeout_ms=$((tx_timeout_s * 1000)) '
+  NR == FNR { n++; kind[n] = $1; start[n] = $2 - wall_zero; end[n] = $3 - wall_zero; next }
+  / ms line: bytes changed on the way in$/ { faulted[++faults] = $1; next }
+  / ms deaf for / { deaf++; deaf_from[deaf] = $1; deaf_to[deaf] = $1 + $5; next }
+  / ms transmit on$/ { on = $1; next }
+  / ms transmit off$/ && on != "" { t++; tx_on[t] = on; tx_off[t] = $1; on = ""; next }
+  # The end of key i for a transmission that started at `from`.
+  function key_end(i, from,   e, d) {
+    e = end[i]
+    if (kind[i] == "timeout") e = from + timeout_ms
+    for (d = 1; d <= deaf; d++) if (deaf_from[d] <= e && deaf_to[d] > e && deaf_to[d] > start[i]) e = deaf_to[d]
+    return e
+  }
+  function line_faulted(from, to,   f) {
+    for (f = 1; f <= faults; f++) if (faulted[f] >= from && faulted[f] <= to) return 1
+    return 0
+  }
+  END {
+    if (on != "") { t++; tx_on[t] = on; tx_off[t] = 1e15 }  # still transmitting at the end
+    longest = -1e9; worst_from = 0
+    for (x = 1; x <= t; x++) {
+      k = 0
+      for (i = 1; i <= n && !k; i++) if (tx_on[x] >= start[i] - 5 && tx_on[x] <= end[i] + latency) k = i
+      if (!k) { outside++; continue }
+      after = tx_off[x] - key_end(k, tx_on[x])
+      if (after > longest) { longest = after; worst_from = tx_on[x]; worst_kind = kind[k] }
+      if (after > slack) over++
+      if (!(k in first_on)) first_on[k] = tx_on[x]
+    }
+    late_longest = 0
+    for (i = 1; i <= n; i++) {
+      if (!(i in first_on)) {
+        never++
+        if (!line_faulted(start[i] - 5, end[i] + latency)) unexplained++
+        continue
+      }
+      delay = first_on[i] - start[i]
+      if (delay <= on_time) in_time++
+      else {
+        late++
+        if (!line_faulted(start[i] - 5, first_on[i])) unexplained++
+      }
+      if (delay > late_longest) late_longest = delay
+    }
+    printf "%d %d %d %d %.0f %.0f %d %d %.0f %d %s %d\n", n, t, outside, over, (t ? longest : 0), worst_from,
+      in_time, late, late_longest, never, (worst_kind == "" ? "-" : worst_kind), unexplained
+  }' "$key_log" "$scratch/sim.log")
+ok_inside=$([ "$transmissions" -gt 0 ] && [ "$outside" -eq 0 ] && echo yes || echo no)
+ok_ended=$([ "$overran" -eq 0 ] && echo yes || echo no)
+ok_started=$([ "$unexplained_starts" -eq 0 ] && echo yes || echo no)
+key_kinds_asked=$(awk '{ count[$1]++ } END { for (k in count) printf " %s %d", k, count[k] }' "$key_log")

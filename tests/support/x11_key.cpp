@@ -1,0 +1,35 @@
+// Presses or lets go of one key on the display named by DISPLAY, through XTEST:
+// "x11_key space down", later "x11_key space up", holds Space for as long as the
+// caller waits between the two, as a hand on the keyboard does. Used by scripts
+// that have no xdotool.
+// Exit status: 0 done, 2 usage or X error.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/x11_input.hpp"
+
+using namespace ondalink::test_support;
+
+int main(int argc, char** argv) {
+  const bool down = argc == 3 && std::strcmp(argv[2], "down") == 0;
+  if (argc != 3 || (!down && std::strcmp(argv[2], "up") != 0)) {
+    std::fprintf(stderr, "usage: %s KEYSYM down|up\n", argv[0]);
+    return 2;
+  }
+  const char* display_name = std::getenv("DISPLAY");
+  if (!display_name) {
+    std::fprintf(stderr, "%s: DISPLAY is not set\n", argv[0]);
+    return 2;
+  }
+  auto input = X11Input::open(display_name);
+  if (!input) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], input.error().message.c_str());
+    return 2;
+  }
+  if (!input->set_key(argv[1], down)) {
+    std::fprintf(stderr, "%s: no key %s, or the X server refused it\n", argv[0], argv[1]);
+    return 2;
+  }
+  return 0;
+}
