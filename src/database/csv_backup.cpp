@@ -1,17 +1,20 @@
 #include "database/csv_backup.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <system_error>
+#include <string_view>
 #include <vector>
 
+#include "database/backup_file.hpp"
 #include "database/csv_format.hpp"
 #include "database/database.hpp"
 #include "database/eibi_import.hpp"
 #include "database/eibi_store.hpp"
+#include "database/memory_store.hpp"
 #include "database/number_text.hpp"
+#include "database/previous_contents.hpp"
 #include "database/settings_store.hpp"
-#include "database/text_encoding.hpp"
 #include "database/whole_file.hpp"
 #include "database/write_transaction.hpp"
 
@@ -22,6 +25,12 @@ namespace {
 constexpr std::string_view kSettingsHeader = "key;value";
 constexpr std::string_view kMemoriesHeader = "category;name;frequency;mode;is_data;filter;preamp";
 constexpr std::string_view kScheduleHeader = "frequency;station;time;language;target;days;start_date;stop_date";
+// Backups written before the schedule's days and dates were kept.
+constexpr std::string_view kOlderScheduleHeader = "frequency;station;time;language;target";
+
+const BackupKind kSettingsBackup{"des réglages", {kSettingsHeader}};
+const BackupKind kMemoriesBackup{"des mémoires", {kMemoriesHeader}};
+const BackupKind kScheduleBackup{"de la grille EiBi", {kScheduleHeader, kOlderScheduleHeader}};
 
 constexpr std::string_view kUpsertSetting =
     "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
@@ -36,77 +45,83 @@ BackupFailure write_backup(const std::filesystem::path& csv, const std::string& 
   return std::nullopt;
 }
 
-using Rows = std::vector<std::vector<std::string>>;
-
-// The fields of every record after the header, refused unless the backup is UTF-8
-// with every quote closed: a stray quote would otherwise swallow the records after it.
-Result<Rows> read_backup(const std::filesystem::path& csv) {
-  const auto content = read_whole_file(csv);
-  if (!content) return content.error();
-  if (!is_valid_utf8(*content)) {
-    return Error{EILSEQ, csv.string() + ": " + std::error_code(EILSEQ, std::generic_category()).message()};
-  }
-  const CsvRecords parsed = csv_records(*content);
-  if (parsed.unclosed_quote_line) {
-    return Error{EILSEQ, csv.string() + ": guillemet non fermé (ligne " +
-                             std::to_string(*parsed.unclosed_quote_line) + ")"};
-  }
-  Rows rows;
-  rows.reserve(parsed.records.empty() ? 0 : parsed.records.size() - 1);
-  for (std::size_t i = 1; i < parsed.records.size(); ++i) rows.push_back(csv_split_line(parsed.records[i]));
-  return rows;
+// A file with records none of which could be used is no backup to replace a table with.
+BackupFailure nothing_usable(const std::vector<std::size_t>& skipped) {
+  return "aucune ligne valide : " + skipped_lines_text(skipped);
 }
 
-void insert_memories(Connection& connection, const Rows& rows) {
-  auto insert = connection.prepare(kInsertMemory);
-  if (!insert) return;
-  for (const auto& fields : rows) {
-    if (fields.size() < 4) continue;
-    auto field_or = [&](std::size_t index) -> std::string_view {
-      return index < fields.size() ? std::string_view(fields[index]) : std::string_view();
-    };
-    insert->reset();
-    // The mode text is stored as written; reading maps unknown texts to AM.
-    const bool bound =
-        insert->bind(1, fields[0]) && insert->bind(2, fields[1]) &&
-        insert->bind_unsigned(3, parse_integer<std::uint64_t>(fields[2]).value_or(0)) &&
-        insert->bind(4, fields[3]) &&
-        insert->bind(5, std::int64_t{parse_integer<std::int32_t>(field_or(4)).value_or(0)}) &&
-        insert->bind(6, std::int64_t{parse_integer<std::uint8_t>(field_or(5)).value_or(1)}) &&
-        insert->bind(7, std::int64_t{parse_integer<std::uint8_t>(field_or(6)).value_or(0)});
-    if (bound) insert->step();
+std::string_view field_or_empty(const std::vector<std::string>& fields, std::size_t index) {
+  return index < fields.size() ? std::string_view(fields[index]) : std::string_view();
+}
+
+bool is_mode_text(std::string_view text) {
+  for (const std::string_view mode : {"LSB", "USB", "AM", "CW", "FM"}) {
+    if (text == mode) return true;
   }
+  return false;
 }
 
 }  // namespace
 
 BackupFailure export_settings_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+  const auto settings = read_settings_or_error(file);
+  if (!settings) return failure(settings.error());
   std::string content;
   append_csv_record(content, {kSettingsHeader});
-  for (const auto& [key, value] : read_settings(file)) {
-    append_csv_record(content, {csv_escape(key), csv_escape(value)});
-  }
+  for (const auto& [key, value] : *settings) append_csv_record(content, {csv_escape(key), csv_escape(value)});
   return write_backup(csv, content);
 }
 
 SettingsRestore restore_settings_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
   SettingsRestore restore;
-  const auto rows = read_backup(csv);
-  if (!rows) {
-    restore.failure = failure(rows.error());
+  const auto records = read_backup_records(csv, kSettingsBackup);
+  if (!records) {
+    restore.failure = failure(records.error());
+    return restore;
+  }
+  std::map<std::string, std::string> rows;
+  for (const BackupRecord& record : *records) {
+    if (record.fields.size() < 2 || record.fields[0].empty()) {
+      restore.skipped_lines.push_back(record.line);
+      continue;
+    }
+    rows.insert_or_assign(record.fields[0], record.fields[1]);
+  }
+  if (rows.empty() && !records->empty()) {
+    restore.failure = nothing_usable(restore.skipped_lines);
     return restore;
   }
   auto connection = open_database(file);
-  if (!connection) return restore;  // every record fails alike, and failed records are skipped
+  if (!connection) {
+    restore.failure = failure(connection.error());
+    return restore;
+  }
+  auto transaction = WriteTransaction::begin(*connection);
+  if (!transaction) {
+    restore.failure = failure(transaction.error());
+    return restore;
+  }
+  if (auto kept = keep_previous_contents(*connection, "settings"); !kept) {
+    restore.failure = failure(kept.error());
+    return restore;
+  }
   auto upsert = connection->prepare(kUpsertSetting);
-  if (!upsert) return restore;
-  for (const auto& fields : *rows) {
-    if (fields.size() < 2) continue;
+  if (!upsert) {
+    restore.failure = failure(upsert.error());
+    return restore;
+  }
+  for (const auto& [key, value] : rows) {
     upsert->reset();
-    if (upsert->bind(1, fields[0]) && upsert->bind(2, fields[1]) && upsert->step() == Statement::Step::Done) {
-      restore.stored[fields[0]] = fields[1];
+    if (!upsert->bind(1, key) || !upsert->bind(2, value) || upsert->step() != Statement::Step::Done) {
+      restore.failure = failure(upsert->last_error());
+      return restore;
     }
   }
+  if (auto committed = transaction->commit(); !committed) {
+    restore.failure = failure(committed.error());
+    return restore;
+  }
+  restore.stored = std::move(rows);
   return restore;
 }
 
@@ -115,9 +130,11 @@ BackupFailure import_settings_csv(const std::filesystem::path& file, const std::
 }
 
 BackupFailure export_memories_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+  const auto memories = load_memories_or_error(file);
+  if (!memories) return failure(memories.error());
   std::string content;
   append_csv_record(content, {kMemoriesHeader});
-  for (const MemoryEntry& memory : load_memories(file)) {
+  for (const MemoryEntry& memory : *memories) {
     append_csv_record(content, {csv_escape(memory.category), csv_escape(memory.name),
                                 std::to_string(memory.frequency), mode_text(memory.mode),
                                 memory.is_data ? "1" : "0", std::to_string(memory.filter),
@@ -126,17 +143,80 @@ BackupFailure export_memories_csv(const std::filesystem::path& file, const std::
   return write_backup(csv, content);
 }
 
-BackupFailure import_memories_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
-  const auto rows = read_backup(csv);
-  if (!rows) return failure(rows.error());
+ImportOutcome restore_memories_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+  ImportOutcome outcome;
+  const auto records = read_backup_records(csv, kMemoriesBackup);
+  if (!records) {
+    outcome.failure = failure(records.error());
+    return outcome;
+  }
+  std::vector<const BackupRecord*> usable;
+  for (const BackupRecord& record : *records) {
+    const auto& fields = record.fields;
+    if (fields.size() < 4 || !parse_integer<std::uint64_t>(fields[2]) || !is_mode_text(fields[3])) {
+      outcome.skipped_lines.push_back(record.line);
+    } else {
+      usable.push_back(&record);
+    }
+  }
+  if (usable.empty() && !records->empty()) {
+    outcome.failure = nothing_usable(outcome.skipped_lines);
+    return outcome;
+  }
+
   auto connection = open_database(file);
-  if (!connection) return failure(connection.error());
+  if (!connection) {
+    outcome.failure = failure(connection.error());
+    return outcome;
+  }
   auto transaction = WriteTransaction::begin(*connection);
-  if (!transaction) return failure(transaction.error());
-  connection->execute("DELETE FROM memories");
-  insert_memories(*connection, *rows);
-  if (auto committed = transaction->commit(); !committed) return failure(committed.error());
-  return std::nullopt;
+  if (!transaction) {
+    outcome.failure = failure(transaction.error());
+    return outcome;
+  }
+  const auto kept = keep_previous_contents(*connection, "memories");
+  if (!kept) {
+    outcome.failure = failure(kept.error());
+    return outcome;
+  }
+  auto cleared = connection->execute("DELETE FROM memories");
+  auto insert = connection->prepare(kInsertMemory);
+  if (!cleared || !insert) {
+    outcome.failure = failure(!cleared ? cleared.error() : insert.error());
+    return outcome;
+  }
+  for (const BackupRecord* record : usable) {
+    const auto& fields = record->fields;
+    insert->reset();
+    const bool bound =
+        insert->bind(1, fields[0]) && insert->bind(2, fields[1]) &&
+        insert->bind_unsigned(3, *parse_integer<std::uint64_t>(fields[2])) && insert->bind(4, fields[3]) &&
+        insert->bind(5, std::int64_t{parse_integer<std::int32_t>(field_or_empty(fields, 4)).value_or(0)}) &&
+        insert->bind(6, std::int64_t{parse_integer<std::uint8_t>(field_or_empty(fields, 5)).value_or(1)}) &&
+        insert->bind(7, std::int64_t{parse_integer<std::uint8_t>(field_or_empty(fields, 6)).value_or(0)});
+    // A frequency beyond what the table holds reads but does not bind.
+    if (bound && insert->step() == Statement::Step::Done) {
+      ++outcome.stored;
+    } else {
+      outcome.skipped_lines.push_back(record->line);
+    }
+  }
+  if (outcome.stored == 0 && !records->empty()) {
+    std::sort(outcome.skipped_lines.begin(), outcome.skipped_lines.end());
+    outcome.failure = nothing_usable(outcome.skipped_lines);
+    return outcome;  // rolled back
+  }
+  if (auto committed = transaction->commit(); !committed) {
+    outcome.failure = failure(committed.error());
+    return outcome;
+  }
+  std::sort(outcome.skipped_lines.begin(), outcome.skipped_lines.end());
+  outcome.replaced = *kept;
+  return outcome;
+}
+
+BackupFailure import_memories_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+  return restore_memories_csv(file, csv).failure;
 }
 
 BackupFailure export_eibi_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
@@ -147,8 +227,11 @@ BackupFailure export_eibi_csv(const std::filesystem::path& file, const std::file
 
   std::string content;
   append_csv_record(content, {kScheduleHeader});
-  // A failure while stepping ends the rows there; what was read is still saved.
-  while (select->step() == Statement::Step::Row) {
+  for (;;) {
+    const auto step = select->step();
+    if (step == Statement::Step::Done) break;
+    // A read stopped part-way would make a cut backup of a whole table.
+    if (step == Statement::Step::Error) return failure(select->last_error());
     const auto entry = decode_eibi_row(*select);
     if (!entry) continue;
     append_csv_record(content, {std::to_string(entry->frequency), csv_escape(entry->station),
@@ -159,22 +242,57 @@ BackupFailure export_eibi_csv(const std::filesystem::path& file, const std::file
   return write_backup(csv, content);
 }
 
-BackupFailure import_eibi_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
-  const auto records = read_backup(csv);
-  if (!records) return failure(records.error());
+ImportOutcome restore_eibi_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+  ImportOutcome outcome;
+  const auto records = read_backup_records(csv, kScheduleBackup);
+  if (!records) {
+    outcome.failure = failure(records.error());
+    return outcome;
+  }
   std::vector<ScheduleRow> rows;
   rows.reserve(records->size());
-  for (const auto& fields : *records) {
-    if (fields.size() < 5) continue;
+  for (const BackupRecord& record : *records) {
+    const auto& fields = record.fields;
+    const auto hz = fields.size() >= 5 ? parse_integer<std::uint64_t>(fields[0]) : std::nullopt;
+    // Beyond what the table holds, the row would be refused without a word.
+    if (!hz || *hz > static_cast<std::uint64_t>(INT64_MAX)) {
+      outcome.skipped_lines.push_back(record.line);
+      continue;
+    }
     // The backup holds hertz, unlike the downloaded schedule's kHz.
-    // Backups written before the days and dates were kept have five fields: no restriction.
-    const auto optional_field = [&](std::size_t i) { return i < fields.size() ? std::string_view(fields[i]) : ""; };
-    rows.push_back(ScheduleRow{parse_integer<std::uint64_t>(fields[0]).value_or(0), fields[1], fields[2], fields[3],
-                               fields[4], optional_field(5), optional_field(6), optional_field(7)});
+    rows.push_back(ScheduleRow{*hz, fields[1], fields[2], fields[3], fields[4], field_or_empty(fields, 5),
+                               field_or_empty(fields, 6), field_or_empty(fields, 7)});
   }
-  const ScheduleReplacement replaced = replace_schedule(file, rows);
-  if (!replaced.ok()) return failure(replaced.error);
-  return std::nullopt;
+  if (rows.empty() && !records->empty()) {
+    outcome.failure = nothing_usable(outcome.skipped_lines);
+    return outcome;
+  }
+  const ScheduleReplacement replaced = replace_schedule(file, rows, kBusyTimeoutMs, KeepReplaced::Yes);
+  if (!replaced.ok()) {
+    outcome.failure = failure(replaced.error);
+    return outcome;
+  }
+  outcome.stored = replaced.stored;
+  outcome.replaced = replaced.replaced;
+  return outcome;
 }
+
+BackupFailure import_eibi_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
+  return restore_eibi_csv(file, csv).failure;
+}
+
+namespace {
+
+UndoOutcome undo_import(const std::filesystem::path& file, std::string_view table) {
+  const auto restored = put_back_previous_contents(file, table);
+  if (!restored) return {failure(restored.error())};
+  return {std::nullopt, *restored};
+}
+
+}  // namespace
+
+UndoOutcome undo_settings_import(const std::filesystem::path& file) { return undo_import(file, "settings"); }
+UndoOutcome undo_memories_import(const std::filesystem::path& file) { return undo_import(file, "memories"); }
+UndoOutcome undo_eibi_import(const std::filesystem::path& file) { return undo_import(file, "eibi"); }
 
 }  // namespace ondalink::db

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "database/number_text.hpp"
+#include "database/previous_contents.hpp"
 #include "database/text_encoding.hpp"
 #include "database/write_transaction.hpp"
 
@@ -72,16 +73,22 @@ std::vector<ScheduleRow> parse_schedule(std::string_view text) {
 }
 
 ScheduleReplacement replace_schedule(const std::filesystem::path& file, const std::vector<ScheduleRow>& rows,
-                                     int busy_timeout_ms) {
+                                     int busy_timeout_ms, KeepReplaced keep) {
   auto connection = open_database(file, busy_timeout_ms);
   if (!connection) return {ReplaceStep::Open, connection.error()};
   auto transaction = WriteTransaction::begin(*connection);
   if (!transaction) return {ReplaceStep::Begin, transaction.error()};
+  std::size_t replaced = 0;
+  if (keep == KeepReplaced::Yes) {
+    auto kept = keep_previous_contents(*connection, "eibi");
+    if (!kept) return {ReplaceStep::Begin, kept.error()};
+    replaced = *kept;
+  }
   connection->execute("DELETE FROM eibi");
 
   const std::size_t stored = insert_rows(*connection, rows);
   if (auto committed = transaction->commit(); !committed) return {ReplaceStep::Commit, committed.error()};
-  return {std::nullopt, {}, stored};
+  return {std::nullopt, {}, stored, replaced};
 }
 
 }  // namespace ondalink::db

@@ -39,13 +39,18 @@ struct ScheduleReplacement {
   std::optional<ReplaceStep> failed_step;
   Error error;
   std::size_t stored = 0;
+  std::size_t replaced = 0;  // rows kept as the previous contents, when asked
 
   bool ok() const { return !failed_step; }
 };
 
+// Whether the rows replaced are kept, so that the replacement can be undone
+// (previous_contents.hpp).
+enum class KeepReplaced { No, Yes };
+
 // Empties the eibi table and inserts the rows, in one transaction. A row the table
 // refuses (a frequency above 2^63 - 1, for one) is left out and not counted.
 ScheduleReplacement replace_schedule(const std::filesystem::path& file, const std::vector<ScheduleRow>& rows,
-                                     int busy_timeout_ms = kBusyTimeoutMs);
+                                     int busy_timeout_ms = kBusyTimeoutMs, KeepReplaced keep = KeepReplaced::No);
 
 }  // namespace ondalink::db

@@ -69,16 +69,27 @@ Mode mode_from_text(std::string_view text) {
   return Mode::Am;
 }
 
-std::vector<MemoryEntry> load_memories(const std::filesystem::path& file) {
+Result<std::vector<MemoryEntry>> load_memories_or_error(const std::filesystem::path& file) {
   auto connection = open_database(file);
-  if (!connection) return {};
+  if (!connection) return connection.error();
   auto statement = connection->prepare(kSelect);
-  if (!statement) return {};
+  if (!statement) return statement.error();
   std::vector<MemoryEntry> memories;
-  while (statement->step() == Statement::Step::Row) {
-    if (auto entry = decode_row(*statement)) memories.push_back(std::move(*entry));
+  for (;;) {
+    switch (statement->step()) {
+      case Statement::Step::Row:
+        if (auto entry = decode_row(*statement)) memories.push_back(std::move(*entry));
+        break;
+      case Statement::Step::Done: return memories;
+      case Statement::Step::Error: return statement->last_error();
+    }
   }
-  return memories;
+}
+
+std::vector<MemoryEntry> load_memories(const std::filesystem::path& file) {
+  auto memories = load_memories_or_error(file);
+  if (!memories) return {};
+  return std::move(*memories);
 }
 
 Result<int> insert_memory(Connection& connection, const MemoryFields& memory) {

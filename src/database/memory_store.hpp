@@ -44,6 +44,8 @@ struct MemoryFields {
 // Every memory, by category (byte order) then frequency. Unreadable rows are left
 // out; a database that cannot be read gives an empty list.
 std::vector<MemoryEntry> load_memories(const std::filesystem::path& file);
+// The same, failing when the database cannot be read or the read stops part-way.
+Result<std::vector<MemoryEntry>> load_memories_or_error(const std::filesystem::path& file);
 
 // Each returns the number of rows changed, or the error. A frequency above
 // 2^63 - 1 is refused with a conversion error and nothing is written.

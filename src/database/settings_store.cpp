@@ -2,18 +2,30 @@
 
 namespace ondalink::db {
 
-std::map<std::string, std::string> read_settings(const std::filesystem::path& file) {
+Result<std::map<std::string, std::string>> read_settings_or_error(const std::filesystem::path& file) {
   std::map<std::string, std::string> rows;
   auto connection = open_database(file);
-  if (!connection) return rows;
+  if (!connection) return connection.error();
   auto statement = connection->prepare("SELECT key, value FROM settings");
-  if (!statement) return rows;
-  while (statement->step() == Statement::Step::Row) {
-    auto key = statement->text(0);
-    auto value = statement->text(1);
-    if (key && value) rows.insert_or_assign(std::move(*key), std::move(*value));
+  if (!statement) return statement.error();
+  for (;;) {
+    switch (statement->step()) {
+      case Statement::Step::Row: {
+        auto key = statement->text(0);
+        auto value = statement->text(1);
+        if (key && value) rows.insert_or_assign(std::move(*key), std::move(*value));
+        break;
+      }
+      case Statement::Step::Done: return rows;
+      case Statement::Step::Error: return statement->last_error();
+    }
   }
-  return rows;
+}
+
+std::map<std::string, std::string> read_settings(const std::filesystem::path& file) {
+  auto rows = read_settings_or_error(file);
+  if (!rows) return {};
+  return std::move(*rows);
 }
 
 Result<std::monostate> write_settings(const std::filesystem::path& file, const std::vector<SettingRow>& rows,

@@ -154,7 +154,6 @@ int run_window_shell(const ShellStart& start) {
     place_database(services, start.data_directory);
     services.start_notice = start.notice;
     App app(std::move(services));
-    place_backups(app, start.data_directory);
     ui::View view{&fonts, nullptr};
     // The scope's pictures go before the renderer and the context.
     GlScopeImage spectrum_picture(static_cast<int>(scope::kPictureWidth), static_cast<int>(scope::kPictureHeight),

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 
+#include "database/backup_file.hpp"
 #include "database/csv_backup.hpp"
 #include "database/memory_store.hpp"
 #include "database/settings_store.hpp"
@@ -145,8 +146,8 @@ TEST_F(CsvBackup, ExportsWriteTheHeaderAndQuoteOnlyTheTextsThatNeedIt) {
   EXPECT_EQ(read_text_file(csv), "key;value\nbaud_rate;9600\nport_name;\"/dev/tty;USB0\"\n");
 }
 
-TEST_F(CsvBackup, MemoryRecordsTakeDefaultsForWhatDoesNotRead) {
-  write_csv("Club;header line that is data;1000;USB;0;1;0\n"
+TEST_F(CsvBackup, MemoryRecordsTakeDefaultsAndTheLinesLeftOutAreNamed) {
+  write_csv("category;name;frequency;mode;is_data;filter;preamp\n"
             "A;four fields;7100000;CW\n"
             "A;fraction;7.1;USB;0;1;0\n"
             "A;data 5;1000;LSB;5;2;1\n"
@@ -154,17 +155,24 @@ TEST_F(CsvBackup, MemoryRecordsTakeDefaultsForWhatDoesNotRead) {
             "A;unknown mode;3000;RTTY;1; 2;x;extra;fields\n"
             "A;beyond SQLite;9223372036854775808;USB\n"
             "A;three fields;1000\n"
+            "A;\"two\nlines\";4000;AM;x;x;x;extra\n"
             "\n");
-  ASSERT_EQ(import_memories_csv(file, csv), std::nullopt);
-  EXPECT_EQ(memories_of(file), (std::vector<Memory>{{"A", "fraction", 0, Mode::Usb, false, 1, 0},
-                                                    {"A", "data 5", 1000, Mode::Lsb, false, 2, 1},
+  const ImportOutcome outcome = restore_memories_csv(file, csv);
+  ASSERT_EQ(outcome.failure, std::nullopt);
+  EXPECT_EQ(outcome.stored, 4u);
+  EXPECT_EQ(outcome.replaced, 23u) << "the built-in memories";
+  EXPECT_EQ(outcome.skipped_lines, (std::vector<std::size_t>{3, 6, 7, 8, 11}));
+  EXPECT_EQ(memories_of(file), (std::vector<Memory>{{"A", "data 5", 1000, Mode::Lsb, false, 2, 1},
                                                     {"A", "signs", 2000, Mode::Usb, false, 3, 0},
-                                                    {"A", "unknown mode", 3000, Mode::Am, true, 1, 0},
+                                                    {"A", "two\nlines", 4000, Mode::Am, false, 1, 0},
                                                     {"A", "four fields", 7'100'000, Mode::Cw, false, 1, 0}}));
-  // Stored as read: the list reads 5 as data off and keeps the mode text.
+  // Stored as read: the list reads 5 as data off.
   EXPECT_EQ(number("SELECT is_data FROM memories WHERE name = 'data 5'"), 5);
   EXPECT_EQ(number("SELECT is_data FROM memories WHERE name = 'signs'"), -1);
-  EXPECT_EQ(number("SELECT COUNT(*) FROM memories WHERE mode = 'RTTY'"), 1);
+  EXPECT_EQ(skipped_lines_text(outcome.skipped_lines), "5 lignes ignorées (lignes 3, 6, 7, 8, 11)");
+  EXPECT_EQ(skipped_lines_text({12}), "1 ligne ignorée (ligne 12)");
+  EXPECT_EQ(skipped_lines_text({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
+            "11 lignes ignorées (lignes 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, …)");
 }
 
 TEST_F(CsvBackup, ScheduleRecordsHoldHertzAndNeedFiveFields) {
@@ -174,10 +182,120 @@ TEST_F(CsvBackup, ScheduleRecordsHoldHertzAndNeedFiveFields) {
             "6.07;fraction;t;l;g\n"
             "1;four fields;t;l\n"
             "9223372036854775808;beyond SQLite;t;l;g\n");
-  ASSERT_EQ(import_eibi_csv(file, csv), std::nullopt);
+  const ImportOutcome outcome = restore_eibi_csv(file, csv);
+  ASSERT_EQ(outcome.failure, std::nullopt);
+  EXPECT_EQ(outcome.skipped_lines, (std::vector<std::size_t>{4, 5, 6}));
   EXPECT_EQ(eibi_table(file), (std::vector<EibiEntry>{{6070, "kHz would be wrong", "0600-0700", "E", "WEu", "", "", ""},
-                                                       {6'070'000, "Channel 292", "0600-0700", "E", "WEu", "extra", "", ""},
-                                                       {0, "fraction", "t", "l", "g", "", "", ""}}));
+                                                       {6'070'000, "Channel 292", "0600-0700", "E", "WEu", "extra", "", ""}}));
+}
+
+// Each section given the other sections' backups: a wrong file must never wipe a table.
+TEST_F(CsvBackup, AFileOfAnotherKindIsRefusedAndChangesNothing) {
+  test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu", "", "", ""}});
+  ASSERT_TRUE(write_settings(file, {{"baud_rate", "9600"}}));
+  const auto settings_csv = directory_->path() / "settings_backup.csv";
+  const auto memories_csv = directory_->path() / "memories_backup.csv";
+  const auto eibi_csv = directory_->path() / "eibi_backup.csv";
+  ASSERT_EQ(export_settings_csv(file, settings_csv), std::nullopt);
+  ASSERT_EQ(export_memories_csv(file, memories_csv), std::nullopt);
+  ASSERT_EQ(export_eibi_csv(file, eibi_csv), std::nullopt);
+  const Tables before = tables_of(file);
+  struct Case {
+    Import import;
+    std::filesystem::path wrong;
+    std::string refusal;
+  };
+  const std::string memories_header = "category;name;frequency;mode;is_data;filter;preamp";
+  // A wrong file's first line may be anything: the refusal shows 60 bytes of it.
+  const std::string schedule_header = "frequency;station;time;language;target;days;start_date;stop_date";
+  const std::string schedule_shown = schedule_header.substr(0, 60) + "…";
+  const Case cases[] = {
+      {import_settings_csv, memories_csv, "des réglages (en-tête : " + memories_header + ")"},
+      {import_settings_csv, eibi_csv, "des réglages (en-tête : " + schedule_shown + ")"},
+      {import_memories_csv, settings_csv, "des mémoires (en-tête : key;value)"},
+      {import_memories_csv, eibi_csv, "des mémoires (en-tête : " + schedule_shown + ")"},
+      {import_eibi_csv, settings_csv, "de la grille EiBi (en-tête : key;value)"},
+      {import_eibi_csv, memories_csv, "de la grille EiBi (en-tête : " + memories_header + ")"},
+      {import_memories_csv, csv, "des mémoires (fichier vide)"},
+  };
+  write_csv("");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wrong);
+    EXPECT_EQ(c.import(file, c.wrong), "ce fichier n'est pas une sauvegarde " + c.refusal);
+  }
+  EXPECT_EQ(tables_of(file), before);
+
+  // The same columns written otherwise (a spreadsheet's capitals and blanks) are its own.
+  write_csv("Category; Name ;FREQUENCY;mode;is_data;filter;preamp\r\nA;B;7100000;USB;0;1;0\r\n");
+  EXPECT_EQ(import_memories_csv(file, csv), std::nullopt);
+  EXPECT_EQ(memories_of(file), (std::vector<Memory>{{"A", "B", 7'100'000, Mode::Usb, false, 1, 0}}));
+}
+
+// French spreadsheets save in Windows-1252, or in UTF-8 with a byte-order mark.
+TEST_F(CsvBackup, FilesFromASpreadsheetImportWithTheirAccents) {
+  write_csv("category;name;frequency;mode;is_data;filter;preamp\n"
+            "M\xE9t\xE9o;\xAB France \xBB;6070000;AM;0;1;0\n");
+  ASSERT_EQ(import_memories_csv(file, csv), std::nullopt);
+  EXPECT_EQ(memories_of(file), (std::vector<Memory>{{"Météo", "« France »", 6'070'000, Mode::Am, false, 1, 0}}));
+
+  write_csv("\xEF\xBB\xBF" "key;value\nport_name;/dev/ttyUSB0\n");
+  ASSERT_EQ(import_settings_csv(file, csv), std::nullopt);
+  EXPECT_EQ(read_settings(file).at("port_name"), "/dev/ttyUSB0");
+}
+
+// The table as SQLite holds it, ids and all: what an undo must give back exactly.
+std::string dump(const std::filesystem::path& file, const std::string& table) {
+  auto connection = Connection::open(file);
+  if (!connection) return "unreadable";
+  auto select = connection->prepare("SELECT quote(json_array(*)) FROM (SELECT * FROM " + table + " ORDER BY 1)");
+  std::string rows;
+  while (select && select->step() == Statement::Step::Row) rows += select->text(0).value_or("?") + "\n";
+  return rows;
+}
+
+TEST_F(CsvBackup, AnImportIsUndoneToTheRowsItReplaced) {
+  test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu", "", "", ""},
+                                     {9'420'000, "VoG", "2300-0100", "Gr", "Eu", "Sa", "2610", "0103"}});
+  ASSERT_TRUE(write_settings(file, {{"baud_rate", "9600"}, {"port_name", "/dev/ttyUSB0"}}));
+  struct Case {
+    const char* table;
+    std::string backup;
+    ImportOutcome (*import)(const std::filesystem::path&, const std::filesystem::path&);
+    UndoOutcome (*undo)(const std::filesystem::path&);
+  };
+  const auto restore_settings = [](const std::filesystem::path& f, const std::filesystem::path& c) {
+    const SettingsRestore r = restore_settings_csv(f, c);
+    return ImportOutcome{r.failure, r.stored.size(), 0, r.skipped_lines};
+  };
+  const Case cases[] = {
+      {"memories", "category;name;frequency;mode;is_data;filter;preamp\nA;B;7100000;USB;0;1;0\n",
+       restore_memories_csv, undo_memories_import},
+      {"eibi", "frequency;station;time;language;target\n1;S;t;l;g\n", restore_eibi_csv, undo_eibi_import},
+      {"settings", "key;value\nbaud_rate;19200\nnew_key;x\n", restore_settings, undo_settings_import},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string before = dump(file, c.table);
+    write_csv(c.backup);
+    ASSERT_EQ(c.import(file, csv).failure, std::nullopt);
+    ASSERT_NE(dump(file, c.table), before);
+    const UndoOutcome undone = c.undo(file);
+    ASSERT_EQ(undone.failure, std::nullopt);
+    EXPECT_EQ(dump(file, c.table), before);
+    EXPECT_TRUE(c.undo(file).failure) << "nothing left to undo";
+    EXPECT_EQ(dump(file, c.table), before);
+  }
+}
+
+TEST_F(CsvBackup, AFileWithoutOneUsableRecordChangesNothing) {
+  const Tables before = tables_of(file);
+  write_csv("category;name;frequency;mode;is_data;filter;preamp\nA;B;7.1;USB\nA;B;7100000;RTTY\nonly\n");
+  EXPECT_EQ(import_memories_csv(file, csv), "aucune ligne valide : 3 lignes ignorées (lignes 2, 3, 4)");
+  write_csv("key;value\nalone\n");
+  EXPECT_EQ(import_settings_csv(file, csv), "aucune ligne valide : 1 ligne ignorée (ligne 2)");
+  write_csv("frequency;station;time;language;target\n6.07;S;t;l;g\n");
+  EXPECT_EQ(import_eibi_csv(file, csv), "aucune ligne valide : 1 ligne ignorée (ligne 2)");
+  EXPECT_EQ(tables_of(file), before);
 }
 
 TEST_F(CsvBackup, AHeaderAloneEmptiesTheTable) {
@@ -199,7 +317,7 @@ TEST_F(CsvBackup, AQuoteLeftOpenFailsTheImportAndChangesNothing) {
   // Every record before the stray quote is usable by each import.
   write_csv("header\nA;one;1000;USB;x\nB;tw\"o;2000;USB;y\nC;three;3000;USB;z\n");
   for (const Import import : kImports) {
-    EXPECT_EQ(import(file, csv), csv.string() + ": guillemet non fermé (ligne 3)");
+    EXPECT_EQ(import(file, csv), csv.string() + " : guillemet non fermé (ligne 3)");
   }
   EXPECT_EQ(tables_of(file), before);
 }
@@ -226,16 +344,16 @@ TEST_F(CsvBackup, OnlyRegularFilesAreReadAndNothingWaitsOnAFifo) {
       }
       const BackupFailure error = pending.get();
       ASSERT_TRUE(in_time) << "the import waited on the file";
-      ASSERT_EQ(error, path.string() + ": pas un fichier ordinaire");
+      ASSERT_EQ(error, path.string() + " : pas un fichier ordinaire");
     }
   }
   EXPECT_EQ(tables_of(file), before);
 }
 
-TEST_F(CsvBackup, SettingsAreStoredOneByOneOverTheStoredValues) {
+TEST_F(CsvBackup, SettingsAreStoredOverTheStoredValues) {
   ASSERT_TRUE(write_settings(file, {{"kept", "old"}, {"baud_rate", "19200"}}));
   write_csv("key;value\nbaud_rate; 9600\nmode;USB;ignored\nalone\nmode;LSB\n");
-  ASSERT_EQ(import_settings_csv(file, csv), std::nullopt);
+  EXPECT_EQ(restore_settings_csv(file, csv).skipped_lines, std::vector<std::size_t>{4});
   ASSERT_EQ(import_settings_csv(file, csv), std::nullopt);
   EXPECT_EQ(read_settings(file), (std::map<std::string, std::string>{
                                      {"baud_rate", " 9600"}, {"kept", "old"}, {"mode", "LSB"}}));
@@ -252,7 +370,7 @@ TEST_F(CsvBackup, UnreadableBackupsAreRefusedAndChangeNothing) {
   }
   write_csv("header\nA;R\xE1" "dio;1000;USB\n");
   for (const Import import : kImports) {
-    EXPECT_TRUE(import(file, csv)) << "not UTF-8";
+    EXPECT_TRUE(import(file, csv)) << "no backup's header";
   }
   EXPECT_TRUE(import_memories_csv(file, directory_->path()));
   EXPECT_EQ(memories_of(file), memories);
@@ -260,14 +378,24 @@ TEST_F(CsvBackup, UnreadableBackupsAreRefusedAndChangeNothing) {
   EXPECT_TRUE(read_settings(file).empty());
 }
 
-TEST_F(CsvBackup, ADatabaseThatCannotBeOpenedFailsTheScheduleExportBeforeTheFile) {
+// An empty backup must never replace a good one because the database could not be read.
+TEST_F(CsvBackup, AnUnreadableDatabaseFailsEveryExportAndLeavesTheBackupAsItWas) {
   const auto unopenable = directory_->path() / "missing" / "memories.db";
-  EXPECT_TRUE(export_eibi_csv(unopenable, csv));
-  EXPECT_FALSE(std::filesystem::exists(csv));
-  EXPECT_TRUE(import_memories_csv(unopenable, csv)) << "no backup file either";
-  // The other two exports save what they could read: nothing.
-  ASSERT_EQ(export_memories_csv(unopenable, csv), std::nullopt);
-  EXPECT_EQ(read_text_file(csv), "category;name;frequency;mode;is_data;filter;preamp\n");
+  const auto not_a_database = directory_->path() / "garbage.db";
+  std::ofstream(not_a_database, std::ios::binary) << std::string(4096, 'x');
+  const std::string previous = "the previous backup\n";
+  write_csv(previous);
+  using Export = BackupFailure (*)(const std::filesystem::path&, const std::filesystem::path&);
+  for (const Export export_csv : {export_settings_csv, export_memories_csv, export_eibi_csv}) {
+    for (const auto& database : {unopenable, not_a_database}) {
+      EXPECT_TRUE(export_csv(database, csv)) << database;
+      EXPECT_EQ(read_text_file(csv), previous);
+    }
+  }
+  // Nor does an import report success on a database it could not write.
+  write_csv("key;value\nbaud_rate;9600\n");
+  EXPECT_TRUE(import_settings_csv(unopenable, csv));
+  EXPECT_TRUE(import_settings_csv(not_a_database, csv));
 }
 
 // Lowers the size a file of this process may reach, and makes writing beyond it an

@@ -20,7 +20,6 @@ TEST(AppFiles, TheDatabaseHelpTextAndBackupsLiveInTheDataDirectory) {
   services.start_notice = "Prêt (" + (data / "memories.db").string() + " actif)";
 
   App app(std::move(services));
-  place_backups(app, data);
 
   EXPECT_EQ(app.status_text, "Prêt (" + (data / "memories.db").string() + " actif)");
   EXPECT_TRUE(std::filesystem::is_regular_file(data / "memories.db"));
@@ -33,23 +32,20 @@ TEST(AppFiles, TheDatabaseHelpTextAndBackupsLiveInTheDataDirectory) {
   }
 }
 
-TEST(AppFiles, WithoutADataDirectoryTheBackupsStayRelativeAndAbsolutePathsAreKept) {
+TEST(AppFiles, ABackupNamedWithoutAFolderIsInTheDataDirectoryAndAFullPathIsKept) {
   AppEnvironment environment;
-  App app(environment.services());
-  EXPECT_EQ(app.status_text, kInitialStatusText);
-  const std::string relative = app.settings_csv_path;
-  place_backups(app, "");
-  EXPECT_EQ(app.settings_csv_path, relative);
-  EXPECT_TRUE(std::filesystem::path(relative).is_relative());
-
-  app.memories_csv_path = "/srv/backups/mine.csv";
-  place_backups(app, "/var/lib/ondalink");
-  EXPECT_EQ(app.memories_csv_path, "/srv/backups/mine.csv");
-  EXPECT_EQ(app.settings_csv_path, "/var/lib/ondalink/" + relative);
-
+  const std::filesystem::path data = environment.directory() / "data";
+  std::filesystem::create_directories(data);
   AppServices services = environment.services();
-  place_database(services, "");
-  EXPECT_EQ(services.database, "memories.db");
+  place_database(services, data);
+  App app(std::move(services));
+  EXPECT_EQ(app.backup_path("mine.csv"), data / "mine.csv");
+  EXPECT_EQ(app.backup_path("old/mine.csv"), data / "old" / "mine.csv");
+  EXPECT_EQ(app.backup_path("/srv/backups/mine.csv"), "/srv/backups/mine.csv");
+
+  AppServices in_working_directory = environment.services();
+  place_database(in_working_directory, "");
+  EXPECT_EQ(in_working_directory.database, "memories.db");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "database/fuzz/csv_properties.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "database/csv_format.hpp"
 #include "database/fuzz/fuzz_require.hpp"
@@ -43,9 +44,36 @@ void check_csv_structure(std::string_view text) {
   }
 }
 
-std::optional<std::vector<std::vector<std::string>>> backup_records(std::string_view text) {
+namespace {
+
+std::string column_name(std::string_view field) {
+  std::string name(db::trim_white_space(field));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+bool same_columns(std::string_view record, std::string_view header) {
+  const auto fields = db::csv_split_line(record);
+  const auto columns = db::csv_split_line(header);
+  if (fields.size() != columns.size()) return false;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (column_name(fields[i]) != column_name(columns[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::vector<std::string>>> backup_records(std::string_view raw,
+                                                                    std::initializer_list<std::string_view> headers) {
+  if (raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
+  const std::string text = db::is_valid_utf8(raw) ? std::string(raw) : db::windows1252_to_utf8(raw);
   const db::CsvRecords parsed = db::csv_records(text);
-  if (!db::is_valid_utf8(text) || parsed.unclosed_quote_line) return std::nullopt;
+  if (parsed.unclosed_quote_line || parsed.records.empty()) return std::nullopt;
+  if (std::none_of(headers.begin(), headers.end(),
+                   [&](std::string_view header) { return same_columns(parsed.records.front(), header); })) {
+    return std::nullopt;
+  }
   std::vector<std::vector<std::string>> records;
   for (std::size_t i = 1; i < parsed.records.size(); ++i) records.push_back(db::csv_split_line(parsed.records[i]));
   return records;

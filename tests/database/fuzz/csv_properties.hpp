@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,11 @@ namespace ondalink::fuzz {
 void check_csv_structure(std::string_view text);
 
 // The fields of each record after the header, as the readers take them; nothing when a
-// reader must refuse the text (not UTF-8, or a quote left open).
-std::optional<std::vector<std::vector<std::string>>> backup_records(std::string_view text);
+// reader must refuse the text: a quote left open, no header, or a header naming other
+// columns than one of `headers` (letter case and blanks aside). A UTF-8 byte-order mark
+// is no part of the text, and text that is not UTF-8 is Windows-1252.
+std::optional<std::vector<std::vector<std::string>>> backup_records(std::string_view text,
+                                                                    std::initializer_list<std::string_view> headers);
 
 // The field, or "" past the last one.
 std::string_view field_or_empty(const std::vector<std::string>& fields, std::size_t index);

@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes as a memories backup, imported over a table holding one
-// memory. The import fails exactly for the texts the readers refuse, and then changes
-// nothing; otherwise the table holds, in file order, every record of four fields or more
-// whose frequency SQLite can hold, with the defaults for what does not read. Exporting
+// memory. The import fails exactly for the texts the readers refuse and for records of
+// which none is usable, and then changes nothing; otherwise the table holds, in file
+// order, every record of four fields or more with a frequency that reads and SQLite can
+// hold and one of the radio's modes, with the defaults for what does not read. Exporting
 // and importing again gives the same memories.
 #include <algorithm>
 #include <cstddef>
@@ -34,9 +35,10 @@ TableRows expected_rows(const std::vector<std::vector<std::string>>& records) {
   TableRows rows;
   for (const auto& fields : records) {
     if (fields.size() < 4) continue;
-    const std::uint64_t frequency = db::parse_integer<std::uint64_t>(fields[2]).value_or(0);
-    if (frequency > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) continue;
-    rows.push_back({fields[0], fields[1], std::to_string(frequency), fields[3],
+    const auto frequency = db::parse_integer<std::uint64_t>(fields[2]);
+    if (!frequency || *frequency > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) continue;
+    if (fields[3] != "LSB" && fields[3] != "USB" && fields[3] != "AM" && fields[3] != "CW" && fields[3] != "FM") continue;
+    rows.push_back({fields[0], fields[1], std::to_string(*frequency), fields[3],
                     std::to_string(db::parse_integer<std::int32_t>(field_or_empty(fields, 4)).value_or(0)),
                     std::to_string(db::parse_integer<std::uint8_t>(field_or_empty(fields, 5)).value_or(1)),
                     std::to_string(db::parse_integer<std::uint8_t>(field_or_empty(fields, 6)).value_or(0))});
@@ -67,13 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.write_backup(text);
   const db::BackupFailure failure = db::import_memories_csv(files.database(), files.backup());
 
-  const auto records = backup_records(text);
-  require(failure.has_value() == !records.has_value(), "the import fails exactly for the texts the readers refuse");
-  if (!records) {
+  const auto records = backup_records(text, {"category;name;frequency;mode;is_data;filter;preamp"});
+  const TableRows expected = records ? expected_rows(*records) : TableRows{};
+  const bool refused = !records || (expected.empty() && !records->empty());
+  require(failure.has_value() == refused, "the import fails exactly for the texts the readers refuse");
+  if (refused) {
     require(stored(files) == kKept, "a refused import changes nothing");
     return 0;
   }
-  require(stored(files) == expected_rows(*records), "every usable record is stored, in file order, as written");
+  require(stored(files) == expected, "every usable record is stored, in file order, as written");
 
   const std::vector<MemoryEntry> imported = listed(files.database());
   require(!db::export_memories_csv(files.database(), files.exported()), "the export succeeds");

@@ -31,9 +31,9 @@ TableRows expected_rows(const std::vector<std::vector<std::string>>& records) {
   TableRows rows;
   for (const auto& fields : records) {
     if (fields.size() < 5) continue;
-    const std::uint64_t frequency = db::parse_integer<std::uint64_t>(fields[0]).value_or(0);
-    if (frequency > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) continue;
-    rows.push_back({std::to_string(frequency), fields[1], fields[2], fields[3], fields[4],
+    const auto frequency = db::parse_integer<std::uint64_t>(fields[0]);
+    if (!frequency || *frequency > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) continue;
+    rows.push_back({std::to_string(*frequency), fields[1], fields[2], fields[3], fields[4],
                     std::string(field_or_empty(fields, 5)), std::string(field_or_empty(fields, 6)),
                     std::string(field_or_empty(fields, 7))});
   }
@@ -54,14 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.write_backup(text);
   const db::BackupFailure failure = db::import_eibi_csv(files.database(), files.backup());
 
-  const auto records = backup_records(text);
-  require(failure.has_value() == !records.has_value(), "the import fails exactly for the texts the readers refuse");
-  if (!records) {
+  const auto records = backup_records(text, {"frequency;station;time;language;target;days;start_date;stop_date",
+                                             "frequency;station;time;language;target"});
+  const TableRows expected = records ? expected_rows(*records) : TableRows{};
+  const bool refused = !records || (expected.empty() && !records->empty());
+  require(failure.has_value() == refused, "the import fails exactly for the texts the readers refuse");
+  if (refused) {
     require(stored(files) == kKept, "a refused import changes nothing");
     return 0;
   }
   const TableRows imported = stored(files);
-  require(imported == expected_rows(*records), "every usable record is stored, in file order, as written");
+  require(imported == expected, "every usable record is stored, in file order, as written");
 
   require(!db::export_eibi_csv(files.database(), files.exported()), "the export succeeds");
   require(!db::import_eibi_csv(files.database(), files.exported()), "the exported backup imports");

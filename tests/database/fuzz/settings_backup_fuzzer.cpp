@@ -35,16 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.write_backup(text);
   const db::SettingsRestore restore = db::restore_settings_csv(files.database(), files.backup());
 
-  const auto records = backup_records(text);
-  require(restore.failure.has_value() == !records.has_value(), "the restore fails exactly for the texts the readers refuse");
-  if (!records) {
+  const auto records = backup_records(text, {"key;value"});
+  Settings named;
+  for (const auto& fields : records.value_or(std::vector<std::vector<std::string>>{})) {
+    if (fields.size() >= 2 && !fields[0].empty()) named.insert_or_assign(fields[0], fields[1]);
+  }
+  const bool refused = !records || (named.empty() && !records->empty());
+  require(restore.failure.has_value() == refused, "the restore fails exactly for the texts the readers refuse");
+  if (refused) {
     require(restore.stored.empty(), "a refused restore stores nothing");
     require(db::read_settings(files.database()) == kKept, "a refused restore changes nothing");
     return 0;
-  }
-  Settings named;
-  for (const auto& fields : *records) {
-    if (fields.size() >= 2) named.insert_or_assign(fields[0], fields[1]);
   }
   require(restore.stored == named, "the restore reports the last value of every key");
   Settings table = kKept;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +83,9 @@ struct AppServices {
 
 enum class SideTab : std::uint8_t { Bands, Memories, Eibi };
 
+// The tables the CSV window backs up, in its order.
+enum class BackupTable : std::uint8_t { Settings, Memories, Schedule };
+
 // Settings are written this long after the last change of a stored field, so that
 // a crash or a power cut loses at most that much.
 inline constexpr std::chrono::milliseconds kSettingsSaveDelay{2000};
@@ -151,11 +156,11 @@ class App {
   std::string memory_error;  // why the last change of a memory failed; empty after a success
 
   // --- CSV backups window (csv_window) ---
-  // Backup files, relative to the working directory unless the operator types a full path.
+  // Backup files, in the data directory unless the operator types a full path (backup_path).
   std::string settings_csv_path = "settings_backup.csv";
   std::string memories_csv_path = "memories_backup.csv";
   std::string eibi_csv_path = "eibi_backup.csv";
-  // The outcome of the last backup operation, with its time: "Mémoires exportées ! (14:02:11)".
+  // The outcome of the last backup operation, with its time: "Mémoires exportées ! /data/memories_backup.csv (14:02:11 UTC)".
   std::string csv_status = "En attente...";
 
   // --- spectrum scope window (scope_window) ---
@@ -301,6 +306,10 @@ class App {
   // --- memory manager actions ---
   // Each writes at once and reloads the memories; a failure keeps the form and says why.
   bool memory_form_valid() const;
+  MemoryFormProblems memory_form_problems() const;
+  // For 10 s after "🗑": "Mémoire « … » supprimée", which "Annuler" brings back.
+  std::optional<std::string> undoable_deletion() const;
+  void undo_deletion();
   void save_memory_form();
   void delete_memory(std::int32_t id);
   void edit_memory(const MemoryEntry& memory);
@@ -308,6 +317,9 @@ class App {
   void cancel_memory_edit();
 
   // --- CSV backup actions ---
+  // A backup file as typed in the window: a relative path is taken in the data
+  // directory, the database's (the working directory when it has none).
+  std::filesystem::path backup_path(const std::string& typed) const;
   // Each runs to completion and sets csv_status; a failure says why and changes nothing else.
   // The settings in use are written to the table first, so the backup does not lag behind.
   void export_settings_csv();
@@ -321,6 +333,10 @@ class App {
   void export_eibi_csv();
   // Refreshes the station lists from the restored schedule.
   void import_eibi_csv();
+  // An import can be undone until the next import of its kind or the program's end:
+  // the table takes back what it held before, and the program takes it as after the import.
+  bool import_undoable(BackupTable table) const;
+  void undo_import(BackupTable table);
 
   // --- mini-wiki actions ---
   // info.txt, beside the database (in the working directory when the database path has none).
@@ -349,6 +365,9 @@ class App {
     std::optional<std::string> link_lost;
   };
   void apply_event(const RadioEvent& event, EventBatch& batch);
+  // The running program takes settings just stored from a file: the keys given, as
+  // the start reads them, pushed to a connected radio.
+  void take_imported_settings(const std::map<std::string, std::string>& imported);
   bool held() const;
   bool status_waiting() const { return status_rx && (status_rx->pending() || status_rx->closed()); }
   void take_status_text();
@@ -396,6 +415,12 @@ class App {
   void fill_form_tuning(std::uint64_t hz, Mode mode, bool is_data, std::uint8_t filter, std::uint8_t preamp);
   bool meters_only_changed_ = false;
   std::vector<db::SettingRow> saved_settings_;  // as last written (or read at start)
+  std::array<bool, 3> undoable_imports_{};       // by BackupTable
+  struct DeletedMemory {
+    MemoryEntry memory;
+    SteadyTime until;
+  };
+  std::optional<DeletedMemory> deleted_memory_;
   std::vector<db::SettingRow> pending_settings_;
   SteadyTime pending_since_{};
   std::optional<SteadyTime> reconnect_at_;

@@ -19,21 +19,23 @@ constexpr float kFramePadding = 6.0f;
 struct Section {
   const char* heading;
   const char* id;  // makes the labels repeated across sections unique
+  BackupTable table;
   std::string App::*path;
   void (App::*export_action)();
   void (App::*import_action)();
 };
 
 const Section kSections[] = {
-    {"Réglages (settings)", "settings", &App::settings_csv_path, &App::export_settings_csv,
+    {"Réglages (settings)", "settings", BackupTable::Settings, &App::settings_csv_path, &App::export_settings_csv,
      &App::import_settings_csv},
-    {"Mémoires (memories)", "memories", &App::memories_csv_path, &App::export_memories_csv,
+    {"Mémoires (memories)", "memories", BackupTable::Memories, &App::memories_csv_path, &App::export_memories_csv,
      &App::import_memories_csv},
-    {"Base mondiale EiBi (eibi)", "eibi", &App::eibi_csv_path, &App::export_eibi_csv, &App::import_eibi_csv},
+    {"Base mondiale EiBi (eibi)", "eibi", BackupTable::Schedule, &App::eibi_csv_path, &App::export_eibi_csv, &App::import_eibi_csv},
 };
 
 // One section inside a framed group as wide as the window. The frame is recorded as
-// "frame##id", the file field as "file##id", the buttons as "Exporter##id" and "Importer##id".
+// "frame##id", the file field as "file##id", the buttons as "Exporter##id", "Importer##id"
+// and, while the last import can be undone, "Annuler la restauration##id".
 void draw_section(App& app, const View& view, const Section& section) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 corner = ImGui::GetCursorScreenPos();
@@ -54,6 +56,10 @@ void draw_section(App& app, const View& view, const Section& section) {
   if (button(view, "Exporter" + id)) (app.*section.export_action)();
   ImGui::SameLine();
   if (button(view, "Importer" + id)) (app.*section.import_action)();
+  if (app.import_undoable(section.table)) {
+    ImGui::SameLine();
+    if (button(view, "Annuler la restauration" + id)) app.undo_import(section.table);
+  }
   ImGui::EndGroup();
 
   const ImRect frame(corner, ImVec2(corner.x + width, ImGui::GetItemRectMax().y + kFramePadding));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -135,8 +138,12 @@ TEST_F(CsvBackups, ASettingsImportAppliesEveryKeyOfTheFileAsTheStartReadsIt) {
     a.refresh_ports();
     // A changed transmit time-out is said: it is a safety setting.
     const bool limit_changed = std::string_view(c.records).find("tx_timeout_s;") != std::string_view::npos;
-    EXPECT_EQ(a.csv_status, limit_changed ? "Réglages importés ! Sans limite de durée d'émission (14:02:11)"
-                                          : "Réglages importés ! (14:02:11)");
+    std::set<std::string> keys;
+    std::istringstream lines(c.records);
+    for (std::string line; std::getline(lines, line);) keys.insert(line.substr(0, line.find(';')));
+    const std::string count = std::to_string(keys.size()) + (keys.size() == 1 ? " clé" : " clés");
+    EXPECT_EQ(a.csv_status, "Réglages importés : " + count + " depuis " + (fresh.directory() / "settings.csv").string() +
+                                (limit_changed ? " ; Sans limite de durée d'émission" : "") + " (14:02:11 UTC)");
     c.check(a);
     expect_vfo_invariant(a.radio);
   }
@@ -202,8 +209,10 @@ TEST_F(CsvBackups, AFailureOnlySaysWhy) {
   const auto missing = environment.directory() / "absent" / "backup.csv";
   const auto open_quote = path("open_quote.csv");
   write_file(open_quote, "header\nTest;\"Mine;7000000;LSB\n");
-  const std::string no_folder = missing.string() + ": No such file or directory";
-  const std::string unclosed = open_quote.string() + ": guillemet non fermé (ligne 2)";
+  const auto settings_file = path("settings_backup.csv");
+  write_file(settings_file, "key;value\naf_gain;10\n");
+  const std::string no_folder = missing.string() + " : fichier ou dossier introuvable (No such file or directory)";
+  const std::string unclosed = open_quote.string() + " : guillemet non fermé (ligne 2)";
   struct Case {
     void (App::*action)();
     std::string App::*field;
@@ -219,6 +228,8 @@ TEST_F(CsvBackups, AFailureOnlySaysWhy) {
       {&App::import_eibi_csv, &App::eibi_csv_path, missing, no_folder},
       {&App::import_memories_csv, &App::memories_csv_path, open_quote, unclosed},
       {&App::import_settings_csv, &App::settings_csv_path, open_quote, unclosed},
+      {&App::import_memories_csv, &App::memories_csv_path, settings_file,
+       "ce fichier n'est pas une sauvegarde des mémoires (en-tête : key;value)"},
   };
   const auto rows_before = settings_rows(app.radio);
   const auto memories_before = app.memories;
@@ -227,7 +238,7 @@ TEST_F(CsvBackups, AFailureOnlySaysWhy) {
     SCOPED_TRACE(&c - cases);
     app.*c.field = c.csv.string();
     (app.*c.action)();
-    EXPECT_EQ(app.csv_status, "Erreur : " + c.error + " (14:02:11)");
+    EXPECT_EQ(app.csv_status, "Erreur : " + c.error + " (14:02:11 UTC)");
     EXPECT_EQ(settings_rows(app.radio), rows_before);
     EXPECT_EQ(app.memories, memories_before);
     EXPECT_EQ(app.station_refreshes(), refreshes);
@@ -241,14 +252,14 @@ TEST_F(CsvBackups, MemoriesRestoredShowAtOnce) {
   ASSERT_EQ(built_in.size(), 23u);
   app.memories_csv_path = path("memories.csv").string();
   app.export_memories_csv();
-  EXPECT_EQ(app.csv_status, "Mémoires exportées ! (14:02:11)");
+  EXPECT_EQ(app.csv_status, "Mémoires exportées ! " + path("memories.csv").string() + " (14:02:11 UTC)");
 
   environment.clock->set_utc(kAfternoon + 10 * 3600);  // the next day, 00:02:11
   app.memories_csv_path = path("mine.csv").string();
   write_file(path("mine.csv"),
              "category;name;frequency;mode;is_data;filter;preamp\nPerso;\"Essai; A\";7100000;LSB;1;2;1\n");
   app.import_memories_csv();
-  EXPECT_EQ(app.csv_status, "Mémoires restaurées ! (00:02:11)");
+  EXPECT_EQ(app.csv_status, "Mémoires restaurées : 1 (23 remplacées) depuis " + path("mine.csv").string() + " (00:02:11 UTC)");
   EXPECT_EQ(describe(app.memories), std::vector<std::string>{"Perso|Essai; A|7100000|LSB|1|2|1"});
 
   app.memories_csv_path = path("memories.csv").string();
@@ -262,18 +273,47 @@ TEST_F(CsvBackups, MemoriesRestoredShowAtOnce) {
   EXPECT_EQ(describe(app.memories), built_in) << "an empty table is seeded again";
 }
 
+TEST_F(CsvBackups, AnImportSaysWhatItLeftOutAndCanBeUndone) {
+  const auto built_in = describe(app.memories);
+  write_file(path("mine.csv"), "category;name;frequency;mode;is_data;filter;preamp\n"
+                               "Perso;A;7100000;LSB\nPerso;B;7.1;USB\nPerso;C;7200000;RTTY\n");
+  app.memories_csv_path = path("mine.csv").string();
+  EXPECT_FALSE(app.import_undoable(BackupTable::Memories));
+  app.import_memories_csv();
+  EXPECT_EQ(app.csv_status, "Mémoires restaurées : 1 (23 remplacées) depuis " + path("mine.csv").string() +
+                                " ; 2 lignes ignorées (lignes 3, 4) (14:02:11 UTC)");
+  EXPECT_EQ(describe(app.memories), std::vector<std::string>{"Perso|A|7100000|LSB|0|1|0"});
+  ASSERT_TRUE(app.import_undoable(BackupTable::Memories));
+  EXPECT_FALSE(app.import_undoable(BackupTable::Schedule));
+
+  app.undo_import(BackupTable::Memories);
+  EXPECT_EQ(app.csv_status, "Restauration annulée : 23 mémoires remises (14:02:11 UTC)");
+  EXPECT_EQ(describe(app.memories), built_in);
+  EXPECT_FALSE(app.import_undoable(BackupTable::Memories));
+
+  // Settings: the program takes back the values it had, as it took the imported ones.
+  app.set_level(Level::AfGain, 40);
+  app.export_settings_csv();  // the table holds what is in use
+  write_file(path("settings.csv"), "key;value\naf_gain;90\n");
+  app.settings_csv_path = path("settings.csv").string();
+  app.import_settings_csv();
+  ASSERT_EQ(app.radio.af_gain, 90);
+  app.undo_import(BackupTable::Settings);
+  EXPECT_EQ(app.radio.af_gain, 40);
+}
+
 TEST_F(CsvBackups, ARestoredScheduleFeedsTheStationListsAtOnce) {
   write_file(path("eibi.csv"),
              "frequency;station;time;language;target\n14075000;Radio Essai;0000-2400;F;EU\n9000000;Far;0000-2400;E;AF\n");
   app.eibi_csv_path = path("eibi.csv").string();
   app.import_eibi_csv();
-  EXPECT_EQ(app.csv_status, "EiBi importée ! (14:02:11)");
+  EXPECT_EQ(app.csv_status, "Grille EiBi restaurée : 2 lignes depuis " + path("eibi.csv").string() + " (14:02:11 UTC)");
   ASSERT_EQ(app.probable_stations.size(), 1u);
   EXPECT_EQ(app.probable_stations[0].station, "Radio Essai");
 
   app.eibi_csv_path = path("again.csv").string();
   app.export_eibi_csv();
-  EXPECT_EQ(app.csv_status, "EiBi exportée ! (14:02:11)");
+  EXPECT_EQ(app.csv_status, "EiBi exportée ! " + path("again.csv").string() + " (14:02:11 UTC)");
   EXPECT_NE(test_support::read_text_file(path("again.csv")).find("14075000;Radio Essai;0000-2400;F;EU;;;\n"),
             std::string::npos);
 }
@@ -282,7 +322,7 @@ TEST_F(CsvBackups, ASettingsExportHoldsTheValuesInUseRightAway) {
   app.set_level(Level::AfGain, 99);
   app.settings_csv_path = path("settings.csv").string();
   app.export_settings_csv();
-  EXPECT_EQ(app.csv_status, "Réglages exportés ! (14:02:11)");
+  EXPECT_EQ(app.csv_status, "Réglages exportés ! " + path("settings.csv").string() + " (14:02:11 UTC)");
   EXPECT_NE(test_support::read_text_file(path("settings.csv")).find("\naf_gain;99\n"), std::string::npos)
       << "no waiting for the autosave";
 }

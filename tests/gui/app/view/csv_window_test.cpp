@@ -64,9 +64,12 @@ TEST_F(CsvWindow, EachButtonRunsItsOwnOperationAndTheStatusTellsWhenItEnded) {
     const char* status;
   };
   const Case cases[] = {
-      {"Exporter##settings", "Réglages exportés !"}, {"Importer##settings", "Réglages importés !"},
-      {"Exporter##memories", "Mémoires exportées !"}, {"Importer##memories", "Mémoires restaurées !"},
-      {"Exporter##eibi", "EiBi exportée !"},         {"Importer##eibi", "EiBi importée !"},
+      {"Exporter##settings", "Réglages exportés !"},
+      {"Importer##settings", "Réglages importés : "},
+      {"Exporter##memories", "Mémoires exportées !"},
+      {"Importer##memories", "Mémoires restaurées : 23 (24 remplacées)"},
+      {"Exporter##eibi", "EiBi exportée !"},
+      {"Importer##eibi", "Grille EiBi restaurée : 0 ligne"},
   };
   for (const Case& c : cases) {
     if (std::string(c.button) == "Importer##memories") {
@@ -74,9 +77,20 @@ TEST_F(CsvWindow, EachButtonRunsItsOwnOperationAndTheStatusTellsWhenItEnded) {
       app.memories = db::load_memories(environment.database());
     }
     ui.click(c.button);
-    EXPECT_TRUE(shows(std::string("Statut : ") + c.status + " (14:02:11)")) << c.button << ": " << app.csv_status;
+    EXPECT_TRUE(app.csv_status.starts_with(c.status)) << c.button << ": " << app.csv_status;
+    EXPECT_TRUE(app.csv_status.ends_with(" (14:02:11 UTC)")) << app.csv_status;
+    EXPECT_TRUE(shows("Statut : " + app.csv_status)) << c.button;
   }
   EXPECT_EQ(app.memories.size(), built_in.size()) << "the memory added after the export is gone at once";
+
+  // Each import can be undone from its section, once.
+  ASSERT_TRUE(shows("Annuler la restauration##memories"));
+  ui.click("Annuler la restauration##memories");
+  EXPECT_EQ(app.memories.size(), built_in.size() + 1) << "the memory added before the import is back";
+  EXPECT_TRUE(shows("Statut : " + app.csv_status)) << app.csv_status;
+  ui.frames(2);
+  EXPECT_FALSE(shows("Annuler la restauration##memories"));
+  EXPECT_TRUE(shows("Annuler la restauration##settings"));
 }
 
 TEST_F(CsvWindow, ATypedFileNameIsTheOneUsed) {
@@ -91,7 +105,8 @@ TEST_F(CsvWindow, ATypedFileNameIsTheOneUsed) {
 
   const auto memories = app.memories;
   ui.click("Exporter##memories");
-  EXPECT_TRUE(shows("Statut : Erreur : " + path.string() + ": No such file or directory (14:02:11)"))
+  EXPECT_TRUE(shows("Statut : Erreur : " + path.string() +
+                    " : fichier ou dossier introuvable (No such file or directory) (14:02:11 UTC)"))
       << app.csv_status;
   EXPECT_EQ(app.memories, memories);
   EXPECT_EQ(app.memories_csv_path, path.string());
