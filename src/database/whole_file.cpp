@@ -11,14 +11,14 @@
 #include <utility>
 
 #include "comm/unique_fd.hpp"
+#include "database/file_error_text.hpp"
 
 namespace ondalink::db {
 
 namespace {
 
 Error file_error(const std::filesystem::path& path, int error_number) {
-  return Error{error_number,
-               path.string() + ": " + std::error_code(error_number, std::generic_category()).message()};
+  return Error{error_number, file_error_text(path, error_number)};
 }
 
 
@@ -88,7 +88,7 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return file_error(path, errno);
   if (S_ISDIR(status.st_mode)) return file_error(path, EISDIR);
-  if (!S_ISREG(status.st_mode)) return Error{EINVAL, path.string() + ": pas un fichier ordinaire"};
+  if (!S_ISREG(status.st_mode)) return Error{EINVAL, file_problem_text(path, "pas un fichier ordinaire")};
   const int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return file_error(path, errno);
 

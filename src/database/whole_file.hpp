@@ -10,10 +10,11 @@
 namespace ondalink::db {
 
 // File operations of the backups. A failure carries errno and a text naming the
-// file and the system's description ("eibi_backup.csv: No such file or directory").
+// file and what went wrong, in French with the system's description after it
+// ("eibi_backup.csv : fichier ou dossier introuvable (No such file or directory)").
 
 // The whole content of a regular file. Anything else (a FIFO, a device) is refused
-// without waiting or reading: "eibi_backup.csv: pas un fichier ordinaire", EINVAL;
+// without waiting or reading: "eibi_backup.csv : pas un fichier ordinaire", EINVAL;
 // a directory fails with EISDIR.
 Result<std::string> read_whole_file(const std::filesystem::path& path);
 
