@@ -48,12 +48,12 @@ readonly download_x=817 download_y=97           # its "Télécharger" (under the
 # The tool windows open at (60, 60). The memory window, 650 x 500:
 readonly memory_close_x=696 memory_close_y=70
 readonly memory_name_x=545 memory_name_y=134        # "Description / Nom"
-readonly memory_capture_x=258 memory_capture_y=251  # "Capturer l'état actuel"
-readonly memory_add_x=127 memory_add_y=251          # "➕ Ajouter à la Base"
-readonly memory_expand_x=655 memory_expand_y=284    # "➕ Tout Déplier"
+readonly memory_capture_x=258 memory_capture_y=282  # "Capturer l'état actuel"
+readonly memory_add_x=127 memory_add_y=282          # "➕ Ajouter à la Base"
+readonly memory_expand_x=655 memory_expand_y=316    # "➕ Tout Déplier"
 # The first rows of the first category of the list, "⏰ SIGNAUX HORAIRES", once
 # expanded, 30 pixels apart: the memories recalled, in turn.
-readonly recall_x=200 first_recall_y=327 recall_pitch=30
+readonly recall_x=200 first_recall_y=359 recall_pitch=30
 readonly recall_hz=(3330000 4996000 5000000 7850000 10000000)
 # The CSV window, 420 x 360: "Exporter" and "Importer" of its three sections.
 readonly backups_close_x=468 backups_close_y=70

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,25 @@ inline constexpr std::uint64_t kTunedMemoryHz = 1000;
 
 // Text with the white space of both ends taken off is not empty.
 bool has_text(std::string_view text);
+
+// Why the form cannot be saved, field by field: shown under each field while the
+// save button is greyed. Empty where the field is fine.
+struct MemoryFormProblems {
+  std::string_view category;
+  std::string_view name;
+  std::string_view frequency;
+  bool none() const { return category.empty() && name.empty() && frequency.empty(); }
+};
+inline constexpr std::string_view kCategoryRequiredText = "Catégorie requise";
+inline constexpr std::string_view kNameRequiredText = "Nom requis";
+inline constexpr std::string_view kFrequencyRangeText = "Fréquence : nombre en MHz entre 0,030 et 74,800 (ex. 7.100)";
+// A memory being edited that was deleted meanwhile: the form keeps what was typed.
+inline constexpr std::string_view kEditedMemoryGoneText =
+    "Erreur : la mémoire modifiée a été supprimée entre-temps. Le formulaire est gardé : "
+    "« ➕ Ajouter à la Base » l'enregistre comme nouvelle mémoire.";
+
+// How long a deleted memory can be brought back.
+inline constexpr std::chrono::seconds kDeleteUndoFor{10};
 
 // What the two list buttons ask of every category header, for one frame.
 enum class ExpandCommand : std::uint8_t { None, ExpandAll, CollapseAll };

@@ -22,6 +22,7 @@ const ImU32 kDarkGrey = IM_COL32(96, 96, 96, 255);
 const ImU32 kTunedFill = IM_COL32(14, 50, 16, 40);
 const ImU32 kTunedOutline = IM_COL32(30, 88, 33, 120);
 const ImU32 kHoverFill = IM_COL32(61, 61, 61, 12);
+const ImU32 kReasonOrange = IM_COL32(255, 145, 0, 255);
 
 constexpr float kRowHeight = 26.0f;
 constexpr float kListHeight = 210.0f;
@@ -45,7 +46,20 @@ void radio_choice(const View& view, const char* label, std::uint8_t value, std::
   view.record(label);
 }
 
+// Why the save button is greyed, under the field at fault. The line is kept when
+// there is nothing to say, so that the form does not jump as the operator types.
+void reason(const View& view, std::string_view why) {
+  if (why.empty()) {
+    ImGui::Dummy(ImVec2(1.0f, ImGui::GetTextLineHeight()));
+    return;
+  }
+  ImGui::PushStyleColor(ImGuiCol_Text, kReasonOrange);
+  text(view, std::string(why));
+  ImGui::PopStyleColor();
+}
+
 void form(App& app, const View& view) {
+  const MemoryFormProblems problems = app.memory_form_problems();
   const TextStyle heading{kBodyFontSize, FontStyle::Strong, kLightBlue};
   styled_text(view, app.editing_id ? "Modifier la mémoire" : "➕ Ajouter une mémoire", heading);
   space(5);
@@ -60,18 +74,21 @@ void form(App& app, const View& view) {
     ImGui::SameLine();
   }
   ImGui::NewLine();
+  reason(view, problems.category);
   ImGui::EndGroup();
   ImGui::SameLine(0, 0);
   ImGui::SetCursorScreenPos(ImVec2(left + column + 10, ImGui::GetCursorScreenPos().y));
   ImGui::BeginGroup();
   text(view, "Description / Nom :");
   text_field(view, "##form_name", app.form_name, column);
+  reason(view, problems.name);
   ImGui::EndGroup();
   space(5);
 
   ImGui::BeginGroup();
   text(view, "Fréquence (MHz) :");
   text_field(view, "##form_frequency", app.form_frequency_text, column);
+  reason(view, problems.frequency);
   ImGui::EndGroup();
   ImGui::SameLine(0, 0);
   ImGui::SetCursorScreenPos(ImVec2(left + column + 10, ImGui::GetCursorScreenPos().y));
@@ -122,8 +139,16 @@ void form(App& app, const View& view) {
 
   if (!app.memory_error.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 100, 100, 255));
+    ImGui::PushTextWrapPos(0.0f);
     text(view, app.memory_error);
+    ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
+  }
+  if (const auto deleted = app.undoable_deletion()) {
+    ImGui::AlignTextToFramePadding();
+    text(view, *deleted + " —");
+    ImGui::SameLine();
+    if (button(view, "Annuler##undo_delete")) app.undo_deletion();
   }
 }
 

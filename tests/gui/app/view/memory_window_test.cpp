@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "database/database.hpp"
 #include "gui/app/state/app_fixture.hpp"
@@ -173,17 +174,83 @@ TEST_F(MemoryWindow, EditFillsTheFormWithoutTuningAndAClickElsewhereOnTheRowTune
   EXPECT_FALSE(sent().empty()) << "the recall went to the radio";
 }
 
-TEST_F(MemoryWindow, SavingAnEditOfADeletedMemorySaysSoAndKeepsTheForm) {
+TEST_F(MemoryWindow, SavingAnEditOfADeletedMemorySaysSoAndKeepsTheFormToAddIt) {
   const MemoryEntry m = add_memory(7'100'000, "gone");
   open_all_headers();
   ui.click("✏##edit " + std::to_string(m.id));
-  ui.click("🗑##delete " + std::to_string(m.id));
-  ASSERT_FALSE(memory_named("gone"));
+  // Deleted meanwhile, as a memories import would.
+  ASSERT_TRUE(db::delete_memory(environment.database(), m.id));
+  app.form_frequency_text = "7.2";
+  ui.frame();
   ui.click("Enregistrer les Modifications");
   EXPECT_EQ(app.form_name, "gone");
-  EXPECT_EQ(app.editing_id, m.id);
-  EXPECT_EQ(app.memory_error.rfind("Erreur : ", 0), 0u) << app.memory_error;
+  EXPECT_EQ(app.memory_error, kEditedMemoryGoneText);
   EXPECT_FALSE(memory_named("gone"));
+  ui.frame();
+  ui.click("➕ Ajouter à la Base");
+  ASSERT_TRUE(memory_named("gone"));
+  EXPECT_EQ(memory_named("gone")->frequency, 7'200'000u);
+  EXPECT_TRUE(app.memory_error.empty());
+}
+
+TEST_F(MemoryWindow, TheReasonsShowUnderTheirFieldsWhileTheSaveIsGreyed) {
+  const auto shown = [&](std::string_view label) { return ui.widgets().find(std::string(label)) != nullptr; };
+  app.form_category = "  ";
+  app.form_name.clear();
+  app.form_frequency_text = "80";
+  ui.frames(2);
+  EXPECT_TRUE(shown(kCategoryRequiredText));
+  EXPECT_TRUE(shown(kNameRequiredText));
+  ASSERT_TRUE(shown(kFrequencyRangeText));
+  EXPECT_GT(ui.find(std::string(kFrequencyRangeText)).rect.Min.y, ui.find("##form_frequency").rect.Max.y);
+
+  app.form_category = "ESSAI";
+  app.form_name = "ok";
+  app.form_frequency_text = "7,1";
+  ui.frames(2);
+  for (const auto label : {kCategoryRequiredText, kNameRequiredText, kFrequencyRangeText}) EXPECT_FALSE(shown(label));
+}
+
+TEST_F(MemoryWindow, AnErrorGoesWithAnnulerWithAnotherEditAndWithASuccess) {
+  const MemoryEntry a = add_memory(7'100'000, "a");
+  const MemoryEntry b = add_memory(7'200'000, "b");
+  open_all_headers();
+  const std::function<void()> clears[] = {
+      [&] { ui.click("Annuler"); },
+      [&] { ui.click("✏##edit " + std::to_string(b.id)); },
+      [&] { ui.click("Enregistrer les Modifications"); },
+  };
+  for (const auto& clear : clears) {
+    ui.click("✏##edit " + std::to_string(a.id));
+    app.memory_error = "Erreur : disque plein";
+    ui.frame();
+    clear();
+    EXPECT_TRUE(app.memory_error.empty()) << app.memory_error;
+    app.cancel_memory_edit();
+    ui.frame();
+  }
+}
+
+TEST_F(MemoryWindow, ADeletedMemoryComesBackWithAnnulerForTenSeconds) {
+  const MemoryEntry m = add_memory(7'100'000, "oops", true);
+  open_all_headers();
+  ui.click("🗑##delete " + std::to_string(m.id));
+  ASSERT_FALSE(memory_named("oops"));
+  ASSERT_NE(ui.widgets().find("Mémoire « oops » supprimée —"), nullptr);
+  ui.click("Annuler##undo_delete");
+  const auto back = memory_named("oops");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->category, "ESSAI");
+  EXPECT_EQ(back->frequency, 7'100'000u);
+  EXPECT_TRUE(back->is_data);
+  ui.frame();
+  EXPECT_EQ(ui.widgets().find("Annuler##undo_delete"), nullptr);
+
+  ui.click("🗑##delete " + std::to_string(back->id));
+  environment.clock->advance(kDeleteUndoFor);
+  ui.frames(2);
+  EXPECT_EQ(ui.widgets().find("Annuler##undo_delete"), nullptr) << "gone after 10 s";
+  EXPECT_FALSE(memory_named("oops"));
 }
 
 TEST_F(MemoryWindow, DeletingTheLastMemoryBringsTheBuiltInsBack) {
