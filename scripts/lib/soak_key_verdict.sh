@@ -7,20 +7,25 @@
 #     tx_timeout_s after it reached the radio; one whose end fell while the radio
 #     was deaf ends when the radio hears again;
 #   - every key reached the radio within $key_start_ms of being asked, save one
-#     whose way the line changed bytes on (the radio's log says when): its frame
-#     goes again while the key is held, and an unkey asked first cancels it.
+#     whose way the line faulted, either way, while it waited or just before (the
+#     radio's log says when): a key lost goes again while it is held, a key waits
+#     for the settings asked before it, whose lost answers are waited for and
+#     whose frames go again, and an unkey asked first cancels it.
 # Sourced by soak_verdict.sh, not run.
 
 readonly line_latency_ms=50
+# A setting's attempts while its answers are lost (three of 60 ms), which a key
+# asked meanwhile waits for.
+readonly fault_reach_ms=250
 wall_zero=$(awk '/ ms wall clock / { print $5; exit }' "$scratch/sim.log")
 [ -n "$wall_zero" ] || fail "the radio's log has no wall clock"
 touch "$key_log"
 read -r keys transmissions outside overran longest_end worst_over_from started_on_time started_late \
   longest_start never_started longest_end_kind unexplained_starts < <(awk -v wall_zero="$wall_zero" \
-  -v slack="$unkey_slack_ms" -v latency="$line_latency_ms" -v on_time="$key_start_ms" \
+  -v slack="$unkey_slack_ms" -v latency="$line_latency_ms" -v on_time="$key_start_ms" -v reach="$fault_reach_ms" \
   -v timeout_ms=$((tx_timeout_s * 1000)) '
   NR == FNR { n++; kind[n] = $1; start[n] = $2 - wall_zero; end[n] = $3 - wall_zero; next }
-  / ms line: bytes changed on the way in$/ { faulted[++faults] = $1; next }
+  / ms line: (bytes changed on the way in|an answer changed on the way out)$/ { faulted[++faults] = $1; next }
   / ms deaf for / { deaf++; deaf_from[deaf] = $1; deaf_to[deaf] = $1 + $5; next }
   / ms transmit on$/ { on = $1; next }
   / ms transmit off$/ && on != "" { t++; tx_on[t] = on; tx_off[t] = $1; on = ""; next }
@@ -51,14 +56,14 @@ read -r keys transmissions outside overran longest_end worst_over_from started_o
     for (i = 1; i <= n; i++) {
       if (!(i in first_on)) {
         never++
-        if (!line_faulted(start[i] - 5, end[i] + latency)) unexplained++
+        if (!line_faulted(start[i] - reach, end[i] + latency)) unexplained++
         continue
       }
       delay = first_on[i] - start[i]
       if (delay <= on_time) in_time++
       else {
         late++
-        if (!line_faulted(start[i] - 5, first_on[i])) unexplained++
+        if (!line_faulted(start[i] - reach, first_on[i])) unexplained++
       }
       if (delay > late_longest) late_longest = delay
     }

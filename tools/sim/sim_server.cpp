@@ -21,6 +21,15 @@ std::uint64_t byte_faults(const FaultyLine::Counts& counts) {
   return counts.bytes_dropped + counts.bytes_corrupted + counts.bytes_doubled;
 }
 
+std::uint64_t all_faults(const FaultyLine::Counts& counts) {
+  return byte_faults(counts) + counts.frames_dropped + counts.frames_duplicated + counts.frames_delayed +
+         counts.frames_refused + counts.collisions + counts.garbage_bursts;
+}
+
+bool is_scope_data(const std::vector<FaultyLine::Bytes>& frames) {
+  return !frames.empty() && frames.front().size() > 4 && frames.front()[4] == 0x27;
+}
+
 }  // namespace
 
 bool SimServer::is_radio_speed(unsigned baud) {
@@ -221,7 +230,12 @@ void SimServer::send_locked(const std::vector<Bytes>& frames) {
     return;
   }
   const auto now = std::chrono::steady_clock::now();
+  const std::uint64_t faults_before = all_faults(faults_.counts());
   faults_.send(frames, now);
+  // The scope's stream meets faults all the time; what the controller waits for is logged.
+  if (all_faults(faults_.counts()) != faults_before && !is_scope_data(frames)) {
+    log_event_locked(now, "line: an answer changed on the way out");
+  }
   terminal_.write(faults_.take_due(now));
 }
 
