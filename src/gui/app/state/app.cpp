@@ -149,6 +149,7 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
           },
           [&](const evt::SpeedFound& e) {
             r.baud_rate = e.baud_rate;
+            if (link_in_use_) link_in_use_->baud_rate = e.baud_rate;
             status_text = speed_found_text(e.baud_rate);
           },
           [&](const evt::Sweep& e) { take_sweep(e.sweep); },
@@ -240,6 +241,7 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
   }
   link_threads_.push_back(std::move(link.worker));
   radio.port_name = port_name;
+  link_in_use_ = LinkInUse{port_name, radio.baud_rate};
   radio_usb_serial_.clear();
   for (const SerialPortInfo& port : available_ports) {
     if (port.name == port_name) radio_usb_serial_ = port.usb_serial;
@@ -347,6 +349,7 @@ void App::disconnect() {
   if (command_tx) command_tx->send(cmd::Disconnect{});
   stop_flag->store(true);
   radio.connected = false;
+  link_in_use_.reset();
   show_transmit_state();
   command_tx.reset();
   event_rx.reset();

@@ -83,6 +83,13 @@ struct AppServices {
 
 enum class SideTab : std::uint8_t { Bands, Memories, Eibi };
 
+// The port and speed of the link open now. The settings may name others meanwhile
+// (a settings import): those are for the next connection.
+struct LinkInUse {
+  std::string port_name;
+  std::uint32_t baud_rate = 0;
+};
+
 // The tables the CSV window backs up, in its order.
 enum class BackupTable : std::uint8_t { Settings, Memories, Schedule };
 
@@ -350,6 +357,7 @@ class App {
   bool reload_wiki_text();
 
   const std::filesystem::path& database() const { return services_.database; }
+  const std::optional<LinkInUse>& link_in_use() const { return link_in_use_; }
 
   void request_repaint();
   void request_repaint_after(std::chrono::milliseconds delay);
@@ -416,6 +424,7 @@ class App {
   bool meters_only_changed_ = false;
   std::vector<db::SettingRow> saved_settings_;  // as last written (or read at start)
   std::array<bool, 3> undoable_imports_{};       // by BackupTable
+  std::optional<LinkInUse> link_in_use_;
   struct DeletedMemory {
     MemoryEntry memory;
     SteadyTime until;

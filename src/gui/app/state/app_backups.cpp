@@ -12,6 +12,7 @@
 #include "database/settings_store.hpp"
 #include "gui/app/state/app.hpp"
 #include "gui/app/state/settings.hpp"
+#include "net/server/listen_address.hpp"
 
 namespace ondalink {
 
@@ -44,6 +45,13 @@ std::string with_skipped(std::string outcome, const std::vector<std::size_t>& sk
   return outcome + " ; " + db::skipped_lines_text(skipped_lines);
 }
 
+// The rigctld sharing is on and reachable from other hosts of the network.
+bool shared_beyond_this_machine(const RadioState& radio) {
+  if (!radio.rigctl_enabled) return false;
+  const auto address = net::parse_listen_address(radio.rigctl_listen);
+  return address && !address->loopback;
+}
+
 // Sets the status for an operation's outcome; true when it succeeded.
 bool report(App& app, const db::BackupFailure& failure, const std::string& success) {
   app.csv_status = with_time(app.clock(), failure ? "Erreur : " + *failure : std::string(success));
@@ -73,10 +81,17 @@ void App::import_settings_csv() {
   if (!report(*this, restored.failure, "")) return;
   undoable_imports_[static_cast<std::size_t>(BackupTable::Settings)] = true;
   const std::uint32_t tx_limit_before = radio.tx_timeout_s;
+  const bool shared_beyond_before = shared_beyond_this_machine(radio);
   take_imported_settings(restored.stored);
   std::string outcome = "Réglages importés : " + counted(restored.stored.size(), "clé", "clés") + " depuis " + file.string();
-  // A safety setting changed by a file is said, not left to be found out on the air.
+  // Safety settings changed by a file are said, not left to be found out on the air.
   if (radio.tx_timeout_s != tx_limit_before) outcome += " ; " + tx_timeout_setting_text(radio.tx_timeout_s);
+  if (!shared_beyond_before && shared_beyond_this_machine(radio)) {
+    outcome += " ; partage réseau sur " + radio.rigctl_listen + " activé";
+  }
+  if (link_in_use_ && (link_in_use_->port_name != radio.port_name || link_in_use_->baud_rate != radio.baud_rate)) {
+    outcome += " ; " + radio.port_name + " @ " + std::to_string(radio.baud_rate) + " bauds à la prochaine connexion";
+  }
   csv_status = with_time(clock(), with_skipped(outcome, restored.skipped_lines));
 }
 

@@ -43,7 +43,8 @@ void draw_status_bar(App& app, const View& view, float right_edge) {
   if (silent) {
     link_text = "ONLINE (radio muette)";
   } else if (online) {
-    link_text = "ONLINE (" + app.radio.port_name + " @ " + std::to_string(app.radio.baud_rate) + " bauds)";
+    const LinkInUse in_use = app.link_in_use().value_or(LinkInUse{app.radio.port_name, app.radio.baud_rate});
+    link_text = "ONLINE (" + in_use.port_name + " @ " + std::to_string(in_use.baud_rate) + " bauds)";
   } else if (app.reconnecting()) {
     link_text = "OFFLINE (Reconnexion à " + app.radio.port_name + "…)";
   } else {

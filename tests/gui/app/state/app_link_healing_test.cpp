@@ -1,6 +1,8 @@
 // The link heals itself: a re-plugged radio, a silent one, one at another speed.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app_fixture.hpp"
 #include "comm/civ_codec.hpp"
 #include "gui/app/state/app.hpp"
@@ -104,6 +106,26 @@ TEST_F(LinkHealing, TheRetryKeepsItsFrameWhenAnEarlierOneIsServed) {
   const auto deadline = environment.repaint->deadline();
   ASSERT_TRUE(deadline.has_value()) << "no frame left to retry";
   EXPECT_LE(*deadline, retry_at);
+}
+
+// The imported port and speed are for the next connection: the status bar keeps
+// telling the link in use, and the status text says what waits and what was opened.
+TEST_F(LinkHealing, ASettingsImportWhileConnectedKeepsTheLinkInUse) {
+  start();
+  connect();
+  const LinkInUse before = *app->link_in_use();
+  const auto csv = environment.directory() / "settings.csv";
+  std::ofstream(csv) << "key;value\nport_name;/dev/ttyUSB7\nbaud_rate;9600\nrigctl_enabled;1\n"
+                        "rigctl_listen;0.0.0.0:4532\n";
+  app->settings_csv_path = csv.string();
+  app->import_settings_csv();
+  ASSERT_TRUE(app->radio.connected);
+  EXPECT_EQ(app->link_in_use()->port_name, before.port_name);
+  EXPECT_EQ(app->link_in_use()->baud_rate, before.baud_rate);
+  EXPECT_EQ(app->radio.port_name, "/dev/ttyUSB7");
+  EXPECT_NE(app->csv_status.find(" ; partage réseau sur 0.0.0.0:4532 activé"), std::string::npos) << app->csv_status;
+  EXPECT_NE(app->csv_status.find(" ; /dev/ttyUSB7 @ 9600 bauds à la prochaine connexion"), std::string::npos)
+      << app->csv_status;
 }
 
 TEST_F(LinkHealing, ARadioBackUnderAnotherNameIsKnownByItsUsbSerialNumber) {
