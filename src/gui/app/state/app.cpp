@@ -82,12 +82,13 @@ void App::apply_messages() {
     batch.link_lost = "Liaison série perdue : la liaison s'est arrêtée";
   }
   if (batch.link_lost) {
+    const std::string lost_port = link_in_use_ ? link_in_use_->port_name : radio.port_name;
     disconnect();
     status_text = std::move(*batch.link_lost);
     if (radio.auto_reconnect) {
       // The status line now tells of the retries; the cause stays on standard error.
       std::fprintf(stderr, "%s\n", status_text.c_str());
-      start_retrying();
+      start_retrying(lost_port);
     }
   }
   retry_connection();
@@ -218,7 +219,10 @@ void App::connect() {
   if (auto error = start_link(radio.port_name)) {
     std::fprintf(stderr, "%s\n", error->c_str());
     status_text = std::move(*error);
+    return;
   }
+  // The operator's own connect closes the settings; a reconnection leaves them as they are.
+  show_com_window = false;
 }
 
 std::optional<std::string> App::start_link(const std::string& port_name) {
@@ -240,7 +244,8 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
     return link.error;
   }
   link_threads_.push_back(std::move(link.worker));
-  radio.port_name = port_name;
+  // A reconnection under another name does not replace a name being typed.
+  if (!port_being_typed) radio.port_name = port_name;
   link_in_use_ = LinkInUse{port_name, radio.baud_rate};
   radio_usb_serial_.clear();
   for (const SerialPortInfo& port : available_ports) {
@@ -256,7 +261,6 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
   // Nothing may key the radio at connect: the opening sequence ends with an unkey.
   transmit_state_->unkey();
   show_transmit_state();
-  show_com_window = false;
   send_opening_sequence();
   follow_scope_window();
   return std::nullopt;
@@ -267,7 +271,8 @@ std::shared_ptr<const LineCounters> App::line_counters() const {
   return link_threads_.back()->counters();
 }
 
-void App::start_retrying() {
+void App::start_retrying(std::string port_name) {
+  reconnect_port_ = std::move(port_name);
   reconnect_at_ = now() + kReconnectInterval;
   status_text = kRetryText;
   request_repaint_after(kReconnectInterval);
@@ -281,7 +286,7 @@ void App::retry_connection() {
     services_.repaint->request_at(*reconnect_at_);
     return;
   }
-  std::string candidate = radio.port_name;
+  std::string candidate = reconnect_port_;
   // Plugged in again, a USB adapter may come back under another name, and the old
   // name may go to another device: the adapter's serial number tells.
   if (!radio_usb_serial_.empty()) {
@@ -291,7 +296,7 @@ void App::retry_connection() {
       bool name_taken = false;
       for (const SerialPortInfo& port : available_ports) {
         if (port.usb_serial == radio_usb_serial_) ours = port.name;
-        if (port.name == radio.port_name && port.usb_serial != radio_usb_serial_) name_taken = true;
+        if (port.name == reconnect_port_ && port.usb_serial != radio_usb_serial_) name_taken = true;
       }
       if (ours) {
         candidate = *ours;

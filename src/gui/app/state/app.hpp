@@ -138,6 +138,8 @@ class App {
   // --- tool windows ---
   bool show_wiki_window = false;
   bool show_com_window = false;
+  // The COM window's port field has the keyboard (set by the window each frame).
+  bool port_being_typed = false;
   bool show_memory_window = false;
   bool show_csv_window = false;
   bool show_gains_window = false;
@@ -251,6 +253,7 @@ class App {
   const TransmitView& transmit() const { return transmit_view_; }
   // After a lost link: the radio is looked for again every kReconnectInterval.
   bool reconnecting() const { return reconnect_at_.has_value(); }
+  const std::string& reconnect_port() const { return reconnect_port_; }
   // What the current link has set aside: echoes, collisions, other stations' frames, refusals.
   std::shared_ptr<const LineCounters> line_counters() const;
   // Asks the system for its serial ports again; the list is kept when that fails.
@@ -393,7 +396,9 @@ class App {
   void send_opening_sequence();
   // Opens the port and starts the link; the reason when it failed.
   std::optional<std::string> start_link(const std::string& port_name);
-  void start_retrying();
+  // Tries the port the lost link used again every kReconnectInterval: the port
+  // field may hold something else meanwhile, which the operator is typing.
+  void start_retrying(std::string port_name);
   // When a retry is due: the same port, or the same USB device under another name.
   void retry_connection();
   bool save_settings(int busy_timeout_ms);
@@ -433,6 +438,7 @@ class App {
   std::vector<db::SettingRow> pending_settings_;
   SteadyTime pending_since_{};
   std::optional<SteadyTime> reconnect_at_;
+  std::string reconnect_port_;
   std::string radio_usb_serial_;  // of the port connected to, when it is a USB device
   std::shared_ptr<SharedRadio> shared_radio_;
   std::unique_ptr<RadioSharing> sharing_;

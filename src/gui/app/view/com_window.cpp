@@ -64,6 +64,7 @@ void manual_port_row(App& app, const View& view) {
   ImGui::SetNextItemWidth(kComboWidth + ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize("Rafraîchir").x +
                           2 * ImGui::GetStyle().FramePadding.x);
   if (ImGui::InputText("##port_manual", &app.radio.port_name)) app.port_typed();
+  app.port_being_typed = ImGui::IsItemActive();
   view.record("port_manual");
 }
 

@@ -12,6 +12,8 @@ void run_frame(App& app, const View& view) {
   if (view.registry) view.registry->begin_frame();
 
   const UtcTime utc = app.begin_frame();
+  // Said again by the COM window while its port field has the keyboard.
+  app.port_being_typed = false;
 
   apply_theme();
   if (view.fonts) ImGui::PushFont(view.fonts->body());

@@ -46,7 +46,7 @@ void draw_status_bar(App& app, const View& view, float right_edge) {
     const LinkInUse in_use = app.link_in_use().value_or(LinkInUse{app.radio.port_name, app.radio.baud_rate});
     link_text = "ONLINE (" + in_use.port_name + " @ " + std::to_string(in_use.baud_rate) + " bauds)";
   } else if (app.reconnecting()) {
-    link_text = "OFFLINE (Reconnexion à " + app.radio.port_name + "…)";
+    link_text = "OFFLINE (Reconnexion à " + app.reconnect_port() + "…)";
   } else {
     link_text = "OFFLINE (Prêt sur " + app.radio.port_name + ")";
   }

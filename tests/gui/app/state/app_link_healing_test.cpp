@@ -128,6 +128,27 @@ TEST_F(LinkHealing, ASettingsImportWhileConnectedKeepsTheLinkInUse) {
       << app->csv_status;
 }
 
+// The operator in "Paramètres de Communication", typing a port: a reconnection
+// neither closes the window nor replaces the text.
+TEST_F(LinkHealing, AReconnectionLeavesTheSettingsWindowAndATypedPortAlone) {
+  start();
+  connect();
+  std::string error;
+  ASSERT_TRUE(sim->replug(error)) << error;
+  ASSERT_TRUE(pump_until([&] { return app->reconnecting(); }));
+  app->show_com_window = true;
+  app->port_being_typed = true;
+  const std::string typed = "/dev/ttyUS";
+  app->radio.port_name = typed;
+  app->port_typed();
+  environment.clock->advance(kReconnectInterval);
+  app->take_messages();
+  ASSERT_TRUE(app->radio.connected) << "the retry went to the lost link's port";
+  EXPECT_EQ(app->link_in_use()->port_name, sim->link_path());
+  EXPECT_TRUE(app->show_com_window);
+  EXPECT_EQ(app->radio.port_name, typed);
+}
+
 TEST_F(LinkHealing, ARadioBackUnderAnotherNameIsKnownByItsUsbSerialNumber) {
   std::string error;
   sim = sim::SimServer::start({}, error);
