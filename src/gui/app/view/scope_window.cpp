@@ -10,6 +10,7 @@
 #include "gui/app/state/tuning_steps.hpp"
 #include "gui/app/view/paint.hpp"
 #include "gui/app/view/scope_image.hpp"
+#include "gui/app/view/scope_texts.hpp"
 #include "gui/scope/label_layout.hpp"
 #include "gui/scope/scope_geometry.hpp"
 #include "gui/scope/trace_picture.hpp"
@@ -34,34 +35,6 @@ constexpr ImU32 kOnAirBox = IM_COL32(10, 40, 12, 220);
 constexpr ImU32 kMemoryStar = IM_COL32(255, 215, 0, 255);
 
 const char* const kSpeedNames[] = {"Rapide", "Moyenne", "Lente"};
-
-std::string half_span_text(std::uint32_t half_span_hz) {
-  char text[32];
-  if (half_span_hz % 1000 == 0) {
-    std::snprintf(text, sizeof text, "±%u kHz", half_span_hz / 1000);
-  } else {
-    std::snprintf(text, sizeof text, "±%u,%u kHz", half_span_hz / 1000, half_span_hz % 1000 / 100);
-  }
-  return text;
-}
-
-// MHz with as many decimals as the tick spacing needs.
-std::string axis_text(std::uint64_t hz, std::uint64_t spacing) {
-  char text[32];
-  const int decimals = spacing >= 1'000 ? 3 : spacing >= 100 ? 4 : 5;
-  std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(hz) / 1e6);
-  return text;
-}
-
-std::string khz_text(std::uint64_t hz) {
-  char text[32];
-  if (hz % 1000 == 0) {
-    std::snprintf(text, sizeof text, "%llu kHz", static_cast<unsigned long long>(hz / 1000));
-  } else {
-    std::snprintf(text, sizeof text, "%.3f kHz", static_cast<double>(hz) / 1e3);
-  }
-  return text;
-}
 
 // Brings the waterfall up to date with the sweeps taken since the last frame.
 void write_new_rows(const scope::SpectrumHistory& spectrum, ScopeImage& waterfall) {
@@ -118,10 +91,12 @@ void controls(App& app, const View& view) {
   ImGui::AlignTextToFramePadding();
   text(view, "Réf. :");
   ImGui::SameLine();
-  float ref_db = static_cast<float>(app.scope_ref_half_db.value_or(0)) / 2.0f;
+  int ref_half_db = app.scope_ref_half_db.value_or(0);
   ImGui::SetNextItemWidth(130);
-  if (ImGui::SliderFloat("##scope_ref", &ref_db, kScopeRefMinHalfDb / 2.0f, kScopeRefMaxHalfDb / 2.0f, "%+.1f dB")) {
-    app.set_scope_ref(static_cast<int>(std::lround(ref_db * 2.0f)));
+  // The shown value is the format itself: it holds no conversion, only the level's text.
+  if (ImGui::SliderInt("##scope_ref", &ref_half_db, kScopeRefMinHalfDb, kScopeRefMaxHalfDb,
+                       ref_level_text(ref_half_db).c_str())) {
+    app.set_scope_ref(ref_half_db);
   }
   view.record("scope_ref");
 
