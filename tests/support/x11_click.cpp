@@ -28,17 +28,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s X Y [BUTTON]   (BUTTON 1 to 5, default 1)\n", argv[0]);
     return 2;
   }
-  const char* display_name = std::getenv("DISPLAY");
-  if (!display_name) {
-    std::fprintf(stderr, "%s: DISPLAY is not set\n", argv[0]);
-    return 2;
-  }
-
-  auto input = X11Input::open(display_name);
-  if (!input) {
-    std::fprintf(stderr, "%s: %s\n", argv[0], input.error().message.c_str());
-    return 2;
-  }
+  auto input = open_display_of_environment(argv[0]);
+  if (!input) return 2;
   if (!input->click_on_screen({x, y}, static_cast<PointerButton>(button))) {
     std::fprintf(stderr, "%s: the X server refused the click\n", argv[0]);
     return 2;

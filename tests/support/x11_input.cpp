@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -153,6 +155,20 @@ bool X11Input::control_key(char letter) {
   sent = key(static_cast<unsigned long>(letter), false) && key(XK_Control_L, false) && sent;
   XSync(display, False);
   return sent;
+}
+
+std::optional<X11Input> open_display_of_environment(const char* program) {
+  const char* display_name = std::getenv("DISPLAY");
+  if (!display_name) {
+    std::fprintf(stderr, "%s: DISPLAY is not set\n", program);
+    return std::nullopt;
+  }
+  auto input = X11Input::open(display_name);
+  if (!input) {
+    std::fprintf(stderr, "%s: %s\n", program, input.error().message.c_str());
+    return std::nullopt;
+  }
+  return std::move(*input);
 }
 
 bool X11Input::set_key(const std::string& keysym_name, bool down) {

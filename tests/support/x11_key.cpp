@@ -17,16 +17,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s KEYSYM down|up\n", argv[0]);
     return 2;
   }
-  const char* display_name = std::getenv("DISPLAY");
-  if (!display_name) {
-    std::fprintf(stderr, "%s: DISPLAY is not set\n", argv[0]);
-    return 2;
-  }
-  auto input = X11Input::open(display_name);
-  if (!input) {
-    std::fprintf(stderr, "%s: %s\n", argv[0], input.error().message.c_str());
-    return 2;
-  }
+  auto input = open_display_of_environment(argv[0]);
+  if (!input) return 2;
   if (!input->set_key(argv[1], down)) {
     std::fprintf(stderr, "%s: no key %s, or the X server refused it\n", argv[0], argv[1]);
     return 2;
