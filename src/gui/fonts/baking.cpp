@@ -81,9 +81,10 @@ std::vector<FontVariant> bake_order() {
   return order;
 }
 
-const ImWchar* glyph_ranges_for(float size, FontStyle style) {
-  const bool mono = style == FontStyle::Mono || style == FontStyle::MonoStrong;
-  return mono || size > kBodyFontSize ? compact_glyph_ranges() : text_glyph_ranges();
+// The monospaced faces show the mini-wiki, ordinary French text: they need its
+// punctuation (’ « » – …), œ and € as much as the body does.
+const ImWchar* glyph_ranges_for(float size) {
+  return size > kBodyFontSize ? compact_glyph_ranges() : text_glyph_ranges();
 }
 
 std::string font_name(const LoadedFace* face, unsigned synthetic_flags, float size) {
@@ -122,7 +123,7 @@ BakeResult bake(ImFontAtlas& atlas, float pixel_scale, const StyleSources& sourc
       const StyleSource& source = sources[static_cast<std::size_t>(style)];
       ImFontConfig config;
       config.SizePixels = size * pixel_scale;
-      config.GlyphRanges = glyph_ranges_for(size, style);
+      config.GlyphRanges = glyph_ranges_for(size);
       config.FontBuilderFlags = source.synthetic_flags;
       ImFont* font = add_font(atlas, lent, source.face, config,
                               font_name(source.face, source.synthetic_flags, size));

@@ -20,9 +20,8 @@ std::string describe(float size, FontStyle style) {
          std::to_string(static_cast<int>(style));
 }
 
-bool is_text_font(float size, FontStyle style) {
-  return size <= kBodyFontSize && style != FontStyle::Mono && style != FontStyle::MonoStrong;
-}
+// The body and the mini-wiki's monospaced text: French text of any kind.
+bool is_text_font(float size) { return size <= kBodyFontSize; }
 
 class FontLibraryTest : public ::testing::Test {
  protected:
@@ -100,7 +99,7 @@ TEST_F(FontLibraryTest, GetFallsBackToTheNearestSizeOfTheStyle) {
 }
 
 TEST_F(FontLibraryTest, EveryFontDrawsTheInterfaceCharacters) {
-  constexpr char32_t kTextOnly[] = {U'Œ', U'ő', U'–', U'—', U'’', U'“', U'…', U'•', U'€'};
+  constexpr char32_t kTextOnly[] = {U'Œ', U'œ', U'ő', U'–', U'—', U'’', U'“', U'…', U'•', U'€', U'«', U'»'};
   for (const auto& [size, style] : kBakedFonts) {
     const ImFont* font = library_->get(size, style);
     for (const char32_t symbol : kSymbols) {
@@ -108,7 +107,7 @@ TEST_F(FontLibraryTest, EveryFontDrawsTheInterfaceCharacters) {
       EXPECT_TRUE(glyph && glyph->Visible)
           << describe(size, style) << " lacks U+" << std::hex << static_cast<unsigned>(symbol);
     }
-    if (!is_text_font(size, style)) continue;
+    if (!is_text_font(size)) continue;
     for (const char32_t character : kTextOnly) {
       EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(character)), nullptr)
           << describe(size, style) << " lacks U+" << std::hex << static_cast<unsigned>(character);
