@@ -51,6 +51,7 @@ void App::take_status_text() {
     status_text = std::move(*text);
   } else if (status_rx->closed()) {
     status_rx.reset();  // the download has said everything: it may be started again
+    schedule_changed();
   }
 }
 

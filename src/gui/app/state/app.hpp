@@ -408,6 +408,9 @@ class App {
   // The schedule rows of the span shown, read again when the span leaves those read;
   // which are on the air, again when the span moves or the minute changes.
   void refresh_scope_stations(bool moved);
+  // After a download or an import of the schedule: the side panel's lists and the
+  // scope's labels are read again.
+  void schedule_changed();
   // Carries out what network clients asked for, then shows them the result.
   void serve_clients();
   void carry_out(const ClientRequest& request);

@@ -155,7 +155,7 @@ void App::import_eibi_csv() {
   const db::ImportOutcome outcome = db::restore_eibi_csv(database(), file);
   if (!report(*this, outcome.failure, "")) return;
   undoable_imports_[static_cast<std::size_t>(BackupTable::Schedule)] = true;
-  refresh_stations();
+  schedule_changed();
   csv_status = with_time(clock(), with_skipped("Grille EiBi restaurée : " + counted(outcome.stored, "ligne", "lignes") +
                                                    " depuis " + file.string(),
                                                outcome.skipped_lines));
@@ -185,7 +185,7 @@ void App::undo_import(BackupTable table) {
     case BackupTable::Schedule: {
       const db::UndoOutcome undone = db::undo_eibi_import(database());
       if (!report(*this, undone.failure, "")) return;
-      refresh_stations();
+      schedule_changed();
       csv_status = with_time(clock(), "Restauration annulée : " + counted(undone.restored, "ligne EiBi remise",
                                                                               "lignes EiBi remises"));
       break;

@@ -44,6 +44,12 @@ bool App::scope_live() const {
          now() - *last_sweep_at_ < kSweepStaleAfter;
 }
 
+void App::schedule_changed() {
+  scope_rows_high_ = 0;  // the rows behind the scope's labels are read again
+  refresh_stations();
+  if (!spectrum.empty()) refresh_scope_stations(true);
+}
+
 void App::refresh_scope_stations(bool moved) {
   const std::uint64_t low = spectrum.latest().low_hz;
   const std::uint64_t high = spectrum.latest().high_hz;

@@ -195,8 +195,9 @@ float strength_at(const ImRect& r, std::span<const std::uint8_t> points, float x
   return strongest;
 }
 
-void draw_station_labels(const App& app, const View& view, ImDrawList* draw, const Plot& plot,
-                         const scope::ScopeAxis& axis) {
+// The labels of the stations on the air; the one under the pointer, if any.
+const EibiEntry* draw_station_labels(const App& app, const View& view, ImDrawList* draw, const Plot& plot,
+                                     const scope::ScopeAxis& axis) {
   const TextStyle style{10.0f, FontStyle::Strong, kOnAir};
   std::vector<const EibiEntry*> entries;
   std::vector<std::string> texts;
@@ -221,9 +222,11 @@ void draw_station_labels(const App& app, const View& view, ImDrawList* draw, con
     draw->AddRectFilled(box.Min, box.Max, kOnAirBox, 2.0f);
     draw->AddRect(box.Min, box.Max, IM_COL32(34, 140, 37, 200), 2.0f);
     paint_text(view, draw, ImVec2(box.Min.x + 3, box.Min.y + 1), texts[p.candidate], style);
+    view.record_area("station label " + entries[p.candidate]->station, box);
     if (box.Contains(mouse)) hovered = entries[p.candidate];
   }
   if (hovered) station_tooltip(view, *hovered);
+  return hovered;
 }
 
 void draw_memory_marks(const App& app, const View& view, ImDrawList* draw, const Plot& plot,
@@ -308,10 +311,15 @@ void draw_scope_window(App& app, const View& view, bool& close) {
     draw->AddLine(ImVec2(*x, plot.waterfall.Min.y), ImVec2(*x, plot.waterfall.Max.y), IM_COL32(255, 60, 60, 120));
   }
   draw_memory_marks(app, view, draw, plot, axis);
-  draw_station_labels(app, view, draw, plot, axis);
+  const EibiEntry* label = draw_station_labels(app, view, draw, plot, axis);
 
   const ImGuiIO& io = ImGui::GetIO();
-  if (clicked) app.tune_from_scope(axis.frequency_at(io.MousePos.x));
+  // A label may stand beside its station's frequency: a click on it tunes to the station.
+  if (clicked && label) {
+    app.set_frequency(static_cast<std::int64_t>(label->frequency));
+  } else if (clicked) {
+    app.tune_from_scope(axis.frequency_at(io.MousePos.x));
+  }
   if (hovered && io.MouseWheel != 0.0f) app.step_frequency(io.MouseWheel > 0.0f ? 1 : -1);
 }
 

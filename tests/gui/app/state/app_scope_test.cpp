@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "app_fixture.hpp"
 #include "database/eibi_import.hpp"
@@ -146,6 +147,29 @@ TEST(AppScope, ListsTheBroadcastsOnTheAirWithinTheSpan) {
   app.begin_frame();
   ASSERT_EQ(app.scope_stations.size(), 1u);
   EXPECT_EQ(app.scope_stations[0].station, "Radio Nuit");
+}
+
+// The rows behind the labels were kept until the view moved three spans away: a
+// schedule just downloaded or imported did not show.
+TEST(AppScope, TheLabelsFollowANewSchedule) {
+  AppWithLink link;
+  App& app = link.app();
+  link.clock().set_utc(12 * 3600);
+  app.show_scope_window = true;
+  app.end_frame();
+  link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
+  app.begin_frame();
+  ASSERT_TRUE(app.scope_stations.empty());
+
+  const auto csv = app.backup_path("eibi.csv");
+  std::ofstream(csv) << "frequency;station;time;language;target\n14070000;Radio Jour;0600-1800;F;Eu\n";
+  app.eibi_csv_path = csv.string();
+  app.import_eibi_csv();
+  ASSERT_EQ(app.scope_stations.size(), 1u) << app.csv_status;
+  EXPECT_EQ(app.scope_stations[0].station, "Radio Jour");
+
+  app.undo_import(BackupTable::Schedule);
+  EXPECT_TRUE(app.scope_stations.empty());
 }
 
 }  // namespace
