@@ -3,7 +3,11 @@
 # its start, whose wall clock it logs first), whatever frame keyed or unkeyed it.
 #   - every transmission must start inside a key in effect (up to the line's
 #     latency after its end: a key frame written just before the unkey) and end
-#     within $unkey_slack_ms of that key's end; a key left to the time-out ends
+#     within $unkey_slack_ms of that key's end. CI-V frames carry no checksum: a
+#     bit flipped on the way in can turn an unkey (1C 00 00) into a key (1C 00 01),
+#     which no program can prevent; such a transmission, begun by a frame the line
+#     changed (the radio logs it in the same instant), is counted apart and must be
+#     ended by the program within $unkey_slack_ms; a key left to the time-out ends
 #     tx_timeout_s after it reached the radio; one whose end fell while the radio
 #     was deaf ends when the radio hears again;
 #   - every key reached the radio within $key_start_ms of being asked, save one
@@ -21,10 +25,11 @@ wall_zero=$(awk '/ ms wall clock / { print $5; exit }' "$scratch/sim.log")
 [ -n "$wall_zero" ] || fail "the radio's log has no wall clock"
 touch "$key_log"
 read -r keys transmissions outside overran longest_end worst_over_from started_on_time started_late \
-  longest_start never_started longest_end_kind unexplained_starts < <(awk -v wall_zero="$wall_zero" \
+  longest_start never_started longest_end_kind unexplained_starts line_made longest_line_made < <(awk -v wall_zero="$wall_zero" \
   -v slack="$unkey_slack_ms" -v latency="$line_latency_ms" -v on_time="$key_start_ms" -v reach="$fault_reach_ms" \
   -v timeout_ms=$((tx_timeout_s * 1000)) '
   NR == FNR { n++; kind[n] = $1; start[n] = $2 - wall_zero; end[n] = $3 - wall_zero; next }
+  / ms line: bytes changed on the way in$/ { inbound[++inbounds] = $1 }
   / ms line: (bytes changed on the way in|an answer changed on the way out)$/ { faulted[++faults] = $1; next }
   / ms deaf for / { deaf++; deaf_from[deaf] = $1; deaf_to[deaf] = $1 + $5; next }
   / ms transmit on$/ { on = $1; next }
@@ -36,6 +41,10 @@ read -r keys transmissions outside overran longest_end worst_over_from started_o
     for (d = 1; d <= deaf; d++) if (deaf_from[d] <= e && deaf_to[d] > e && deaf_to[d] > start[i]) e = deaf_to[d]
     return e
   }
+  function changed_on_the_way_in(from, to,   f) {
+    for (f = 1; f <= inbounds; f++) if (inbound[f] >= from && inbound[f] <= to) return 1
+    return 0
+  }
   function line_faulted(from, to,   f) {
     for (f = 1; f <= faults; f++) if (faulted[f] >= from && faulted[f] <= to) return 1
     return 0
@@ -46,7 +55,17 @@ read -r keys transmissions outside overran longest_end worst_over_from started_o
     for (x = 1; x <= t; x++) {
       k = 0
       for (i = 1; i <= n && !k; i++) if (tx_on[x] >= start[i] - 5 && tx_on[x] <= end[i] + latency) k = i
-      if (!k) { outside++; continue }
+      if (!k) {
+        # Keyed by a frame the line changed on its way in, logged with it.
+        if (changed_on_the_way_in(tx_on[x] - 5, tx_on[x])) {
+          line_made++
+          if (tx_off[x] - tx_on[x] > line_made_longest) line_made_longest = tx_off[x] - tx_on[x]
+          if (tx_off[x] - tx_on[x] > slack) over++
+        } else {
+          outside++
+        }
+        continue
+      }
       after = tx_off[x] - key_end(k, tx_on[x])
       if (after > longest) { longest = after; worst_from = tx_on[x]; worst_kind = kind[k] }
       if (after > slack) over++
@@ -67,8 +86,9 @@ read -r keys transmissions outside overran longest_end worst_over_from started_o
       }
       if (delay > late_longest) late_longest = delay
     }
-    printf "%d %d %d %d %.0f %.0f %d %d %.0f %d %s %d\n", n, t, outside, over, (t ? longest : 0), worst_from,
-      in_time, late, late_longest, never, (worst_kind == "" ? "-" : worst_kind), unexplained
+    printf "%d %d %d %d %.0f %.0f %d %d %.0f %d %s %d %d %.0f\n", n, t, outside, over, (t ? longest : 0), worst_from,
+      in_time, late, late_longest, never, (worst_kind == "" ? "-" : worst_kind), unexplained, line_made,
+      line_made_longest
   }' "$key_log" "$scratch/sim.log")
 ok_inside=$([ "$transmissions" -gt 0 ] && [ "$outside" -eq 0 ] && echo yes || echo no)
 ok_ended=$([ "$overran" -eq 0 ] && echo yes || echo no)

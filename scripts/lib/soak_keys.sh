@@ -99,13 +99,21 @@ key_then_disconnect() {
   echo "T 0" >&8
   reconnect_by_hand
 }
-# The opening sequence begins with the VFO's selection: the link is the program's again.
-readonly vfo_selection=" ms < $to_radio 07 0[01] FD"
-opened_since() { tail -n +"$(($1 + 1))" "$scratch/sim.log" | grep -q "$vfo_selection"; }
+# Frames from the program after line $1 of the radio's log: it has the port again.
+# (Not one frame in particular: the line may garble any of them.)
+opened_since() { tail -n +"$(($1 + 1))" "$scratch/sim.log" | grep -q " ms < $to_radio"; }
+# The radio's log still, for a second: the program has let go of the port (its
+# closing unkeys, repeated until confirmed, are over).
+let_go() {
+  local before
+  before=$(sim_log_lines)
+  sleep 1
+  [ "$(sim_log_lines)" -eq "$before" ]
+}
 reconnect_by_hand() {
   local from tries=$((deadline_seconds / 3))
+  wait_until let_go || fail "the program kept writing to the radio after \"Déconnecter\""
   from=$(sim_log_lines)
-  sleep 1  # the program lets go of the port, its unkey confirmed
   until opened_since "$from"; do
     [ "$tries" -gt 0 ] || fail "the program did not connect again"
     ui_click "$connect_x" "$connect_y"
@@ -115,6 +123,7 @@ reconnect_by_hand() {
   done
   sleep 0.5  # the rest of the opening sequence
 }
+plugged_in_since() { tail -n +"$(($1 + 1))" "$scratch/sim.log" | grep -q ' ms cable plugged in$'; }
 # The cable pulled and plugged in while a client keys: the client lets go once
 # the program has the radio again.
 key_then_replug() {
@@ -124,6 +133,8 @@ key_then_replug() {
   hold
   from=$(sim_log_lines)
   to_sim replug
+  wait_until plugged_in_since "$from" || fail "the virtual radio did not come back after a replug"
+  from=$(grep -n ' ms cable plugged in$' "$scratch/sim.log" | tail -n 1 | cut -d: -f1)
   wait_until opened_since "$from" || fail "the program did not take the radio back after a replug"
   sleep 0.5
   note_key replug "$start" "$(now_ms)"
