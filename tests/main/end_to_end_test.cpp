@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,6 +20,7 @@
 
 #include "comm/civ_codec.hpp"
 #include "database/database.hpp"
+#include "database/memory_store.hpp"
 #include "database/settings_store.hpp"
 #include "sim_server.hpp"
 #include "support/child_process.hpp"
@@ -48,6 +50,8 @@ constexpr Point kOverVfoCard{185, 290};
 constexpr Point kComButton{65, 18};    // "Configuration COM"
 constexpr Point kGainsButton{313, 18};  // "Réglages Gains"
 constexpr Point kScopeButton{626, 18};  // "Spectre"
+constexpr Point kBackupsButton{429, 18};      // "Import/Export CSV"
+constexpr Point kImportMemoriesButton{167, 237};  // the memories section's "Importer"
 // Tool windows open at (60, 60).
 constexpr Point kManualPortField{260, 120};
 constexpr Point kRfPowerBarRight{360, 316};
@@ -341,6 +345,37 @@ TEST_F(ProgramWithVirtualRadio, ThePortIsTypedInTheSettingsWindowAndTheFadersRea
   EXPECT_TRUE(lowered) << "the radio's power level is " << int{first_radio_->radio().level(kRfPowerLevel)}
                        << "; it received these commands:\n"
                        << hex_lines(commands_received(*first_radio_));
+
+  ASSERT_EQ(x11_->request_close(*window_), CloseRequest::Sent);
+  EXPECT_EQ(program_->wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();
+}
+
+// A settings backup under the memories' default name, imported as an operator
+// would: the program refuses it, and not one memory goes.
+TEST_F(ProgramWithVirtualRadio, AWrongFileImportedAsTheMemoriesIsRefusedAndEveryMemoryStays) {
+  const std::filesystem::path work = scratch_->path() / "work";
+  const std::filesystem::path database = work / db::kDatabaseFileName;
+  const std::vector<MemoryEntry> before = db::load_memories(database);
+  ASSERT_FALSE(before.empty());
+  {
+    std::ofstream wrong(work / "memories_backup.csv");
+    wrong << "key;value\nport_name;/dev/ttyUSB0\nbaud_rate;9600\n";
+  }
+  ASSERT_EQ(wait_for_look(LinkLook::Offline), LinkLook::Offline);
+  ASSERT_TRUE(click(kBackupsButton, PointerButton::Left));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(click(kImportMemoriesButton, PointerButton::Left));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(db::load_memories(database), before);
+
+  // The same click with a memories backup: the click did reach the button.
+  {
+    std::ofstream right(work / "memories_backup.csv");
+    right << "category;name;frequency;mode;is_data;filter;preamp\nPerso;Essai;7100000;LSB;0;1;0\n";
+  }
+  ASSERT_TRUE(click(kImportMemoriesButton, PointerButton::Left));
+  const bool imported = poll_until(kDeadline, [&] { return db::load_memories(database).size() == 1; });
+  EXPECT_TRUE(imported) << standard_error();
 
   ASSERT_EQ(x11_->request_close(*window_), CloseRequest::Sent);
   EXPECT_EQ(program_->wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();
