@@ -62,7 +62,8 @@ void BM_ImportMemoriesCsv(benchmark::State& state) {
   }
   for (auto _ : state) {
     const db::ImportOutcome outcome = db::restore_memories_csv(directory.database(), backup);
-    if (outcome.failure || outcome.stored != kMemories) state.SkipWithError("import failed");
+    // The built-in memories the new database received come too.
+    if (outcome.failure || outcome.stored < kMemories) state.SkipWithError("import failed");
     benchmark::DoNotOptimize(db::init_database(directory.database()));
   }
 }
