@@ -9,8 +9,12 @@ jobs="$(nproc)"
 
 "$root/scripts/setup.sh" test
 
+# Line tables are all a failing test's stack trace needs; full debug information
+# would make every build a third slower.
+line_tables=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_DEBUG="-g1")
+
 echo "== optimised build"
-cmake -S "$root" -B "$root/out/test" -G Ninja -DONDALINK_WERROR=ON >/dev/null
+cmake -S "$root" -B "$root/out/test" -G Ninja -DONDALINK_WERROR=ON "${line_tables[@]}" >/dev/null
 cmake --build "$root/out/test" -j "$jobs"
 ctest --test-dir "$root/out/test" --output-on-failure -j "$jobs"
 
@@ -21,7 +25,7 @@ tsan_suites=(tests/comm/link_test tests/net/server/line_server_test tests/tools/
              tests/net/rigctl/rigctl_client_test tests/gui/app/state/app_state_test)
 tsan_build() {
   cmake -S "$root" -B "$root/out/tsan" -G Ninja -DONDALINK_WERROR=ON -DONDALINK_TSAN=ON \
-    -DONDALINK_BUILD_BENCHMARKS=OFF >/dev/null
+    -DONDALINK_BUILD_BENCHMARKS=OFF "${line_tables[@]}" >/dev/null
   cmake --build "$root/out/tsan" -j "$jobs" --target "${tsan_suites[@]##*/}"
 }
 
@@ -36,7 +40,7 @@ trap '[ -z "$soak_pid" ] || kill "$soak_pid" 2>/dev/null; [ -z "$tsan_pid" ] || 
 # cores, at a lower priority so that the soak's timing stays the program's; its
 # suites run once the soak is over, with the machine to themselves.
 mkdir -p "$root/out/tsan"
-nice -n 10 bash -c "$(declare -p root jobs tsan_suites); $(declare -f tsan_build); tsan_build" \
+nice -n 10 bash -c "$(declare -p root jobs tsan_suites line_tables); $(declare -f tsan_build); tsan_build" \
   > "$root/out/tsan/build.log" 2>&1 &
 tsan_pid=$!
 # The soak works the real program for 2 minutes on a faulty line while the
@@ -84,6 +88,6 @@ done
 
 echo "== sanitizer build (ASan + UBSan)"
 cmake -S "$root" -B "$root/out/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDALINK_WERROR=ON \
-  -DONDALINK_SANITIZE=ON -DONDALINK_BUILD_BENCHMARKS=OFF >/dev/null
+  -DONDALINK_SANITIZE=ON -DONDALINK_BUILD_BENCHMARKS=OFF "${line_tables[@]}" >/dev/null
 cmake --build "$root/out/asan" -j "$jobs"
 ctest --test-dir "$root/out/asan" --output-on-failure -j "$jobs"

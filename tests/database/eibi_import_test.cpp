@@ -98,7 +98,7 @@ TEST(ScheduleFiles, HtmlBinaryAndHugeBodiesGiveNoRowsWithoutFailing) {
   }
   std::string body;
   body.reserve(100u << 20);
-  while (body.size() < (100u << 20)) body += block;
+  for (int copy = 0; copy < 100; ++copy) body += block;
   const std::string text = decode_schedule_text(std::move(body));
   EXPECT_TRUE(is_valid_utf8(text));
   EXPECT_TRUE(parse_schedule(text).empty());

@@ -41,7 +41,11 @@ std::string RecordingSession::answer(std::string_view line) {
     return "bye\n";
   }
   if (line == "silent") return {};
-  if (line == "big") return std::string(kBigAnswerBytes, 'x') + "\n";
+  if (line == "big") {
+    std::string big(kBigAnswerBytes, 'x');
+    big += '\n';
+    return big;
+  }
   if (line == "throw") throw std::runtime_error("session failure");
   return "echo:" + std::string(line) + "\n";
 }
