@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,7 +70,8 @@ class CommandTap {
 // An App with both link channels attached as a connection would.
 class AppWithLink {
  public:
-  AppWithLink() : app_(environment_.services()) {
+  // `adjust` changes the App's services before it starts.
+  explicit AppWithLink(const std::function<void(AppServices&)>& adjust = {}) : app_(adjusted(adjust)) {
     auto [command_tx, command_rx] = make_channel<RadioCommand>();
     auto [event_tx, event_rx] = make_channel<RadioEvent>();
     app_.command_tx = std::move(command_tx);
@@ -95,6 +97,12 @@ class AppWithLink {
   }
 
  private:
+  AppServices adjusted(const std::function<void(AppServices&)>& adjust) {
+    AppServices services = environment_.services();
+    if (adjust) adjust(services);
+    return services;
+  }
+
   AppEnvironment environment_;
   App app_;
   Receiver<RadioCommand> commands_;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include "app_fixture.hpp"
 #include "database/eibi_import.hpp"
+#include "database/eibi_season.hpp"
+#include "database/eibi_server.hpp"
+#include "support/http_test_server.hpp"
+#include "support/polling.hpp"
 
 namespace ondalink {
 namespace {
@@ -170,6 +175,34 @@ TEST(AppScope, TheLabelsFollowANewSchedule) {
 
   app.undo_import(BackupTable::Schedule);
   EXPECT_TRUE(app.scope_stations.empty());
+}
+
+TEST(AppScope, TheLabelsFollowADownloadedSchedule) {
+  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  const std::string body =
+      "kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;Start:60;Stop:60;\r\n"
+      "14070;0000-2400;;F;Radio Jour;F;Eu;;1;;\r\n";
+  auto server = test_support::HttpTestServer::start({{db::season_on(today).file_path(), {200, body}}});
+  ASSERT_TRUE(server) << server.error().message;
+  AppWithLink link([&](AppServices& services) {
+    services.schedule_server = *db::EibiServer::parse((*server)->address());
+  });
+  App& app = link.app();
+  app.show_scope_window = true;
+  app.end_frame();
+  link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
+  app.begin_frame();
+  ASSERT_TRUE(app.scope_stations.empty());
+
+  app.start_schedule_download();
+  ASSERT_TRUE(test_support::poll_until(10s, [&] {
+    app.begin_frame();
+    app.end_frame();
+    return !app.schedule_download_running();
+  }));
+  EXPECT_EQ(app.status_text, "Succès ! 1 stations enregistrées.");
+  ASSERT_EQ(app.scope_stations.size(), 1u);
+  EXPECT_EQ(app.scope_stations[0].station, "Radio Jour");
 }
 
 }  // namespace
