@@ -5,8 +5,8 @@
 
 #include <imgui.h>
 
-#include "gui/app/state/app.hpp"
-#include "gui/app/view/frame.hpp"
+#include "app/app.hpp"
+#include "gui/view/frame.hpp"
 #include "gui/fonts/fonts.hpp"
 #include "temporary_directory.hpp"
 

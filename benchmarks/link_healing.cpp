@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "comm/civ_codec.hpp"
-#include "gui/app/state/app.hpp"
+#include "app/app.hpp"
 #include "percentiles.hpp"
 #include "sim_server.hpp"
 #include "temporary_directory.hpp"

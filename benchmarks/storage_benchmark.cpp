@@ -6,7 +6,7 @@
 #include "temporary_directory.hpp"
 #include "database/database.hpp"
 #include "database/settings_store.hpp"
-#include "gui/app/state/settings.hpp"
+#include "app/settings.hpp"
 
 namespace ondalink {
 namespace {

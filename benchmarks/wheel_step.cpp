@@ -16,8 +16,8 @@
 #include "headless_window.hpp"
 #include "database/eibi_import.hpp"
 #include "database/text_encoding.hpp"
-#include "gui/app/state/app.hpp"
-#include "gui/app/view/frame.hpp"
+#include "app/app.hpp"
+#include "gui/view/frame.hpp"
 #include "gui/fonts/fonts.hpp"
 
 int main(int argc, char** argv) {

@@ -29,7 +29,7 @@ fuzzers=(
   "memories_backup tests/database/fuzz/memories_backup_fuzzer tests/database/fuzz/seeds/memories_backup"
   "settings_backup tests/database/fuzz/settings_backup_fuzzer tests/database/fuzz/seeds/settings_backup"
   "schedule_backup tests/database/fuzz/schedule_backup_fuzzer tests/database/fuzz/seeds/schedule_backup"
-  "settings_value tests/gui/app/state/fuzz/settings_value_fuzzer tests/gui/app/state/fuzz/seeds"
+  "settings_value tests/app/fuzz/settings_value_fuzzer tests/app/fuzz/seeds"
 )
 
 # The value of one of libFuzzer's final statistics in a log.

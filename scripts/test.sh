@@ -22,7 +22,7 @@ ctest --test-dir "$root/out/test" --output-on-failure -j "$jobs"
 # server, the virtual radio, the application state with its link and clients),
 # under ThreadSanitizer; the window's suites draw on one thread.
 tsan_suites=(tests/comm/link_test tests/net/server/line_server_test tests/tools/sim/sim_server_test
-             tests/net/rigctl/rigctl_client_test tests/gui/app/state/app_state_test)
+             tests/net/rigctl/rigctl_client_test tests/app/app_state_test)
 tsan_build() {
   cmake -S "$root" -B "$root/out/tsan" -G Ninja -DONDALINK_WERROR=ON -DONDALINK_TSAN=ON \
     -DONDALINK_BUILD_BENCHMARKS=OFF "${line_tables[@]}" >/dev/null
@@ -65,7 +65,7 @@ fuzz rigctl "$root/out/fuzz/tests/net/rigctl/fuzz/rigctl_line_fuzzer" "$root/tes
 for name in schedule_text memories_backup settings_backup schedule_backup; do
   fuzz "$name" "$root/out/fuzz/tests/database/fuzz/${name}_fuzzer" "$root/tests/database/fuzz/seeds/$name"
 done
-fuzz settings_value "$root/out/fuzz/tests/gui/app/state/fuzz/settings_value_fuzzer" "$root/tests/gui/app/state/fuzz/seeds"
+fuzz settings_value "$root/out/fuzz/tests/app/fuzz/settings_value_fuzzer" "$root/tests/app/fuzz/seeds"
 
 echo "== soak: the program worked for 2 minutes on a faulty line"
 soak_status=0

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "comm/radio_command.hpp"
-#include "comm/radio_event.hpp"
+#include "radio/radio_command.hpp"
+#include "radio/radio_event.hpp"
 
 // Icom CI-V: the frames this program writes to the IC-7300 and the replies it understands.
 namespace ondalink::civ {

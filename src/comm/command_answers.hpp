@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "comm/civ_codec.hpp"
-#include "comm/radio_command.hpp"
-#include "comm/radio_event.hpp"
+#include "radio/radio_command.hpp"
+#include "radio/radio_event.hpp"
 
 namespace ondalink::civ {
 

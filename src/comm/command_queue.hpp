@@ -3,7 +3,7 @@
 #include <deque>
 #include <optional>
 
-#include "comm/radio_command.hpp"
+#include "radio/radio_command.hpp"
 
 namespace ondalink {
 

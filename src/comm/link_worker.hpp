@@ -12,18 +12,19 @@
 #include <thread>
 #include <vector>
 
-#include "comm/channel.hpp"
+#include "base/channel.hpp"
 #include "comm/civ_codec.hpp"
 #include "comm/command_queue.hpp"
 #include "comm/frame_assembler.hpp"
-#include "comm/link_handles.hpp"
-#include "comm/radio_command.hpp"
-#include "comm/radio_event.hpp"
+#include "base/repaint_handle.hpp"
+#include "base/stop_flag.hpp"
+#include "radio/radio_command.hpp"
+#include "radio/radio_event.hpp"
 #include "comm/serial_port.hpp"
 #include "comm/sweep_assembler.hpp"
 #include "comm/transmit_guard.hpp"
 #include "comm/transmit_state.hpp"
-#include "comm/wakeup.hpp"
+#include "base/wakeup.hpp"
 
 namespace ondalink {
 

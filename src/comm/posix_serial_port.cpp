@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "comm/serial_port.hpp"
-#include "comm/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace ondalink {
 

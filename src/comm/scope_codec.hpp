@@ -5,7 +5,7 @@
 #include <span>
 
 #include "comm/civ_codec.hpp"
-#include "comm/scope_sweep.hpp"
+#include "radio/scope_sweep.hpp"
 
 // The IC-7300's spectrum scope over CI-V (command 27): its settings and the
 // sweeps it streams, each cut into divisions of one frame.

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "comm/channel.hpp"
+#include "base/channel.hpp"
 #include "database/database.hpp"
 #include "database/eibi_server.hpp"
 #include "database/http_get.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "comm/mode.hpp"
+#include "radio/mode.hpp"
 #include "database/result.hpp"
 
 namespace ondalink {

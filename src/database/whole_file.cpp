@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "comm/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "database/file_error_text.hpp"
 
 namespace ondalink::db {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "gui/app/state/app.hpp"
+#include "app/app.hpp"
 
 namespace ondalink {
 

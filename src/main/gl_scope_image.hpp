@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "gui/app/view/scope_image.hpp"
+#include "gui/view/scope_image.hpp"
 #include "gui/render/row_texture.hpp"
 
 namespace ondalink {

@@ -6,7 +6,7 @@
 
 #include <GLFW/glfw3.h>
 
-#include "gui/app/view/cursors.hpp"
+#include "gui/view/cursors.hpp"
 
 namespace ondalink {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "gui/app/state/key_events.hpp"
+#include "app/key_events.hpp"
 
 struct GLFWwindow;
 

@@ -13,13 +13,13 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
-#include "gui/app/state/app.hpp"
+#include "app/app.hpp"
 #include "gui/fonts/fonts.hpp"
-#include "gui/app/view/frame.hpp"
+#include "gui/view/frame.hpp"
 #include "gui/render/damage_renderer.hpp"
 #include "gui/render/presenter.hpp"
-#include "gui/scope/sweep_history.hpp"
-#include "gui/scope/trace_picture.hpp"
+#include "scope/sweep_history.hpp"
+#include "scope/trace_picture.hpp"
 #include "main/app_files.hpp"
 #include "main/display_metrics.hpp"
 #include "main/frame_pacer.hpp"

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "comm/serial_port.hpp"
-#include "comm/wakeup.hpp"
+#include "base/wakeup.hpp"
 #include "support/polling.hpp"
 #include "pseudo_terminal.hpp"
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "comm/channel.hpp"
+#include "base/channel.hpp"
 #include "database/csv_backup.hpp"
 #include "database/eibi_download.hpp"
 #include "database/eibi_store.hpp"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/app/state/app_fixture.hpp"
+#include "app/app_fixture.hpp"
 
 namespace ondalink {
 namespace {

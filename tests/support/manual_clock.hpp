@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "gui/app/state/clock.hpp"
+#include "app/clock.hpp"
 
 namespace ondalink::test_support {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace ondalink::test_support {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "comm/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace ondalink::sim {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "comm/civ_codec.hpp"
-#include "comm/mode.hpp"
+#include "radio/mode.hpp"
 #include "sim_scope.hpp"
 
 namespace ondalink::sim {

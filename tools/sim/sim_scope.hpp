@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "comm/civ_codec.hpp"
-#include "comm/scope_sweep.hpp"
+#include "radio/scope_sweep.hpp"
 
 namespace ondalink::sim {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "comm/mode.hpp"
+#include "radio/mode.hpp"
 
 namespace ondalink::rigctl {
 

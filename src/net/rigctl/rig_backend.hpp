@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "comm/mode.hpp"
+#include "radio/mode.hpp"
 
 namespace ondalink::rigctl {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "net/server/line_session.hpp"
-#include "comm/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace ondalink::net {
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "net/server/line_session.hpp"
-#include "comm/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "net/server/server_limits.hpp"
 #include "net/server/server_loop.hpp"
 #include "net/server/server_status.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "comm/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace ondalink::net {
 

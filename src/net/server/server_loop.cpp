@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "comm/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "net/server/server_limits.hpp"
 
 namespace ondalink::net {

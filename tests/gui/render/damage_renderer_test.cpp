@@ -14,7 +14,7 @@
 
 #include "gl_test_window.hpp"
 #include "gui/render/row_texture.hpp"
-#include "gui/app/state/app_fixture.hpp"
+#include "app/app_fixture.hpp"
 #include "ui_harness.hpp"
 
 namespace ondalink::render {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "comm/civ_codec.hpp"
-#include "comm/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "controller_line.hpp"
 #include "support/child_process.hpp"
 #include "support/polling.hpp"

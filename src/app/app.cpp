@@ -1,0 +1,450 @@
+#include "app/app.hpp"
+
+#include "app/settings.hpp"
+#include "app/overloaded.hpp"
+#include "app/shown_summary.hpp"
+
+#include <cstdio>
+#include <utility>
+
+namespace ondalink {
+
+App::App(AppServices services) : services_(std::move(services)) {
+  // Built in this order: serial ports, database and memories, settings, the
+  // schedule lists, the help text; then the fields that start fresh.
+  if (!services_.start_notice.empty()) status_text = services_.start_notice;
+  if (auto ports = services_.list_ports()) available_ports = std::move(*ports);
+  memories = db::init_database(database());
+  const auto stored = db::read_settings(database());
+  port_is_default_ = !stored.contains("port_name");
+  apply_settings(radio, stored, default_port_name(available_ports));
+  refresh_stations();
+  load_wiki_text();
+  radio.last_local_change = now();
+  saved_settings_ = pending_settings_ = settings_rows(radio);
+  // Clients' changes wake the interface even while it holds back link wake-ups:
+  // an unkey from a client that went away must not wait for a frame.
+  shared_radio_ = std::make_shared<SharedRadio>([repaint = services_.repaint] { repaint->request_urgently(); });
+  shared_radio_->publish(rig_snapshot(radio));
+  sharing_address_text = radio.rigctl_listen;
+  if (services_.share_radio) apply_sharing_settings();
+}
+
+App::~App() {
+  // The unkey is queued before the clients go: their own unkeys would find no link.
+  if (radio.connected) disconnect();
+  sharing_.reset();
+  stop_flag->store(true);
+}
+
+UtcTime App::begin_frame() {
+  frame_utc_ = utc_time_from_seconds(clock().utc_seconds());
+  apply_messages();
+  // The next frame's messages start with a status text again.
+  messages_taken_ = false;
+  return frame_utc_;
+}
+
+void App::take_status_text() {
+  if (!status_rx) return;
+  if (auto text = status_rx->try_receive()) {
+    status_text = std::move(*text);
+  } else if (status_rx->closed()) {
+    status_rx.reset();  // the download has said everything: it may be started again
+    schedule_changed();
+  }
+}
+
+bool App::take_messages() {
+  apply_messages();
+  const ShownSummary shown = shown_summary(*this, utc_time_from_seconds(clock().utc_seconds()));
+  const bool changed = shown != drawn_;
+  meters_only_changed_ = changed && shown.rest == drawn_.rest && !status_waiting();
+  // Nothing to show: the next message may open a frame of its own, status text first.
+  if (!changed) messages_taken_ = false;
+  return changed || status_waiting();
+}
+
+void App::apply_messages() {
+  serve_clients();
+  if (!messages_taken_) {
+    take_status_text();
+    messages_taken_ = true;
+  }
+  EventBatch batch;
+  while (event_rx) {
+    auto event = event_rx->try_receive();
+    if (!event) break;
+    apply_event(*event, batch);
+  }
+  // A worker that ended without a word (it could not even report its failure)
+  // must not leave the window showing a live radio.
+  if (!batch.link_lost && radio.connected && event_rx && event_rx->closed()) {
+    batch.link_lost = "Liaison série perdue : la liaison s'est arrêtée";
+  }
+  if (batch.link_lost) {
+    const std::string lost_port = link_in_use_ ? link_in_use_->port_name : radio.port_name;
+    disconnect();
+    status_text = std::move(*batch.link_lost);
+    if (radio.auto_reconnect) {
+      // The status line now tells of the retries; the cause stays on standard error.
+      std::fprintf(stderr, "%s\n", status_text.c_str());
+      start_retrying(lost_port);
+    }
+  }
+  retry_connection();
+  if (batch.radio_back && radio.connected) {
+    send_opening_sequence();
+    // Switched off and on, the radio streams no more: ask again.
+    scope_output_on_ = false;
+  }
+  follow_scope_window();
+  if (batch.frequency_changed) refresh_stations();
+  // The link enforces the limit the window sets.
+  transmit_state_->set_timeout_s(radio.tx_timeout_s);
+  show_transmit_state();
+  shared_radio_->publish(rig_snapshot(radio));
+}
+
+void App::note_drawn() {
+  drawn_ = shown_summary(*this, frame_utc_);
+}
+
+bool App::held() const { return now() - radio.last_local_change < kLocalChangeHoldOff; }
+
+void App::apply_event(const RadioEvent& event, EventBatch& batch) {
+  const bool drop_polled = held();
+  RadioState& r = radio;
+  std::visit(
+      Overloaded{
+          [&](const evt::Meter& e) {
+            switch (static_cast<MeterKind>(e.kind)) {
+              case MeterKind::SMeter: r.s_meter = e.value; break;
+              case MeterKind::PowerOutput: r.po_meter = e.value; break;
+              case MeterKind::Swr: r.swr_meter = e.value; break;
+              case MeterKind::Alc: r.alc_meter = e.value; break;
+              case MeterKind::Compression: r.comp_meter = e.value; break;
+            }
+          },
+          // What is believed of the transmitter is the shared transmit state's.
+          [&](const evt::Transmitting&) {},
+          [&](const evt::TransmitStopped& e) {
+            status_text = e.why == evt::TransmitStopped::Why::Timeout ? tx_timeout_text(e.seconds)
+                                                                       : std::string(kUnexpectedTxText);
+          },
+          [&](const evt::LinkLost& e) { batch.link_lost = e.text; },
+          [&](const evt::RadioSilent& e) {
+            if (!e.silent) {
+              r.heard = true;
+              if (!r.silent) return;
+              r.silent = false;
+              status_text = kRadioBackText;
+              // The radio may have been switched off and on: bring it back to what the window shows.
+              batch.radio_back = true;
+              return;
+            }
+            if (r.silent) return;
+            r.silent = true;
+            // Readings stop; the meters fall to rest rather than freeze at the last one.
+            r.s_meter = r.po_meter = r.swr_meter = r.alc_meter = r.comp_meter = 0;
+            status_text = kRadioSilentText;
+          },
+          [&](const evt::SpeedFound& e) {
+            r.baud_rate = e.baud_rate;
+            if (link_in_use_) link_in_use_->baud_rate = e.baud_rate;
+            status_text = speed_found_text(e.baud_rate);
+          },
+          [&](const evt::Sweep& e) { take_sweep(e.sweep); },
+          [&](const auto& polled) {
+            if (drop_polled) return;
+            using E = std::decay_t<decltype(polled)>;
+            if constexpr (std::is_same_v<E, evt::Frequency>) {
+              // The frequency is polled every few hundred milliseconds; the schedule
+              // look-ups follow only a real change.
+              if (r.frequency != polled.hz) batch.frequency_changed = true;
+              r.frequency = polled.hz;
+              r.active_frequency() = polled.hz;
+            } else if constexpr (std::is_same_v<E, evt::ModeFilter>) {
+              r.mode = r.active_mode() = polled.mode;
+              r.filter = r.active_filter() = polled.filter;
+              r.is_data_mode = r.active_is_data_mode() = polled.data;
+            } else if constexpr (std::is_same_v<E, evt::Vfo>) {
+              r.show_vfo(polled.vfo_b ? 1 : 0);
+            } else if constexpr (std::is_same_v<E, evt::Split>) {
+              r.split_active = polled.on;
+            } else if constexpr (std::is_same_v<E, evt::AfGain>) {
+              r.af_gain = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::RfGain>) {
+              r.rf_gain = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::Squelch>) {
+              r.squelch = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::RfPower>) {
+              r.rf_power = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::MicGain>) {
+              r.mic_gain = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::CompLevel>) {
+              r.comp_level = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::MonitorLevel>) {
+              r.monitor_level = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::Preamp>) {
+              r.preamp = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::Attenuator>) {
+              r.attenuator = polled.on;
+            } else if constexpr (std::is_same_v<E, evt::Agc>) {
+              r.agc = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::Tuner>) {
+              r.tuner = polled.on;
+            } else if constexpr (std::is_same_v<E, evt::UsbRxLevel>) {
+              r.usb_rx_level = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::UsbTxLevel>) {
+              r.usb_tx_level = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::ScopeRef>) {
+              scope_ref_half_db = polled.half_db;
+            } else if constexpr (std::is_same_v<E, evt::ScopeSpeed>) {
+              scope_speed = polled.speed;
+            }
+          },
+      },
+      event);
+}
+
+void App::send(RadioCommand command) {
+  if (radio.connected && command_tx) command_tx->send(std::move(command));
+}
+
+void App::stamp_local_change() { radio.last_local_change = now(); }
+
+void App::connect() {
+  if (radio.connected) return;  // one link at a time
+  reconnect_at_.reset();
+  if (auto error = start_link(radio.port_name)) {
+    std::fprintf(stderr, "%s\n", error->c_str());
+    status_text = std::move(*error);
+    return;
+  }
+  // The operator's own connect closes the settings; a reconnection leaves them as they are.
+  show_com_window = false;
+}
+
+std::optional<std::string> App::start_link(const std::string& port_name) {
+  std::erase_if(link_threads_, [](const auto& thread) { return thread->finished(); });
+
+  auto [command_tx_end, command_rx_end] = make_channel<RadioCommand>();
+  auto [event_tx_end, event_rx_end] = make_channel<RadioEvent>();
+  command_tx = std::move(command_tx_end);
+  event_rx = std::move(event_rx_end);
+  // A fresh flag per connection: a worker still finishing the last one keeps its own, raised.
+  stop_flag = make_stop_flag();
+
+  OpenedLink link = open_link(port_name, radio.baud_rate, std::move(event_tx_end),
+                              std::move(command_rx_end), services_.repaint->handle(), stop_flag,
+                              services_.open_port, services_.link_timing, transmit_state_);
+  if (!link.worker) {
+    command_tx.reset();
+    event_rx.reset();
+    return link.error;
+  }
+  link_threads_.push_back(std::move(link.worker));
+  // A reconnection under another name does not replace a name being typed.
+  if (!port_being_typed) radio.port_name = port_name;
+  link_in_use_ = LinkInUse{port_name, radio.baud_rate};
+  radio_usb_serial_.clear();
+  for (const SerialPortInfo& port : available_ports) {
+    if (port.name == port_name) radio_usb_serial_ = port.usb_serial;
+  }
+  radio.connected = true;
+  shared_radio_->set_unkey_path([transmit = transmit_state_, unkey_tx = *command_tx] {
+    transmit->unkey();
+    unkey_tx.send(cmd::SetPtt{false});
+  });
+  radio.heard = false;
+  radio.silent = false;
+  // Nothing may key the radio at connect: the opening sequence ends with an unkey.
+  transmit_state_->unkey();
+  show_transmit_state();
+  send_opening_sequence();
+  follow_scope_window();
+  return std::nullopt;
+}
+
+std::shared_ptr<const LineCounters> App::line_counters() const {
+  if (!radio.connected || link_threads_.empty()) return nullptr;
+  return link_threads_.back()->counters();
+}
+
+void App::start_retrying(std::string port_name) {
+  reconnect_port_ = std::move(port_name);
+  reconnect_at_ = now() + kReconnectInterval;
+  status_text = kRetryText;
+  request_repaint_after(kReconnectInterval);
+}
+
+void App::retry_connection() {
+  if (!reconnect_at_) return;
+  if (now() < *reconnect_at_) {
+    // Asked again each frame, as every later frame is: the scheduler keeps only the
+    // earliest instant, and a frame served for an earlier one (the scope's) forgets it.
+    services_.repaint->request_at(*reconnect_at_);
+    return;
+  }
+  std::string candidate = reconnect_port_;
+  // Plugged in again, a USB adapter may come back under another name, and the old
+  // name may go to another device: the adapter's serial number tells.
+  if (!radio_usb_serial_.empty()) {
+    if (auto ports = services_.list_ports()) {
+      available_ports = std::move(*ports);
+      std::optional<std::string> ours;
+      bool name_taken = false;
+      for (const SerialPortInfo& port : available_ports) {
+        if (port.usb_serial == radio_usb_serial_) ours = port.name;
+        if (port.name == reconnect_port_ && port.usb_serial != radio_usb_serial_) name_taken = true;
+      }
+      if (ours) {
+        candidate = *ours;
+      } else if (name_taken) {
+        candidate.clear();
+      }
+    }
+  }
+  if (!candidate.empty() && !start_link(candidate)) {
+    reconnect_at_.reset();
+    status_text = "Reconnecté à " + candidate;
+    return;
+  }
+  reconnect_at_ = now() + kReconnectInterval;
+  request_repaint_after(kReconnectInterval);
+}
+
+void App::send_opening_sequence() {
+  const RadioState& r = radio;
+  const RadioCommand sequence[] = {
+      cmd::SelectVfo{r.active_vfo == 1},
+      cmd::SetFrequency{r.frequency},
+      cmd::SetMode{r.mode, r.filter},
+      cmd::SetDataMode{r.is_data_mode},
+      cmd::SetSplit{r.split_active},
+      cmd::SetAfGain{r.af_gain},
+      cmd::SetRfGain{r.rf_gain},
+      cmd::SetSquelch{r.squelch},
+      cmd::SetMicGain{r.mic_gain},
+      cmd::SetRfPower{r.rf_power},
+      cmd::SetCompLevel{r.comp_level},
+      cmd::SetMonitorLevel{r.monitor_level},
+      cmd::SetPreamp{r.preamp},
+      cmd::SetAttenuator{r.attenuator},
+      cmd::SetAgc{r.agc},
+      cmd::SetTuner{r.tuner},
+      cmd::SetUsbRxLevel{r.usb_rx_level},
+      cmd::SetUsbTxLevel{r.usb_tx_level},
+      cmd::SetPtt{false},
+  };
+  for (const RadioCommand& command : sequence) send(command);
+}
+
+void App::disconnect() {
+  reconnect_at_.reset();
+  shared_radio_->set_unkey_path({});
+  // Whatever is believed: a key on its way, or a report not yet in, must not keep the carrier on.
+  transmit_state_->unkey();
+  if (command_tx) command_tx->send(cmd::SetPtt{false});
+  // The radio keeps streaming its sweeps to whoever listens unless told otherwise.
+  if (scope_output_on_ && command_tx) command_tx->send(cmd::SetScopeOutput{false});
+  scope_output_on_ = false;
+  spectrum.clear();
+  last_sweep_at_.reset();
+  if (command_tx) command_tx->send(cmd::Disconnect{});
+  stop_flag->store(true);
+  radio.connected = false;
+  link_in_use_.reset();
+  show_transmit_state();
+  command_tx.reset();
+  event_rx.reset();
+}
+
+void App::refresh_ports() {
+  auto ports = services_.list_ports();
+  if (!ports) return;
+  available_ports = std::move(*ports);
+  // Until the operator has a port of their own, offer the radio as soon as it appears.
+  if (port_is_default_ && !available_ports.empty()) radio.port_name = default_port_name(available_ports);
+}
+
+void App::choose_port(std::string name) {
+  radio.port_name = std::move(name);
+  port_is_default_ = false;
+}
+
+void App::refresh_stations() {
+  ++station_refreshes_;
+  search_results = db::search_eibi(database(), search_text, radio.frequency);
+  probable_stations = db::find_probable_stations(database(), radio.frequency);
+}
+
+void App::recall_memory(const MemoryEntry& memory) {
+  RadioState& r = radio;
+  r.frequency = r.active_frequency() = memory.frequency;
+  r.mode = r.active_mode() = memory.mode;
+  r.is_data_mode = r.active_is_data_mode() = memory.is_data;
+  r.filter = r.active_filter() = memory.filter;
+  r.preamp = memory.preamp;
+  stamp_local_change();
+  send(cmd::SetFrequency{memory.frequency});
+  send(cmd::SetMode{memory.mode, memory.filter});
+  send(cmd::SetDataMode{memory.is_data});
+  send(cmd::SetPreamp{memory.preamp});
+  refresh_stations();
+}
+
+void App::start_schedule_download() {
+  if (schedule_download_running()) return;
+  status_rx = db::start_eibi_download(database(), services_.schedule_server, services_.repaint->handle());
+}
+
+bool App::search_station_on_web(std::string_view name, std::uint64_t hz) {
+  return services_.open_url && services_.open_url(station_search_url(services_.web_search_host, name, hz));
+}
+
+void App::end_frame() {
+  // Several status texts may wait: each gets a frame of its own.
+  if (status_waiting()) request_repaint();
+  follow_scope_window();
+  // The UTC clock and the on-air marks change with the minute, link or no link.
+  const std::int64_t to_next_minute = 60 - frame_utc_.seconds % 60;
+  services_.repaint->request_at(now() + std::chrono::seconds(to_next_minute));
+
+  auto rows = settings_rows(radio);
+  if (rows != pending_settings_) {
+    pending_settings_ = std::move(rows);
+    pending_since_ = now();
+  }
+  if (pending_settings_ == saved_settings_) return;
+  if (now() - pending_since_ < kSettingsSaveDelay) {
+    services_.repaint->request_at(pending_since_ + kSettingsSaveDelay);
+    return;
+  }
+  if (!save_settings(kSettingsAutosaveBusyTimeoutMs)) {
+    // Locked or unwritable: try again after another delay rather than stalling the window.
+    pending_since_ = now();
+    services_.repaint->request_at(pending_since_ + kSettingsSaveDelay);
+  }
+}
+
+bool App::save_settings(int busy_timeout_ms) {
+  auto rows = settings_rows(radio);
+  if (!db::write_settings(database(), rows, busy_timeout_ms)) return false;
+  saved_settings_ = std::move(rows);
+  return true;
+}
+
+void App::on_exit() {
+  disconnect();
+  save_settings(db::kBusyTimeoutMs);
+}
+
+void App::request_repaint() { services_.repaint->request_now(); }
+
+void App::request_repaint_after(std::chrono::milliseconds delay) {
+  services_.repaint->request_at(now() + delay);
+}
+
+}  // namespace ondalink

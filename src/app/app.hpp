@@ -1,0 +1,458 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/channel.hpp"
+#include "base/stop_flag.hpp"
+#include "comm/link_worker.hpp"
+#include "comm/open_link.hpp"
+#include "comm/port_list.hpp"
+#include "database/database.hpp"
+#include "database/memory_store.hpp"
+#include "database/eibi_download.hpp"
+#include "database/eibi_store.hpp"
+#include "database/settings_store.hpp"
+#include "app/web_search.hpp"
+#include "radio/radio_command.hpp"
+#include "radio/radio_event.hpp"
+#include "app/clock.hpp"
+#include "app/key_events.hpp"
+#include "app/levels.hpp"
+#include "app/memory_form.hpp"
+#include "app/radio_sharing.hpp"
+#include "app/radio_state.hpp"
+#include "app/repaint_scheduler.hpp"
+#include "scope/sweep_history.hpp"
+#include "app/shown_summary.hpp"
+
+namespace ondalink {
+
+inline constexpr std::string_view kVersion = "14.50.1";
+inline constexpr std::string_view kWindowTitle = "Ondalink --Varnel-- - V14.50.1";
+inline constexpr std::string_view kInitialStatusText = "Prêt (memories.db actif)";
+
+// What the status line says while the radio is silent, and when it speaks again.
+inline constexpr std::string_view kRadioSilentText =
+    "Aucune réponse de la radio : vérifiez l'alimentation, la vitesse CI-V et l'adresse 94h";
+inline constexpr std::string_view kRadioBackText = "La radio répond de nouveau";
+inline constexpr std::string_view kRetryText = "Liaison perdue — nouvelle tentative dans 2 s…";
+// After a lost link, the same radio is looked for this often.
+inline constexpr std::chrono::milliseconds kReconnectInterval{2000};
+// "La radio répond à 19200 bauds : vitesse enregistrée".
+std::string speed_found_text(std::uint32_t baud_rate);
+
+// The status text when the transmit time-out unkeys: "… atteinte (3 min)".
+std::string tx_timeout_text(std::uint32_t seconds);
+// "Durée maximale d'émission : 3 min", or "Sans limite de durée d'émission" for 0.
+std::string tx_timeout_setting_text(std::uint32_t seconds);
+inline constexpr std::string_view kNoTxLimitText = "Sans limite de durée d'émission";
+// When the link unkeyed a transmission that no key explains, right after a frame of ours.
+inline constexpr std::string_view kUnexpectedTxText = "TX inattendu coupé";
+// Shown in red while an unkey is not confirmed by the radio.
+inline constexpr std::string_view kTxMaybeActiveText = "TX peut-être actif : la radio ne répond pas";
+// The transmit button while the radio transmits with no key of ours (its microphone).
+inline constexpr std::string_view kMicrophoneTxLabel = "TX (micro)";
+
+// Polled values are ignored this long after the operator last changed a radio setting.
+inline constexpr std::chrono::milliseconds kLocalChangeHoldOff{500};
+
+// What the application needs from its surroundings; tests pass their own.
+struct AppServices {
+  std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
+  std::shared_ptr<RepaintScheduler> repaint = std::make_shared<RepaintScheduler>();
+  std::function<std::optional<std::vector<SerialPortInfo>>()> list_ports = list_serial_ports;
+  PortOpener open_port = open_serial_port;
+  LinkTiming link_timing{};
+  std::filesystem::path database{db::kDatabaseFileName};
+  db::EibiServer schedule_server = db::EibiServer::from_environment();
+  std::string web_search_host{kDefaultWebSearchHost};
+  std::function<bool(const std::string&)> open_url = open_in_browser;
+  // Whether other station programs may reach the radio over the network as the
+  // settings say; off in tests that have no use for a listening socket.
+  bool share_radio = true;
+  // The first status text in place of kInitialStatusText, when not empty.
+  std::string start_notice{};
+};
+
+enum class SideTab : std::uint8_t { Bands, Memories, Eibi };
+
+// The port and speed of the link open now. The settings may name others meanwhile
+// (a settings import): those are for the next connection.
+struct LinkInUse {
+  std::string port_name;
+  std::uint32_t baud_rate = 0;
+};
+
+// The tables the CSV window backs up, in its order.
+enum class BackupTable : std::uint8_t { Settings, Memories, Schedule };
+
+// Settings are written this long after the last change of a stored field, so that
+// a crash or a power cut loses at most that much.
+inline constexpr std::chrono::milliseconds kSettingsSaveDelay{2000};
+// A save on the way (not at exit) gives up this soon on a locked database and tries again later.
+inline constexpr int kSettingsAutosaveBusyTimeoutMs = 100;
+
+// The one application object: the radio state, the link's channel ends, the lists
+// shown and the state of every window. It lives on the interface thread; the
+// drawing code reads its fields and calls its actions.
+class App {
+ public:
+  explicit App(AppServices services = {});
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+  // Stops the link if it still runs and waits for its worker to let go of the port.
+  ~App();
+
+  // --- radio ---
+  RadioState radio;
+
+  // --- link ---
+  std::optional<Sender<RadioCommand>> command_tx;
+  std::optional<Receiver<RadioEvent>> event_rx;
+  StopFlag stop_flag = make_stop_flag();
+
+  // --- ports ---
+  std::vector<SerialPortInfo> available_ports;
+
+  // --- status ---
+  std::string status_text{kInitialStatusText};
+  std::optional<Receiver<std::string>> status_rx;
+
+  // --- lists ---
+  std::vector<MemoryEntry> memories;
+  SideTab side_tab = SideTab::Bands;
+  std::string search_text;
+  std::vector<EibiEntry> search_results;
+  std::vector<EibiEntry> probable_stations;
+
+  // --- help text ---
+  std::string wiki_text;
+
+  // --- tool windows ---
+  bool show_wiki_window = false;
+  bool show_com_window = false;
+  // The COM window's port field has the keyboard (set by the window each frame).
+  bool port_being_typed = false;
+  bool show_memory_window = false;
+  bool show_csv_window = false;
+  bool show_gains_window = false;
+  bool show_scope_window = false;
+
+  // --- pointer ---
+  bool over_frequency_display = false;
+
+  // --- tuning knob ---
+  float knob_angle = 0.0f;        // radians, growing without bound
+  float knob_accumulator = 0.0f;  // points of drag not yet turned into steps
+
+  // --- memory manager window (memory_window) ---
+  std::string form_category = "📻 RADIODIFFUSION (SWL)";
+  std::string form_name;
+  std::string form_frequency_text;  // MHz, as typed
+  Mode form_mode = Mode::Am;
+  bool form_is_data = false;
+  std::uint8_t form_filter = 1;
+  std::uint8_t form_preamp = 0;
+  std::optional<std::int32_t> editing_id;  // the memory being edited; none while adding
+  ExpandCommand expand_command = ExpandCommand::None;
+  std::string memory_error;  // why the last change of a memory failed; empty after a success
+
+  // --- CSV backups window (csv_window) ---
+  // Backup files, in the data directory unless the operator types a full path (backup_path).
+  std::string settings_csv_path = "settings_backup.csv";
+  std::string memories_csv_path = "memories_backup.csv";
+  std::string eibi_csv_path = "eibi_backup.csv";
+  // The outcome of the last backup operation, with its time: "Mémoires exportées ! /data/memories_backup.csv (14:02:11 UTC)".
+  std::string csv_status = "En attente...";
+
+  // --- spectrum scope window (scope_window) ---
+  // The radio's sweeps while the window is open: nothing is kept while it is closed.
+  scope::SpectrumHistory spectrum;
+  std::optional<int> scope_ref_half_db;  // as the radio last said
+  std::optional<std::uint8_t> scope_speed;
+  // The broadcasts of the schedule on the air now within the scope's span, by frequency.
+  std::vector<EibiEntry> scope_stations;
+
+  // --- mini-wiki window (wiki_window) ---
+
+  // Frame steps 1 to 3: reads the UTC clock, then takes the messages of the other
+  // threads (take_messages). Returns the UTC time of the frame.
+  UtcTime begin_frame();
+
+  // Takes at most one status text, then every pending radio event, and unkeys a
+  // transmission that has lasted too long. Within one frame the status text always
+  // comes before the events, whether the messages are taken by a wake of the loop
+  // or by the frame itself. True when a frame is worth drawing: the picture has
+  // changed since the last frame drawn, or a status text is still waiting.
+  bool take_messages();
+  // After take_messages() returned true: what changed is only meter readings.
+  bool meters_only_changed() const { return meters_only_changed_; }
+  // Marks what the frame just drawn shows; called once the panels are drawn.
+  void note_drawn();
+
+  // The sending rule: only while connected, never blocking, a failed send ignored.
+  void send(RadioCommand command);
+  // Marks an operator change of a radio setting.
+  void stamp_local_change();
+
+  // --- operator actions on the radio ---
+  // Each changes the fields at once, marks the change and sends its commands while connected.
+
+  // Tunes, clamped to 30 kHz .. 74.8 MHz; nothing happens when that is the current frequency.
+  void set_frequency(std::int64_t hz);
+  // A band or a station: the frequency, then the mode (with the current filter and data flag).
+  void tune_to(std::uint64_t hz, Mode mode);
+  void select_vfo(std::uint8_t vfo);
+  void swap_vfo();
+  void equalize_vfo();
+  void toggle_split();
+  void select_mode(Mode mode);
+  void toggle_data_mode();
+  void select_filter(std::uint8_t filter);
+  void select_preamp(std::uint8_t preamp);
+  void select_agc(std::uint8_t agc);
+  void toggle_attenuator();
+  void toggle_tuner();
+  // The transmit button. Only while connected: nothing may key the radio at connect.
+  void toggle_ptt();
+  void toggle_tx_lock();
+  std::uint8_t level(Level which) const;
+  // A fader: nothing happens when the value is the current one.
+  void set_level(Level which, std::uint8_t value);
+  // The step a click on a digit of the frequency display selects (nothing is sent).
+  void select_step_digit(int position, int digit_count);
+  // One frame of dragging the knob by (dx, dy) points: right and up raise the frequency.
+  void drag_knob(float dx, float dy);
+
+  // The keyboard and wheel as the frame saw them.
+  struct KeyInput {
+    std::vector<KeyEvent> events;  // since the last frame, in order, auto-repeat included
+    bool keyboard_free = true;     // no text field has the keyboard
+    bool pointer_in_window = true;
+    bool window_focused = true;  // false also while the window is hidden or iconified
+    float wheel = 0.0f;
+  };
+  // Push-to-talk on the Space bar, then tuning by wheel and arrows while the pointer
+  // rests on the frequency card.
+  void handle_keys(const KeyInput& input);
+
+  // Opens `port_name` at `baud_rate`, starts the link and pushes the whole radio
+  // state to the radio. On failure the reason goes to standard error and to the status text.
+  void connect();
+  // Unkeys the transmitter, whatever is believed of it, and stops the link, or
+  // stops looking for a lost radio.
+  void disconnect();
+  // The transmitter as the link's guard knows it, as of the last frame's messages.
+  const TransmitView& transmit() const { return transmit_view_; }
+  // After a lost link: the radio is looked for again every kReconnectInterval.
+  bool reconnecting() const { return reconnect_at_.has_value(); }
+  const std::string& reconnect_port() const { return reconnect_port_; }
+  // What the current link has set aside: echoes, collisions, other stations' frames, refusals.
+  std::shared_ptr<const LineCounters> line_counters() const;
+  // Asks the system for its serial ports again; the list is kept when that fails.
+  void refresh_ports();
+  // The operator's own choice of port, kept from then on over the detected default.
+  void choose_port(std::string name);
+  // The operator has typed a port name into radio.port_name: the same choice.
+  void port_typed() { port_is_default_ = false; }
+
+  // Applies a stored memory: frequency (unclamped), mode, data flag, filter, preamplifier.
+  void recall_memory(const MemoryEntry& memory);
+
+  // Re-reads the schedule lists for the tuned frequency and the search text.
+  void refresh_stations();
+
+  // Starts downloading the schedule; its progress texts become the status text.
+  void start_schedule_download();
+  // While a download runs (its status texts still to come) it cannot be started again.
+  bool schedule_download_running() const { return status_rx.has_value(); }
+
+  // Opens a web search for a station in the browser; false when nothing could be opened.
+  bool search_station_on_web(std::string_view name, std::uint64_t hz);
+  // How many times the station lists were refreshed since start.
+  std::size_t station_refreshes() const { return station_refreshes_; }
+
+  // The last step of every frame: writes the settings once they have stayed
+  // unchanged for kSettingsSaveDelay since a change.
+  void end_frame();
+
+  // Called once when the window closes: disconnects and writes every setting.
+  void on_exit();
+
+  // --- sharing the radio over the network ---
+
+  // Listens as rigctl_enabled and rigctl_listen now say (again, if it listened already).
+  void apply_sharing_settings();
+  void enable_sharing(bool on);
+  // Listens at `address` from now on, as typed in sharing_address_text.
+  void set_sharing_address(std::string address);
+  std::string sharing_address_text;  // the address field, as being typed
+  // The live status line: where it listens and for how many clients, or why not.
+  std::string sharing_status() const;
+  // The port actually listened on (the system's pick for port 0); 0 when not listening.
+  std::uint16_t sharing_port() const;
+
+  // --- spectrum scope actions ---
+  // Each sends its setting to the radio at once; the sweeps that follow show it.
+  void set_scope_half_span(std::uint32_t half_span_hz);
+  void set_scope_fixed(bool fixed);
+  void set_scope_ref(int half_db);
+  void set_scope_speed(std::uint8_t speed);
+  // A click on the scope: tunes to `hz` rounded to the tuning step.
+  void tune_from_scope(std::uint64_t hz);
+  // The wheel over the scope: `steps` tuning steps up, or down when negative.
+  void step_frequency(int steps);
+  // The sweep shown is the radio's present one: the link is up, the radio speaks
+  // and a sweep came less than kSweepStaleAfter ago.
+  bool scope_live() const;
+
+  // --- memory manager actions ---
+  // Each writes at once and reloads the memories; a failure keeps the form and says why.
+  bool memory_form_valid() const;
+  MemoryFormProblems memory_form_problems() const;
+  // For 10 s after "🗑": "Mémoire « … » supprimée", which "Annuler" brings back.
+  std::optional<std::string> undoable_deletion() const;
+  void undo_deletion();
+  void save_memory_form();
+  void delete_memory(std::int32_t id);
+  void edit_memory(const MemoryEntry& memory);
+  void capture_radio_state();
+  void cancel_memory_edit();
+
+  // --- CSV backup actions ---
+  // A backup file as typed in the window: a relative path is taken in the data
+  // directory, the database's (the working directory when it has none).
+  std::filesystem::path backup_path(const std::string& typed) const;
+  // Each runs to completion and sets csv_status; a failure says why and changes nothing else.
+  // The settings in use are written to the table first, so the backup does not lag behind.
+  void export_settings_csv();
+  // Applies every key of the file to the running program as the start reads them
+  // (keys not in the file keep their values), pushes them to a connected radio, and
+  // has them saved as soon as the autosave runs.
+  void import_settings_csv();
+  void export_memories_csv();
+  // Reloads the memories (the built-in ones come back when the file held none).
+  void import_memories_csv();
+  void export_eibi_csv();
+  // Refreshes the station lists from the restored schedule.
+  void import_eibi_csv();
+  // An import can be undone until the next import of its kind or the program's end:
+  // the table takes back what it held before, and the program takes it as after the import.
+  bool import_undoable(BackupTable table) const;
+  void undo_import(BackupTable table);
+
+  // --- mini-wiki actions ---
+  // info.txt, beside the database (in the working directory when the database path has none).
+  std::filesystem::path wiki_file() const;
+  // Start-up: wiki_text becomes the file's text. Only when there is no file at all is
+  // the built-in text written there; a file that cannot be read as UTF-8 text is the
+  // operator's to mend, so the built-in text is shown and the file left alone.
+  void load_wiki_text();
+  // "Recharger info.txt": the file's text again. When it cannot be read the text
+  // shown stays as it was (false); the file is never written.
+  bool reload_wiki_text();
+
+  const std::filesystem::path& database() const { return services_.database; }
+  const std::optional<LinkInUse>& link_in_use() const { return link_in_use_; }
+
+  void request_repaint();
+  void request_repaint_after(std::chrono::milliseconds delay);
+
+  SteadyTime now() const { return services_.clock->now(); }
+  const Clock& clock() const { return *services_.clock; }
+  RepaintScheduler& repaint_scheduler() { return *services_.repaint; }
+
+ private:
+  struct EventBatch {
+    bool frequency_changed = false;
+    bool radio_back = false;  // frames again after a silence
+    std::optional<std::string> link_lost;
+  };
+  void apply_event(const RadioEvent& event, EventBatch& batch);
+  // The running program takes settings just stored from a file: the keys given, as
+  // the start reads them, pushed to a connected radio.
+  void take_imported_settings(const std::map<std::string, std::string>& imported);
+  bool held() const;
+  bool status_waiting() const { return status_rx && (status_rx->pending() || status_rx->closed()); }
+  void take_status_text();
+  // Frame steps 2 and 3, and the transmit time-out.
+  void apply_messages();
+
+  void handle_ptt_keys(const KeyInput& input);
+  void handle_tuning_keys(const KeyInput& input);
+  void set_ptt(bool on, KeySource source);
+  // What the window shows of the transmitter, from the shared transmit state.
+  void show_transmit_state();
+  // Unkeys at once, whatever the program believes of the transmitter.
+  void unkey();
+
+  void send_opening_sequence();
+  // Opens the port and starts the link; the reason when it failed.
+  std::optional<std::string> start_link(const std::string& port_name);
+  // Tries the port the lost link used again every kReconnectInterval: the port
+  // field may hold something else meanwhile, which the operator is typing.
+  void start_retrying(std::string port_name);
+  // When a retry is due: the same port, or the same USB device under another name.
+  void retry_connection();
+  bool save_settings(int busy_timeout_ms);
+  // Turns the radio's sweeps on while the scope window is open on a live link, and off otherwise.
+  void follow_scope_window();
+  void take_sweep(const ScopeSweep& sweep);
+  // The schedule rows of the span shown, read again when the span leaves those read;
+  // which are on the air, again when the span moves or the minute changes.
+  void refresh_scope_stations(bool moved);
+  // After a download or an import of the schedule: the side panel's lists and the
+  // scope's labels are read again.
+  void schedule_changed();
+  // Carries out what network clients asked for, then shows them the result.
+  void serve_clients();
+  void carry_out(const ClientRequest& request);
+
+  AppServices services_;
+  std::size_t station_refreshes_ = 0;
+  std::vector<std::unique_ptr<LinkThread>> link_threads_;
+  bool port_is_default_ = true;  // no port stored or chosen yet
+  bool space_down_ = false;      // Space is physically held, as the key events tell
+  // Space was held when the window lost the keyboard: it keys again only after a release.
+  bool space_needs_release_ = false;
+  std::shared_ptr<TransmitState> transmit_state_ = std::make_shared<TransmitState>();
+  TransmitView transmit_view_;
+  bool messages_taken_ = false;  // the status text of the coming frame has had its turn
+  UtcTime frame_utc_{};
+  ShownSummary drawn_;                            // what the last frame showed, in short
+  // The memory form's frequency, mode, data, filter and preamp fields.
+  void fill_form_tuning(std::uint64_t hz, Mode mode, bool is_data, std::uint8_t filter, std::uint8_t preamp);
+  bool meters_only_changed_ = false;
+  std::vector<db::SettingRow> saved_settings_;  // as last written (or read at start)
+  std::array<bool, 3> undoable_imports_{};       // by BackupTable
+  std::optional<LinkInUse> link_in_use_;
+  struct DeletedMemory {
+    MemoryEntry memory;
+    SteadyTime until;
+  };
+  std::optional<DeletedMemory> deleted_memory_;
+  std::vector<db::SettingRow> pending_settings_;
+  SteadyTime pending_since_{};
+  std::optional<SteadyTime> reconnect_at_;
+  std::string reconnect_port_;
+  std::string radio_usb_serial_;  // of the port connected to, when it is a USB device
+  std::shared_ptr<SharedRadio> shared_radio_;
+  std::unique_ptr<RadioSharing> sharing_;
+  std::string shown_sharing_status_;
+  bool scope_output_on_ = false;  // the radio was told to stream its sweeps
+  std::optional<SteadyTime> last_sweep_at_;
+  // The frequencies the scope's schedule rows were read for, all of them with their hours.
+  std::uint64_t scope_rows_low_ = 0;
+  std::uint64_t scope_rows_high_ = 0;
+  std::vector<EibiEntry> scope_rows_;
+  std::int64_t scope_stations_minute_ = -1;
+};
+
+}  // namespace ondalink

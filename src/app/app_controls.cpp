@@ -1,0 +1,196 @@
+// The operator's actions on the radio: every control of the main window ends here.
+#include <cmath>
+
+#include "app/app.hpp"
+#include "app/tuning_steps.hpp"
+
+namespace ondalink {
+
+namespace {
+constexpr auto kLowestHz = static_cast<std::int64_t>(kLowestFrequencyHz);
+constexpr auto kHighestHz = static_cast<std::int64_t>(kHighestFrequencyHz);
+constexpr std::chrono::milliseconds kBlinkRepaint{150};
+}  // namespace
+
+void App::set_frequency(std::int64_t hz) {
+  const auto clamped = static_cast<std::uint64_t>(std::clamp(hz, kLowestHz, kHighestHz));
+  if (clamped == radio.frequency) return;
+  radio.frequency = clamped;
+  radio.active_frequency() = clamped;
+  stamp_local_change();
+  send(cmd::SetFrequency{clamped});
+  refresh_stations();
+}
+
+void App::tune_to(std::uint64_t hz, Mode mode) {
+  set_frequency(hz > static_cast<std::uint64_t>(kHighestHz) ? kHighestHz : static_cast<std::int64_t>(hz));
+  radio.mode = radio.active_mode() = mode;
+  stamp_local_change();
+  send(cmd::SetMode{radio.mode, radio.filter});
+  send(cmd::SetDataMode{radio.is_data_mode});
+  refresh_stations();
+}
+
+void App::select_vfo(std::uint8_t vfo) {
+  stamp_local_change();
+  radio.show_vfo(vfo);
+  send(cmd::SelectVfo{radio.active_vfo == 1});
+}
+
+void App::swap_vfo() {
+  stamp_local_change();
+  radio.show_vfo(radio.active_vfo == 0 ? 1 : 0);
+  send(cmd::SwapVfo{});
+}
+
+void App::equalize_vfo() {
+  stamp_local_change();
+  RadioState& r = radio;
+  if (r.active_vfo == 0) {
+    r.frequency_b = r.frequency_a;
+    r.mode_b = r.mode_a;
+    r.filter_b = r.filter_a;
+    r.is_data_mode_b = r.is_data_mode_a;
+  } else {
+    r.frequency_a = r.frequency_b;
+    r.mode_a = r.mode_b;
+    r.filter_a = r.filter_b;
+    r.is_data_mode_a = r.is_data_mode_b;
+  }
+  send(cmd::EqualizeVfo{});
+}
+
+void App::toggle_split() {
+  stamp_local_change();
+  radio.split_active = !radio.split_active;
+  send(cmd::SetSplit{radio.split_active});
+}
+
+void App::select_mode(Mode mode) {
+  stamp_local_change();
+  radio.mode = radio.active_mode() = mode;
+  send(cmd::SetMode{radio.mode, radio.filter});
+  send(cmd::SetDataMode{radio.is_data_mode});
+}
+
+void App::toggle_data_mode() {
+  stamp_local_change();
+  radio.is_data_mode = radio.active_is_data_mode() = !radio.is_data_mode;
+  send(cmd::SetDataMode{radio.is_data_mode});
+}
+
+void App::select_filter(std::uint8_t filter) {
+  stamp_local_change();
+  radio.filter = radio.active_filter() = filter;
+  send(cmd::SetMode{radio.mode, radio.filter});
+  send(cmd::SetDataMode{radio.is_data_mode});
+}
+
+void App::select_preamp(std::uint8_t preamp) {
+  stamp_local_change();
+  radio.preamp = preamp;
+  send(cmd::SetPreamp{preamp});
+}
+
+void App::select_agc(std::uint8_t agc) {
+  stamp_local_change();
+  radio.agc = agc;
+  send(cmd::SetAgc{agc});
+}
+
+void App::toggle_attenuator() {
+  stamp_local_change();
+  radio.attenuator = !radio.attenuator;
+  send(cmd::SetAttenuator{radio.attenuator});
+}
+
+void App::toggle_tuner() {
+  stamp_local_change();
+  radio.tuner = !radio.tuner;
+  send(cmd::SetTuner{radio.tuner});
+}
+
+void App::toggle_tx_lock() {
+  radio.tx_lock = !radio.tx_lock;
+  stamp_local_change();
+}
+
+void App::select_step_digit(int position, int digit_count) {
+  if (const auto step = step_of_digit(position, digit_count)) radio.vfo_step = *step;
+}
+
+void App::drag_knob(float dx, float dy) {
+  const float d = dx - dy;
+  if (d == 0.0f) return;
+  knob_angle += 0.05f * d;
+  knob_accumulator += d;
+  const auto steps = static_cast<std::int64_t>(std::trunc(knob_accumulator / 5.0f));
+  if (steps == 0) return;
+  knob_accumulator -= 5.0f * static_cast<float>(steps);
+  set_frequency(static_cast<std::int64_t>(radio.frequency) + steps * static_cast<std::int64_t>(radio.vfo_step));
+}
+
+void App::handle_keys(const KeyInput& in) {
+  handle_ptt_keys(in);
+  handle_tuning_keys(in);
+}
+
+void App::handle_ptt_keys(const KeyInput& in) {
+  const bool may_key = radio.connected && in.keyboard_free && in.pointer_in_window && in.window_focused;
+  for (const KeyEvent& event : in.events) {
+    if (event.key != Key::Space) continue;
+    if (event.action == KeyAction::Release) {
+      space_down_ = false;
+      space_needs_release_ = false;
+      // Letting go of Space always unkeys, wherever the pointer is and whatever
+      // keyed the transmitter, unless TX LOCK makes Space a toggle.
+      if (!radio.tx_lock && (transmit_state_->keyed() || radio.ptt_active)) unkey();
+      continue;
+    }
+    space_down_ = true;
+    // Only a fresh press acts: a key held past the repeat delay must neither
+    // chatter the transmitter nor key it again once the time-out has unkeyed it.
+    // Back in a window that lost the keyboard while Space was held, the window
+    // system reports the held key's repeats as a press: it is not one.
+    if (event.action != KeyAction::Press || !may_key) continue;
+    if (space_needs_release_ && !transmit_state_->keyed()) continue;
+    if (radio.tx_lock) {
+      toggle_ptt();
+    } else if (!transmit_state_->keyed()) {
+      set_ptt(true, KeySource::Space);
+    }
+  }
+  // The window can lose the keyboard (or be hidden) while Space holds the
+  // transmitter; its release would then never reach us.
+  if (!in.window_focused && space_down_) {
+    space_down_ = false;
+    space_needs_release_ = true;
+    if (!radio.tx_lock && (transmit_state_->keyed() || radio.ptt_active)) unkey();
+  }
+}
+
+void App::handle_tuning_keys(const KeyInput& in) {
+  if (!over_frequency_display) return;
+  request_repaint_after(kBlinkRepaint);
+  const auto step = [&] { return static_cast<std::int64_t>(radio.vfo_step); };
+  const auto tuned = [&] { return static_cast<std::int64_t>(radio.frequency); };
+  if (in.wheel != 0.0f) set_frequency(in.wheel > 0.0f ? tuned() + step() : tuned() - step());
+  if (!in.keyboard_free) return;
+  // Every press counts, auto-repeat included: holding an arrow keeps tuning.
+  for (const KeyEvent& event : in.events) {
+    if (event.action == KeyAction::Release) continue;
+    switch (event.key) {
+      case Key::Left:
+        if (const auto larger = next_larger_step(radio.vfo_step)) radio.vfo_step = *larger;
+        break;
+      case Key::Right:
+        if (const auto smaller = next_smaller_step(radio.vfo_step)) radio.vfo_step = *smaller;
+        break;
+      case Key::Up: set_frequency(tuned() + step()); break;
+      case Key::Down: set_frequency(tuned() - step()); break;
+      case Key::Space: break;
+    }
+  }
+}
+
+}  // namespace ondalink

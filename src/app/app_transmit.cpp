@@ -1,0 +1,73 @@
+// The transmitter as the window knows it: the keys and unkeys the operator and
+// the clients ask for, recorded in the shared transmit state the link's guard
+// acts on; the time-out and the unkeys nobody asked for come from the guard.
+#include <string>
+
+#include "app/app.hpp"
+
+namespace ondalink {
+
+std::string speed_found_text(std::uint32_t baud_rate) {
+  return "La radio répond à " + std::to_string(baud_rate) + " bauds : vitesse enregistrée";
+}
+
+namespace {
+
+// "3 min", "45 s", "2 min 30 s".
+std::string duration_text(std::uint32_t seconds) {
+  const std::uint32_t minutes = seconds / 60;
+  const std::uint32_t rest = seconds % 60;
+  std::string figure;
+  if (minutes == 0) {
+    figure = std::to_string(rest) + " s";
+  } else if (rest == 0) {
+    figure = std::to_string(minutes) + " min";
+  } else {
+    figure = std::to_string(minutes) + " min " + std::to_string(rest) + " s";
+  }
+  return figure;
+}
+
+}  // namespace
+
+std::string tx_timeout_text(std::uint32_t seconds) {
+  return "TX coupé : durée maximale d'émission atteinte (" + duration_text(seconds) + ")";
+}
+
+std::string tx_timeout_setting_text(std::uint32_t seconds) {
+  if (seconds == 0) return std::string(kNoTxLimitText);
+  return "Durée maximale d'émission : " + duration_text(seconds);
+}
+
+void App::set_ptt(bool on, KeySource source) {
+  // Recorded before it is sent: a toggle or a client's read that follows at once sees it.
+  if (on) {
+    if (!radio.connected) return;
+    transmit_state_->key(source);
+  } else {
+    transmit_state_->unkey();
+  }
+  send(cmd::SetPtt{on});
+  stamp_local_change();
+  show_transmit_state();
+  request_repaint();
+}
+
+void App::show_transmit_state() {
+  transmit_view_ = transmit_state_->view();
+  radio.ptt_active = transmit_view_.transmitting;
+}
+
+void App::unkey() {
+  set_ptt(false, KeySource::Button);
+}
+
+void App::toggle_ptt() {
+  if (!radio.connected) return;
+  // What was asked, or what the radio said after it, never a report on its way:
+  // a press meant to unkey must not key. Anything that may be on air unkeys.
+  const TransmitView now = transmit_state_->view();
+  set_ptt(!now.keyed && !now.transmitting && !now.unconfirmed, KeySource::Button);
+}
+
+}  // namespace ondalink

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "radio/mode.hpp"
+#include "app/levels.hpp"
+
+namespace ondalink {
+
+// Changes asked for by other station programs through the network, carried out
+// by the application as if the operator had made them in the window.
+namespace client {
+struct SetFrequency {
+  std::uint64_t hz;
+};
+struct SetMode {
+  Mode mode;
+  bool data;
+  std::optional<std::uint8_t> filter;  // none keeps the filter
+};
+struct SelectVfo {
+  std::uint8_t vfo;
+};
+struct SetSplit {
+  bool on;
+};
+struct SetPtt {
+  bool on;
+  // How many client unkeys had gone out when this was asked: a key overtaken by one is not carried out.
+  std::uint64_t unkeys_before = 0;
+  // An unkey already on its way to the radio, which the window need only show.
+  bool sent = false;
+};
+struct SetLevel {
+  Level level;
+  std::uint8_t value;
+};
+struct SetPreamp {
+  std::uint8_t preamp;
+};
+struct SetAttenuator {
+  bool on;
+};
+struct SetAgc {
+  std::uint8_t agc;
+};
+struct SetTuner {
+  bool on;
+};
+}  // namespace client
+
+using ClientRequest = std::variant<client::SetFrequency, client::SetMode, client::SelectVfo, client::SetSplit,
+                                   client::SetPtt, client::SetLevel, client::SetPreamp, client::SetAttenuator,
+                                   client::SetAgc, client::SetTuner>;
+
+}  // namespace ondalink

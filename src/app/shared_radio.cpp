@@ -1,0 +1,167 @@
+#include "app/shared_radio.hpp"
+
+#include <utility>
+
+namespace ondalink {
+
+namespace {
+
+Level level_of(rigctl::Level level) {
+  switch (level) {
+    case rigctl::Level::Af: return Level::AfGain;
+    case rigctl::Level::Rf: return Level::RfGain;
+    case rigctl::Level::Squelch: return Level::Squelch;
+    case rigctl::Level::MicGain: return Level::MicGain;
+    case rigctl::Level::Comp: return Level::CompLevel;
+    case rigctl::Level::MonitorGain: return Level::MonitorLevel;
+    case rigctl::Level::RfPower: return Level::RfPower;
+    case rigctl::Level::UsbRx: return Level::UsbRxLevel;
+    case rigctl::Level::UsbTx: return Level::UsbTxLevel;
+  }
+  return Level::AfGain;
+}
+
+}  // namespace
+
+rigctl::RigSnapshot rig_snapshot(const RadioState& r) {
+  rigctl::RigSnapshot s;
+  s.connected = r.connected;
+  s.frequency_hz = r.frequency;
+  s.other_vfo_hz = r.active_vfo == 0 ? r.frequency_b : r.frequency_a;
+  s.mode = r.mode;
+  s.data = r.is_data_mode;
+  s.filter = r.filter;
+  s.vfo = r.active_vfo;
+  s.split = r.split_active;
+  s.transmitting = r.ptt_active;
+  // TX LOCK here makes Space latch; it does not forbid keying.
+  s.tx_locked = false;
+  s.levels = {r.af_gain,   r.rf_gain,       r.squelch,  r.mic_gain,     r.comp_level,
+              r.monitor_level, r.rf_power, r.usb_rx_level, r.usb_tx_level};
+  s.preamp = r.preamp;
+  s.attenuator = r.attenuator;
+  s.agc = r.agc;
+  s.tuner = r.tuner;
+  s.s_meter = r.s_meter;
+  s.power_meter = r.po_meter;
+  s.swr_meter = r.swr_meter;
+  s.alc_meter = r.alc_meter;
+  s.comp_meter = r.comp_meter;
+  return s;
+}
+
+SharedRadio::SharedRadio(std::function<void()> wake_interface) : wake_interface_(std::move(wake_interface)) {}
+
+rigctl::RigSnapshot SharedRadio::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return state_;
+}
+
+bool SharedRadio::request(ClientRequest change, const std::function<void(rigctl::RigSnapshot&)>& show) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!state_.connected) return false;
+    requests_.push_back(std::move(change));
+    show(state_);
+  }
+  if (wake_interface_) wake_interface_();
+  return true;
+}
+
+bool SharedRadio::set_frequency(std::uint64_t hz) {
+  if (hz < kLowestFrequencyHz || hz > kHighestFrequencyHz) return false;
+  return request(client::SetFrequency{hz}, [&](rigctl::RigSnapshot& s) { s.frequency_hz = hz; });
+}
+
+bool SharedRadio::set_mode(Mode mode, bool data, std::optional<std::uint8_t> filter) {
+  if (filter && (*filter < 1 || *filter > 3)) return false;
+  return request(client::SetMode{mode, data, filter}, [&](rigctl::RigSnapshot& s) {
+    s.mode = mode;
+    s.data = data;
+    if (filter) s.filter = *filter;
+  });
+}
+
+bool SharedRadio::select_vfo(std::uint8_t vfo) {
+  if (vfo > 1) return false;
+  return request(client::SelectVfo{vfo}, [&](rigctl::RigSnapshot& s) {
+    if (s.vfo != vfo) std::swap(s.frequency_hz, s.other_vfo_hz);
+    s.vfo = vfo;
+  });
+}
+
+bool SharedRadio::set_split(bool on) {
+  return request(client::SetSplit{on}, [&](rigctl::RigSnapshot& s) { s.split = on; });
+}
+
+bool SharedRadio::set_ptt(bool on) {
+  {
+    std::lock_guard lock(mutex_);
+    bool sent = false;
+    if (!on) {
+      // A key still waiting here never goes out now.
+      std::erase_if(requests_, [](const ClientRequest& r) {
+        const auto* ptt = std::get_if<client::SetPtt>(&r);
+        return ptt && ptt->on;
+      });
+      ++unkeys_;
+      if (unkey_now_) {
+        unkey_now_();
+        sent = true;
+      }
+    }
+    if (!state_.connected) return false;
+    requests_.push_back(client::SetPtt{on, unkeys_, sent});
+    state_.transmitting = on;
+  }
+  if (wake_interface_) wake_interface_();
+  return true;
+}
+
+bool SharedRadio::set_level(rigctl::Level level, std::uint8_t raw) {
+  const auto index = static_cast<std::size_t>(level);
+  if (index >= rigctl::kLevelCount) return false;
+  return request(client::SetLevel{level_of(level), raw}, [&](rigctl::RigSnapshot& s) { s.levels[index] = raw; });
+}
+
+bool SharedRadio::set_preamp(std::uint8_t preamp) {
+  if (preamp > 2) return false;
+  return request(client::SetPreamp{preamp}, [&](rigctl::RigSnapshot& s) { s.preamp = preamp; });
+}
+
+bool SharedRadio::set_attenuator(bool on) {
+  return request(client::SetAttenuator{on}, [&](rigctl::RigSnapshot& s) { s.attenuator = on; });
+}
+
+bool SharedRadio::set_agc(std::uint8_t agc) {
+  if (agc < 1 || agc > 3) return false;
+  return request(client::SetAgc{agc}, [&](rigctl::RigSnapshot& s) { s.agc = agc; });
+}
+
+bool SharedRadio::set_tuner(bool on) {
+  return request(client::SetTuner{on}, [&](rigctl::RigSnapshot& s) { s.tuner = on; });
+}
+
+std::vector<ClientRequest> SharedRadio::take_requests() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(requests_, {});
+}
+
+void SharedRadio::set_unkey_path(std::function<void()> unkey_now) {
+  std::lock_guard lock(mutex_);
+  unkey_now_ = std::move(unkey_now);
+}
+
+bool SharedRadio::key_unless_unkeyed(const client::SetPtt& key_request, const std::function<void()>& key) {
+  std::lock_guard lock(mutex_);
+  if (key_request.unkeys_before != unkeys_) return false;
+  key();
+  return true;
+}
+
+void SharedRadio::publish(const rigctl::RigSnapshot& state) {
+  std::lock_guard lock(mutex_);
+  if (requests_.empty()) state_ = state;
+}
+
+}  // namespace ondalink

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <variant>
+
+#include "radio/mode.hpp"
+
+namespace ondalink {
+
+// Messages from the interface thread to the link worker. Level payloads are 0 to 255.
+namespace cmd {
+struct SetFrequency { std::uint64_t hz; bool operator==(const SetFrequency&) const = default; };
+struct SetMode { Mode mode; std::uint8_t filter; bool operator==(const SetMode&) const = default; };
+struct SetDataMode { bool on; bool operator==(const SetDataMode&) const = default; };
+struct SetPtt { bool on; bool operator==(const SetPtt&) const = default; };
+struct SelectVfo { bool vfo_b; bool operator==(const SelectVfo&) const = default; };
+struct SwapVfo { bool operator==(const SwapVfo&) const = default; };
+struct EqualizeVfo { bool operator==(const EqualizeVfo&) const = default; };
+struct SetSplit { bool on; bool operator==(const SetSplit&) const = default; };
+struct SetAfGain { std::uint8_t value; bool operator==(const SetAfGain&) const = default; };
+struct SetRfGain { std::uint8_t value; bool operator==(const SetRfGain&) const = default; };
+struct SetSquelch { std::uint8_t value; bool operator==(const SetSquelch&) const = default; };
+struct SetMicGain { std::uint8_t value; bool operator==(const SetMicGain&) const = default; };
+struct SetRfPower { std::uint8_t value; bool operator==(const SetRfPower&) const = default; };
+struct SetCompLevel { std::uint8_t value; bool operator==(const SetCompLevel&) const = default; };
+struct SetMonitorLevel { std::uint8_t value; bool operator==(const SetMonitorLevel&) const = default; };
+struct SetPreamp { std::uint8_t value; bool operator==(const SetPreamp&) const = default; };
+struct SetAttenuator { bool on; bool operator==(const SetAttenuator&) const = default; };
+struct SetAgc { std::uint8_t value; bool operator==(const SetAgc&) const = default; };
+struct SetTuner { bool on; bool operator==(const SetTuner&) const = default; };
+struct SetUsbRxLevel { std::uint8_t value; bool operator==(const SetUsbRxLevel&) const = default; };
+struct SetUsbTxLevel { std::uint8_t value; bool operator==(const SetUsbTxLevel&) const = default; };
+// Writes nothing: the worker leaves its command intake for this cycle.
+struct Disconnect { bool operator==(const Disconnect&) const = default; };
+// The spectrum scope: on turns the scope and its CI-V output on, off only the output.
+struct SetScopeOutput { bool on; bool operator==(const SetScopeOutput&) const = default; };
+struct SetScopeSpan { std::uint32_t half_span_hz; bool operator==(const SetScopeSpan&) const = default; };
+struct SetScopeFixed { bool fixed; bool operator==(const SetScopeFixed&) const = default; };
+struct SetScopeRef { std::int8_t half_db; bool operator==(const SetScopeRef&) const = default; };
+struct SetScopeSpeed { std::uint8_t speed; bool operator==(const SetScopeSpeed&) const = default; };
+// Asks for the reference level and speed, which the sweeps do not carry.
+struct ReadScopeSettings { bool operator==(const ReadScopeSettings&) const = default; };
+}  // namespace cmd
+
+// The alternative order is the tag order of the link protocol.
+using RadioCommand = std::variant<
+    cmd::SetFrequency, cmd::SetMode, cmd::SetDataMode, cmd::SetPtt, cmd::SelectVfo,
+    cmd::SwapVfo, cmd::EqualizeVfo, cmd::SetSplit, cmd::SetAfGain, cmd::SetRfGain,
+    cmd::SetSquelch, cmd::SetMicGain, cmd::SetRfPower, cmd::SetCompLevel,
+    cmd::SetMonitorLevel, cmd::SetPreamp, cmd::SetAttenuator, cmd::SetAgc, cmd::SetTuner,
+    cmd::SetUsbRxLevel, cmd::SetUsbTxLevel, cmd::Disconnect, cmd::SetScopeOutput, cmd::SetScopeSpan,
+    cmd::SetScopeFixed, cmd::SetScopeRef, cmd::SetScopeSpeed, cmd::ReadScopeSettings>;
+
+}  // namespace ondalink

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/channel.hpp"
+#include "app/app.hpp"
+#include "support/manual_clock.hpp"
+#include "support/scratch_directory.hpp"
+
+namespace ondalink::test_support {
+
+using PortList = std::optional<std::vector<SerialPortInfo>>;
+
+// What an App needs in a test: a manual clock, no serial ports unless given, and
+// a database file in a directory of its own.
+class AppEnvironment {
+ public:
+  AppEnvironment() {
+    auto scratch = ScratchDirectory::create();
+    if (!scratch) ADD_FAILURE() << scratch.error().message;
+    else directory_.emplace(std::move(*scratch));
+  }
+
+  AppServices services(PortList ports = std::vector<SerialPortInfo>{}) {
+    AppServices services;
+    services.clock = clock;
+    services.repaint = repaint;
+    services.list_ports = [ports] { return ports; };
+    services.database = database();
+    services.share_radio = false;  // the sharing tests turn it on, on a port of the system's choice
+    return services;
+  }
+
+  std::filesystem::path database() const { return directory_ ? directory_->path() / "memories.db" : "memories.db"; }
+  const std::filesystem::path& directory() const { return directory_->path(); }
+
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::shared_ptr<RepaintScheduler> repaint = std::make_shared<RepaintScheduler>();
+
+ private:
+  std::optional<ScratchDirectory> directory_;
+};
+
+// The commands an App sends, taken as a link would take them.
+class CommandTap {
+ public:
+  // Gives the App a command channel; `connected` decides whether it may send.
+  void attach(App& app, bool connected = true) {
+    auto [command_tx, command_rx] = make_channel<RadioCommand>();
+    app.command_tx = std::move(command_tx);
+    commands_ = std::move(command_rx);
+    app.radio.connected = connected;
+  }
+  // Everything sent since the last call.
+  std::vector<RadioCommand> sent() {
+    std::vector<RadioCommand> out;
+    while (auto command = commands_.try_receive()) out.push_back(std::move(*command));
+    return out;
+  }
+
+ private:
+  Receiver<RadioCommand> commands_;
+};
+
+// An App with both link channels attached as a connection would.
+class AppWithLink {
+ public:
+  // `adjust` changes the App's services before it starts.
+  explicit AppWithLink(const std::function<void(AppServices&)>& adjust = {}) : app_(adjusted(adjust)) {
+    auto [command_tx, command_rx] = make_channel<RadioCommand>();
+    auto [event_tx, event_rx] = make_channel<RadioEvent>();
+    app_.command_tx = std::move(command_tx);
+    app_.event_rx = std::move(event_rx);
+    commands_ = std::move(command_rx);
+    events_ = std::move(event_tx);
+    app_.radio.connected = true;
+  }
+
+  App& app() { return app_; }
+  ManualClock& clock() { return *environment_.clock; }
+  RepaintScheduler& repaint() { return *environment_.repaint; }
+
+  void radio_sends(RadioEvent event) { events_.send(std::move(event)); }
+  // The worker ends without a word, as if it could not even report its failure.
+  void worker_vanishes() { events_ = Sender<RadioEvent>(); }
+
+  // Everything the interface has sent to the link so far.
+  std::vector<RadioCommand> sent() {
+    std::vector<RadioCommand> out;
+    while (auto command = commands_.try_receive()) out.push_back(std::move(*command));
+    return out;
+  }
+
+ private:
+  AppServices adjusted(const std::function<void(AppServices&)>& adjust) {
+    AppServices services = environment_.services();
+    if (adjust) adjust(services);
+    return services;
+  }
+
+  AppEnvironment environment_;
+  App app_;
+  Receiver<RadioCommand> commands_;
+  Sender<RadioEvent> events_;
+};
+
+}  // namespace ondalink::test_support

@@ -1,0 +1,275 @@
+// Other station programs reach the radio through the program: Hamlib's own network
+// client against the application connected to the virtual radio.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+#include "comm/civ_codec.hpp"
+#include "app/app.hpp"
+#include "sim_server.hpp"
+#include "support/polling.hpp"
+#include "support/rigctl_runner.hpp"
+#include "support/unique_fd.hpp"
+
+namespace ondalink {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kKey = {0xFE, 0xFE, 0x94, 0xE0, 0x1C, 0x00, 0x01, 0xFD};
+const Bytes kUnkey = {0xFE, 0xFE, 0x94, 0xE0, 0x1C, 0x00, 0x00, 0xFD};
+
+class AppSharing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    sim = sim::SimServer::start({}, error);
+    ASSERT_TRUE(sim) << error;
+    app.radio.port_name = sim->device_path();
+    app.radio.rigctl_listen = "127.0.0.1:0";
+    app.apply_sharing_settings();
+    ASSERT_NE(app.sharing_port(), 0) << app.sharing_status();
+  }
+
+  std::string address() const { return "127.0.0.1:" + std::to_string(app.sharing_port()); }
+
+  void connect() {
+    app.connect();
+    ASSERT_TRUE(app.radio.connected) << app.status_text;
+    app.take_messages();  // what clients read now says connected
+  }
+
+  // The interface thread's part: takes what clients asked for until the radio has received `frame`.
+  bool radio_receives(const Bytes& frame, std::size_t occurrences = 1) {
+    return test_support::poll_until(5s, [&] {
+      app.take_messages();
+      std::size_t seen = 0;
+      for (const auto& r : sim->received()) seen += r.frame == frame;
+      return seen >= occurrences;
+    });
+  }
+
+  // A line client over a plain socket; the reply to one line.
+  static std::string exchange(int socket, const std::string& line) {
+    const std::string sent = line + "\n";
+    if (::send(socket, sent.data(), sent.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(sent.size())) return "send failed";
+    std::string reply;
+    char buffer[256];
+    while (reply.empty() || reply.back() != '\n') {
+      const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      reply.append(buffer, static_cast<std::size_t>(n));
+    }
+    return reply;
+  }
+
+  test_support::UniqueFd open_client() const {
+    test_support::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(app.sharing_port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval patience{5, 0};
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    EXPECT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    return fd;
+  }
+
+  test_support::AppEnvironment environment;
+  std::unique_ptr<sim::SimServer> sim;
+  App app{environment.services()};
+};
+
+TEST_F(AppSharing, HamlibsNetworkClientDrivesTheRadioThroughTheWindow) {
+  auto scratch = test_support::ScratchDirectory::create();
+  ASSERT_TRUE(scratch);
+  const auto rigctl = test_support::RigctlRunner::find(scratch->path());
+  if (!rigctl) GTEST_SKIP() << test_support::RigctlRunner::kMissing;
+  connect();
+  const std::vector<std::string> net = {"-m", "2", "-r", address()};
+  const auto run = [&](std::vector<std::string> commands) {
+    std::vector<std::string> arguments = net;
+    arguments.insert(arguments.end(), commands.begin(), commands.end());
+    const auto result = rigctl->run(arguments);
+    EXPECT_EQ(result.end, test_support::ProcessEnd::exited(0));
+    // rigctl exits 0 whatever its commands did: a refusal only shows on stderr.
+    EXPECT_EQ(result.err, "") << commands[0];
+    return result.out;
+  };
+
+  // Opening the rig reads \dump_state: any fault in it shows on stderr above.
+  EXPECT_EQ(run({"f"}), "14074000\n");
+  run({"F", "7100000", "M", "USB", "2400", "S", "1", "VFOB", "L", "RFPOWER", "0.5"});
+  // The window carries the changes out at its next frame, as the operator's own.
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetFrequency{7'100'000}, 1)));
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetMode{Mode::Usb, 2}, 2)));
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetRfPower{128}, 1)));
+  EXPECT_EQ(app.radio.frequency, 7'100'000u);
+  EXPECT_EQ(app.radio.filter, 2);
+  EXPECT_TRUE(app.radio.split_active);
+  EXPECT_EQ(app.radio.rf_power, 128);
+  EXPECT_EQ(run({"f", "m", "s", "l", "RFPOWER"}), "7100000\nUSB\n2400\n1\nVFOB\n0.501961\n");
+
+  // VFO B has modes of its own.
+  run({"V", "VFOB", "M", "PKTUSB", "0"});
+  ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x07, 0x01, 0xFD}));
+  ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x1A, 0x06, 0x01, 0x01, 0xFD}));
+  EXPECT_EQ(app.radio.active_vfo, 1);
+  EXPECT_TRUE(app.radio.is_data_mode);
+  EXPECT_EQ(run({"v", "m"}), "VFOB\nPKTUSB\n3000\n");
+
+  // Keyed for a second, and read back meanwhile, with the window at work all along.
+  sim->clear_received();
+  bool shown_keyed = false;
+  const auto keyed = rigctl->run({"-m", "2", "-r", address(), "T", "1", "t", "pause", "1", "T", "0", "t"}, [&] {
+    app.take_messages();
+    shown_keyed = shown_keyed || app.radio.ptt_active;
+  });
+  EXPECT_EQ(keyed.err, "");
+  EXPECT_EQ(keyed.out, "1\n0\n");
+  EXPECT_TRUE(shown_keyed) << "shown in the window like any transmission";
+  ASSERT_TRUE(radio_receives(kUnkey));
+  std::vector<Bytes> ptt_frames;
+  for (const auto& r : sim->received()) {
+    if (r.frame == kKey || r.frame == kUnkey) ptt_frames.push_back(r.frame);
+  }
+  EXPECT_EQ(ptt_frames, (std::vector<Bytes>{kKey, kUnkey}));
+}
+
+TEST_F(AppSharing, AClientThatKeyedAndVanishedIsUnkeyedAtOnce) {
+  connect();
+  test_support::UniqueFd client = open_client();
+  EXPECT_EQ(exchange(client.get(), "T 1"), "RPRT 0\n");
+  ASSERT_TRUE(radio_receives(kKey));
+  EXPECT_TRUE(app.radio.ptt_active);
+  sim->clear_received();
+  client.reset();  // the digital-mode program crashed
+  EXPECT_TRUE(radio_receives(kUnkey));
+  EXPECT_TRUE(test_support::poll_until(3s, [&] {
+    app.take_messages();
+    return !app.radio.ptt_active;
+  }));
+}
+
+// The window may be busy for a while (an import, a slow disk): a client's unkey
+// must not wait for it. Nothing here plays the interface thread's part.
+TEST_F(AppSharing, AClientsUnkeyReachesTheRadioWhileTheWindowIsBusy) {
+  connect();
+  test_support::UniqueFd client = open_client();
+  EXPECT_EQ(exchange(client.get(), "T 1"), "RPRT 0\n");
+  ASSERT_TRUE(radio_receives(kKey));
+  sim->clear_received();
+  EXPECT_EQ(exchange(client.get(), "T 0"), "RPRT 0\n");
+  EXPECT_TRUE(test_support::poll_until(5s, [&] {
+    for (const auto& r : sim->received()) {
+      if (r.frame == kUnkey) return true;
+    }
+    return false;
+  }));
+  app.take_messages();
+  EXPECT_FALSE(app.radio.ptt_active);
+}
+
+TEST_F(AppSharing, AKeyTheWindowHadNotTakenYetNeverFollowsTheUnkey) {
+  connect();
+  sim->clear_received();
+  test_support::UniqueFd client = open_client();
+  EXPECT_EQ(exchange(client.get(), "T 1"), "RPRT 0\n");
+  EXPECT_EQ(exchange(client.get(), "T 0"), "RPRT 0\n");
+  ASSERT_TRUE(radio_receives(kUnkey));
+  for (int frame = 0; frame < 10; ++frame) {
+    app.take_messages();
+    std::this_thread::sleep_for(20ms);
+  }
+  for (const auto& r : sim->received()) EXPECT_NE(r.frame, kKey);
+  EXPECT_FALSE(app.radio.ptt_active);
+}
+
+// A digital-mode program keys at the start of its period and the operator
+// disconnects or closes the window a tenth of a second later.
+TEST_F(AppSharing, DisconnectingOrLeavingRightAfterAClientsKeyLeavesTheRadioInReceive) {
+  const struct {
+    const char* what;
+    std::function<void(App&)> end;
+  } cases[] = {
+      {"Déconnecter", [](App& a) { a.disconnect(); }},
+      {"the window closes", [](App& a) { a.on_exit(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    connect();
+    ASSERT_TRUE(radio_receives(kUnkey)) << "the opening sequence is through";
+    sim->clear_received();
+    test_support::UniqueFd client = open_client();
+    EXPECT_EQ(exchange(client.get(), "T 1"), "RPRT 0\n");
+    ASSERT_TRUE(radio_receives(kKey));
+    std::this_thread::sleep_for(100ms);
+    c.end(app);
+    EXPECT_TRUE(test_support::poll_until(3s, [&] { return !sim->radio().ptt(); }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(sim->radio().ptt()) << "nothing keyed it again";
+  }
+}
+
+TEST_F(AppSharing, AClientReadsTheKeyItJustSetUntilTheRadioSaysOtherwise) {
+  connect();
+  test_support::UniqueFd client = open_client();
+  EXPECT_EQ(exchange(client.get(), "T 1"), "RPRT 0\n");
+  // Asked at every frame while the key waits behind the opening sequence, reaches
+  // the radio and readings from before it come back.
+  int frames_after_key = 0;
+  for (int frame = 0; frame < 200 && frames_after_key < 15; ++frame) {
+    EXPECT_EQ(exchange(client.get(), "t"), "1\n") << "frame " << frame;
+    app.take_messages();
+    std::this_thread::sleep_for(20ms);
+    for (const auto& r : sim->received()) {
+      if (r.frame == kKey) {
+        ++frames_after_key;
+        break;
+      }
+    }
+  }
+  EXPECT_TRUE(sim->radio().ptt());
+  EXPECT_EQ(exchange(client.get(), "T 0"), "RPRT 0\n");
+  EXPECT_EQ(exchange(client.get(), "t"), "0\n");
+}
+
+TEST_F(AppSharing, WithoutARadioEveryCommandIsAnIoErrorAndNothingIsQueued) {
+  test_support::UniqueFd client = open_client();
+  EXPECT_EQ(exchange(client.get(), "f"), "RPRT -6\n");
+  EXPECT_EQ(exchange(client.get(), "T 1"), "RPRT -6\n");
+  connect();
+  app.take_messages();
+  EXPECT_FALSE(app.radio.ptt_active);
+  EXPECT_EQ(exchange(client.get(), "f"), "14074000\n");
+}
+
+TEST_F(AppSharing, TheStatusLineFollowsClientsAndAnAddressInUseIsReported) {
+  EXPECT_EQ(app.sharing_status(), "Actif sur " + address() + " — aucun client");
+  {
+    test_support::UniqueFd client = open_client();
+    EXPECT_TRUE(test_support::poll_until(5s, [&] { return app.sharing_status().ends_with("— 1 client"); }));
+  }
+  EXPECT_TRUE(test_support::poll_until(5s, [&] { return app.sharing_status().ends_with("— aucun client"); }));
+
+  App second{environment.services()};
+  second.set_sharing_address(address());
+  EXPECT_EQ(second.sharing_status(), "Adresse occupée : " + address());
+  EXPECT_EQ(second.sharing_port(), 0);
+
+  app.enable_sharing(false);
+  EXPECT_EQ(app.sharing_status(), "Partage désactivé");
+  EXPECT_FALSE(reaches_network("127.0.0.1:4532"));
+  EXPECT_TRUE(reaches_network("0.0.0.0:4532"));
+}
+
+}  // namespace
+}  // namespace ondalink
