@@ -28,7 +28,6 @@
 # xwininfo and xdotool (scripts/setup.sh dev).
 set -euo pipefail
 
-readonly title="Ondalink --Varnel-- - V14.50.1"
 readonly flrig_title="flrig IC-7300"
 # " Connecter le Transceiver " sits at the right end of the status bar of the
 # 1120 x 800 window, which Xvfb shows at +0+0 on its 1280 x 1024 screen.

@@ -9,7 +9,6 @@
 # Needs Xvfb and xwininfo (scripts/setup.sh dev).
 set -euo pipefail
 
-readonly title="Ondalink --Varnel-- - V14.50.1"
 # " Connecter le Transceiver " sits at the right end of the status bar of the
 # 1120-point window, which Xvfb shows at +0+0.
 readonly connect_x=$((1120 - 60)) connect_y=18

@@ -8,7 +8,6 @@
 # Needs Xvfb and xwininfo (scripts/setup.sh dev).
 set -euo pipefail
 
-readonly title="Ondalink --Varnel-- - V14.50.1"
 readonly settle_seconds=3
 readonly idle_seconds=30
 readonly deadline_seconds=20

@@ -7,7 +7,6 @@
 #   helpers come from the same build. Needs Xvfb, xwininfo and xdotool (scripts/setup.sh dev).
 set -euo pipefail
 
-readonly title="Ondalink --Varnel-- - V14.50.1"
 readonly connect_x=$((1120 - 60)) connect_y=18  # " Connecter le Transceiver "
 readonly scope_x=626 scope_y=18                 # "Spectre"
 readonly parked_x=1270 parked_y=1015

@@ -37,7 +37,6 @@
 #   SOAK_KEEP=DIR keeps the run's scratch directory (logs, database, key times) there.
 set -euo pipefail
 
-readonly title="Ondalink --Varnel-- - V14.50.1"
 readonly connect_x=$((1120 - 60)) connect_y=18  # " Connecter le Transceiver "
 readonly scope_x=626 scope_y=18                 # "Spectre"
 readonly memories_x=201 memories_y=18           # "Gérer les Mémoires"

@@ -1,5 +1,8 @@
 # Shared by the measurement scripts: sourced, not run. Expects $scratch (a private
-# directory) and $deadline_seconds; sets $display and $xvfb_pid.
+# directory), $deadline_seconds and $program; sets $title, $display and $xvfb_pid.
+
+# The window's title carries the program's version.
+title="Ondalink --Varnel-- - V$("$program" --version | cut -d' ' -f2)"
 
 # Fields after "(comm)" in /proc/PID/stat, which is safe even if comm had spaces.
 stat_fields() { local stat; stat=$(<"/proc/$1/stat") || return 1; echo "${stat##*) }"; }

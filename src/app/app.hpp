@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/channel.hpp"
+#include "base/version.hpp"
 #include "base/stop_flag.hpp"
 #include "comm/link_worker.hpp"
 #include "comm/open_link.hpp"
@@ -34,8 +35,6 @@
 
 namespace ondalink {
 
-inline constexpr std::string_view kVersion = "14.50.1";
-inline constexpr std::string_view kWindowTitle = "Ondalink --Varnel-- - V14.50.1";
 inline constexpr std::string_view kInitialStatusText = "Prêt (memories.db actif)";
 
 // What the status line says while the radio is silent, and when it speaks again.

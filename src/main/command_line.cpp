@@ -1,6 +1,6 @@
 #include "main/command_line.hpp"
 
-#include "main/program_version.hpp"
+#include "base/version.hpp"
 
 namespace ondalink {
 

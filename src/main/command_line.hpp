@@ -28,7 +28,7 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments);
 
 // The options and the environment variables read, in English then in French.
 std::string help_text();
-// "ondalink 14.50.1\n".
+// "ondalink <version>\n".
 std::string version_text();
 
 }  // namespace ondalink

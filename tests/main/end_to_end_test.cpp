@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/version.hpp"
 #include "comm/civ_codec.hpp"
 #include "database/database.hpp"
 #include "database/memory_store.hpp"
@@ -38,7 +39,7 @@ using namespace std::chrono_literals;
 using namespace test_support;
 using Bytes = civ::Bytes;
 
-constexpr std::string_view kTitle = "Ondalink --Varnel-- - V14.50.1";
+constexpr std::string_view kTitle = kWindowTitle;
 // Generous because a sanitizer build with software OpenGL is slow; every wait
 // ends as soon as its condition holds.
 constexpr std::chrono::milliseconds kDeadline = 20s;

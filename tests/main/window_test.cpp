@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/version.hpp"
 #include "support/child_process.hpp"
 #include "support/polling.hpp"
 #include "support/sanitizer_environment.hpp"
@@ -21,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace test_support;
 
-constexpr std::string_view kTitle = "Ondalink --Varnel-- - V14.50.1";
+constexpr std::string_view kTitle = kWindowTitle;
 // Generous because a sanitizer build with software OpenGL starts slowly; every
 // wait ends as soon as its condition holds.
 constexpr std::chrono::milliseconds kDeadline = 20s;

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "app/app.hpp"
+#include "base/version.hpp"
 #include "gui/view/widgets.hpp"
 
 namespace ondalink::ui {
@@ -13,7 +14,7 @@ inline constexpr const char* kCentralPanelName = "##central_panel";
 inline constexpr const char* kStatusLineName = "##status_line";
 
 // Tool window titles.
-inline constexpr const char* kWikiWindowTitle = "Mini-Wiki - Guide d'Utilisation v14.50.1";
+using ::ondalink::kWikiWindowTitle;
 inline constexpr const char* kComWindowTitle = "Paramètres de Communication";
 inline constexpr const char* kMemoryWindowTitle = "Gestionnaire des Mémoires SQL";
 inline constexpr const char* kCsvWindowTitle = "Importateur / Exportateur CSV";

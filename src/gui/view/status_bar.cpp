@@ -27,7 +27,7 @@ void draw_status_bar(App& app, const View& view, float right_edge) {
   const auto centred = [&](float height) {
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row_top + (row_height - height) / 2));
   };
-  const std::string version = "v" + std::string(kVersion);
+  const std::string version = "v" + std::string(kProgramVersion);
   const TextStyle version_style{kBodyFontSize, FontStyle::Regular, colour(96, 96, 96)};
   centred(measure_text(view, version, version_style).y);
   styled_text(view, version, version_style);
