@@ -172,20 +172,8 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
               r.show_vfo(polled.vfo_b ? 1 : 0);
             } else if constexpr (std::is_same_v<E, evt::Split>) {
               r.split_active = polled.on;
-            } else if constexpr (std::is_same_v<E, evt::AfGain>) {
-              r.af_gain = polled.value;
-            } else if constexpr (std::is_same_v<E, evt::RfGain>) {
-              r.rf_gain = polled.value;
-            } else if constexpr (std::is_same_v<E, evt::Squelch>) {
-              r.squelch = polled.value;
-            } else if constexpr (std::is_same_v<E, evt::RfPower>) {
-              r.rf_power = polled.value;
-            } else if constexpr (std::is_same_v<E, evt::MicGain>) {
-              r.mic_gain = polled.value;
-            } else if constexpr (std::is_same_v<E, evt::CompLevel>) {
-              r.comp_level = polled.value;
-            } else if constexpr (std::is_same_v<E, evt::MonitorLevel>) {
-              r.monitor_level = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::Level>) {
+              r.level(polled.level) = polled.value;
             } else if constexpr (std::is_same_v<E, evt::Preamp>) {
               r.preamp = polled.value;
             } else if constexpr (std::is_same_v<E, evt::Attenuator>) {
@@ -194,10 +182,6 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
               r.agc = polled.value;
             } else if constexpr (std::is_same_v<E, evt::Tuner>) {
               r.tuner = polled.on;
-            } else if constexpr (std::is_same_v<E, evt::UsbRxLevel>) {
-              r.usb_rx_level = polled.value;
-            } else if constexpr (std::is_same_v<E, evt::UsbTxLevel>) {
-              r.usb_tx_level = polled.value;
             } else if constexpr (std::is_same_v<E, evt::ScopeRef>) {
               scope_ref_half_db = polled.half_db;
             } else if constexpr (std::is_same_v<E, evt::ScopeSpeed>) {
@@ -317,28 +301,17 @@ void App::retry_connection() {
 
 void App::send_opening_sequence() {
   const RadioState& r = radio;
-  const RadioCommand sequence[] = {
-      cmd::SelectVfo{r.active_vfo == 1},
-      cmd::SetFrequency{r.frequency},
-      cmd::SetMode{r.mode, r.filter},
-      cmd::SetDataMode{r.is_data_mode},
-      cmd::SetSplit{r.split_active},
-      cmd::SetAfGain{r.af_gain},
-      cmd::SetRfGain{r.rf_gain},
-      cmd::SetSquelch{r.squelch},
-      cmd::SetMicGain{r.mic_gain},
-      cmd::SetRfPower{r.rf_power},
-      cmd::SetCompLevel{r.comp_level},
-      cmd::SetMonitorLevel{r.monitor_level},
-      cmd::SetPreamp{r.preamp},
-      cmd::SetAttenuator{r.attenuator},
-      cmd::SetAgc{r.agc},
-      cmd::SetTuner{r.tuner},
-      cmd::SetUsbRxLevel{r.usb_rx_level},
-      cmd::SetUsbTxLevel{r.usb_tx_level},
-      cmd::SetPtt{false},
-  };
-  for (const RadioCommand& command : sequence) send(command);
+  send(cmd::SelectVfo{r.active_vfo == 1});
+  send(cmd::SetFrequency{r.frequency});
+  send(cmd::SetMode{r.mode, r.filter});
+  send(cmd::SetDataMode{r.is_data_mode});
+  send(cmd::SetSplit{r.split_active});
+  for (const LevelDescription& level : kLevels) send(cmd::SetLevel{level.level, r.level(level.level)});
+  send(cmd::SetPreamp{r.preamp});
+  send(cmd::SetAttenuator{r.attenuator});
+  send(cmd::SetAgc{r.agc});
+  send(cmd::SetTuner{r.tuner});
+  send(cmd::SetPtt{false});
 }
 
 void App::disconnect() {

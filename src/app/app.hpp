@@ -25,7 +25,7 @@
 #include "radio/radio_event.hpp"
 #include "app/clock.hpp"
 #include "app/key_events.hpp"
-#include "app/levels.hpp"
+#include "radio/levels.hpp"
 #include "app/memory_form.hpp"
 #include "app/radio_sharing.hpp"
 #include "app/radio_state.hpp"

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "radio/mode.hpp"
-#include "app/levels.hpp"
+#include "radio/levels.hpp"
 
 namespace ondalink {
 

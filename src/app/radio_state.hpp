@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "radio/levels.hpp"
 #include "radio/mode.hpp"
 #include "app/clock.hpp"
 
@@ -12,6 +14,12 @@ inline constexpr std::uint64_t kDefaultFrequencyHz = 14'074'000;
 // What the IC-7300 tunes, reception included.
 inline constexpr std::uint64_t kLowestFrequencyHz = 30'000;
 inline constexpr std::uint64_t kHighestFrequencyHz = 74'800'000;
+
+constexpr std::array<std::uint8_t, kLevelCount> default_levels() {
+  std::array<std::uint8_t, kLevelCount> levels{};
+  for (std::size_t i = 0; i < kLevelCount; ++i) levels[i] = kLevels[i].default_value;
+  return levels;
+}
 
 // The interface's live picture of the transceiver. Only the interface thread writes it.
 //
@@ -26,20 +34,13 @@ struct RadioState {
   std::uint8_t filter = 1;
   bool is_data_mode = false;
   std::uint64_t vfo_step = 10;
-  std::uint8_t af_gain = 60;
-  std::uint8_t rf_gain = 255;
-  std::uint8_t squelch = 0;
-  std::uint8_t mic_gain = 128;
-  std::uint8_t rf_power = 255;
-  std::uint8_t comp_level = 128;
-  std::uint8_t monitor_level = 128;
+  // Indexed by Level; each stored under its settings_key.
+  std::array<std::uint8_t, kLevelCount> levels = default_levels();
   std::uint8_t preamp = 0;  // 0 off, 1 AMP1, 2 AMP2
   bool attenuator = false;
   std::uint8_t agc = 2;  // 1 FAST, 2 MID, 3 SLOW
   bool tuner = false;
   bool tx_lock = false;
-  std::uint8_t usb_rx_level = 128;
-  std::uint8_t usb_tx_level = 128;
   std::uint8_t active_vfo = 0;  // 0 VFO A, 1 VFO B
   bool split_active = false;
   std::uint64_t frequency_a = kDefaultFrequencyHz;
@@ -77,6 +78,9 @@ struct RadioState {
 
   // Makes `vfo` (0 or 1) active and shows its stored values.
   void show_vfo(std::uint8_t vfo);
+
+  std::uint8_t level(Level which) const { return levels[index_of(which)]; }
+  std::uint8_t& level(Level which) { return levels[index_of(which)]; }
 };
 
 }  // namespace ondalink

@@ -43,28 +43,28 @@ class StoredRows {
   explicit StoredRows(const std::map<std::string, std::string>& rows) : rows_(rows) {}
 
   // Each gives nothing when the key is missing; number() also when the text does not read.
-  std::optional<std::string> text(const char* key) const {
+  std::optional<std::string> text(std::string_view key) const {
     const std::string* found = find(key);
     return found ? std::optional<std::string>(*found) : std::nullopt;
   }
   template <class T>
-  std::optional<T> number(const char* key) const {
+  std::optional<T> number(std::string_view key) const {
     const std::string* found = find(key);
     return found ? parse_unsigned<T>(*found) : std::nullopt;
   }
   // True only for "1"; a stored value of any other text is false, not missing.
-  std::optional<bool> flag(const char* key) const {
+  std::optional<bool> flag(std::string_view key) const {
     const std::string* found = find(key);
     return found ? std::optional<bool>(*found == "1") : std::nullopt;
   }
-  std::optional<Mode> mode(const char* key) const {
+  std::optional<Mode> mode(std::string_view key) const {
     const std::string* found = find(key);
     return found ? std::optional<Mode>(parse_mode(*found)) : std::nullopt;
   }
 
  private:
-  const std::string* find(const char* key) const {
-    const auto it = rows_.find(key);
+  const std::string* find(std::string_view key) const {
+    const auto it = rows_.find(std::string(key));
     return it == rows_.end() ? nullptr : &it->second;
   }
 
@@ -82,20 +82,14 @@ void read_rows(RadioState& r, const StoredRows& stored, const RadioState& base, 
   const auto filter = stored.number<std::uint8_t>("filter");
   const auto is_data_mode = stored.flag("is_data_mode");
   r.vfo_step = stored.number<std::uint64_t>("vfo_step").value_or(base.vfo_step);
-  r.af_gain = stored.number<std::uint8_t>("af_gain").value_or(base.af_gain);
-  r.rf_gain = stored.number<std::uint8_t>("rf_gain").value_or(base.rf_gain);
-  r.squelch = stored.number<std::uint8_t>("squelch").value_or(base.squelch);
-  r.mic_gain = stored.number<std::uint8_t>("mic_gain").value_or(base.mic_gain);
-  r.rf_power = stored.number<std::uint8_t>("rf_power").value_or(base.rf_power);
-  r.comp_level = stored.number<std::uint8_t>("comp_level").value_or(base.comp_level);
-  r.monitor_level = stored.number<std::uint8_t>("monitor_level").value_or(base.monitor_level);
+  for (const LevelDescription& level : kLevels) {
+    r.level(level.level) = stored.number<std::uint8_t>(level.settings_key).value_or(base.level(level.level));
+  }
   r.preamp = stored.number<std::uint8_t>("preamp").value_or(base.preamp);
   r.attenuator = stored.flag("attenuator").value_or(base.attenuator);
   r.agc = stored.number<std::uint8_t>("agc").value_or(base.agc);
   r.tuner = stored.flag("tuner").value_or(base.tuner);
   r.tx_lock = stored.flag("tx_lock").value_or(base.tx_lock);
-  r.usb_rx_level = stored.number<std::uint8_t>("usb_rx_level").value_or(base.usb_rx_level);
-  r.usb_tx_level = stored.number<std::uint8_t>("usb_tx_level").value_or(base.usb_tx_level);
   // Only VFO A (0) and VFO B (1) exist; anything else would show B while selecting A.
   const auto vfo = stored.number<std::uint8_t>("active_vfo");
   r.active_vfo = vfo && *vfo <= 1 ? *vfo : base.active_vfo;
@@ -124,7 +118,7 @@ void read_rows(RadioState& r, const StoredRows& stored, const RadioState& base, 
 }  // namespace
 
 std::vector<db::SettingRow> settings_rows(const RadioState& r) {
-  return {
+  std::vector<db::SettingRow> rows = {
       {"port_name", r.port_name},
       {"baud_rate", text_of(r.baud_rate)},
       {"frequency", text_of(r.frequency)},
@@ -132,20 +126,11 @@ std::vector<db::SettingRow> settings_rows(const RadioState& r) {
       {"filter", text_of(r.filter)},
       {"is_data_mode", text_of(r.is_data_mode)},
       {"vfo_step", text_of(r.vfo_step)},
-      {"af_gain", text_of(r.af_gain)},
-      {"rf_gain", text_of(r.rf_gain)},
-      {"squelch", text_of(r.squelch)},
-      {"mic_gain", text_of(r.mic_gain)},
-      {"rf_power", text_of(r.rf_power)},
-      {"comp_level", text_of(r.comp_level)},
-      {"monitor_level", text_of(r.monitor_level)},
       {"preamp", text_of(r.preamp)},
       {"attenuator", text_of(r.attenuator)},
       {"agc", text_of(r.agc)},
       {"tuner", text_of(r.tuner)},
       {"tx_lock", text_of(r.tx_lock)},
-      {"usb_rx_level", text_of(r.usb_rx_level)},
-      {"usb_tx_level", text_of(r.usb_tx_level)},
       {"active_vfo", text_of(r.active_vfo)},
       {"split_active", text_of(r.split_active)},
       {"frequency_a", text_of(r.frequency_a)},
@@ -161,6 +146,14 @@ std::vector<db::SettingRow> settings_rows(const RadioState& r) {
       {"rigctl_listen", r.rigctl_listen},
       {"auto_reconnect", text_of(r.auto_reconnect)},
   };
+  // The levels go where they always were, among the older keys.
+  const auto after_vfo_step = rows.begin() + 7;
+  std::vector<db::SettingRow> levels;
+  for (const LevelDescription& level : kLevels) {
+    levels.push_back({std::string(level.settings_key), text_of(r.level(level.level))});
+  }
+  rows.insert(after_vfo_step, levels.begin(), levels.end());
+  return rows;
 }
 
 void apply_settings(RadioState& r, const std::map<std::string, std::string>& rows,

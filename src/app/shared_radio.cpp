@@ -4,25 +4,6 @@
 
 namespace ondalink {
 
-namespace {
-
-Level level_of(rigctl::Level level) {
-  switch (level) {
-    case rigctl::Level::Af: return Level::AfGain;
-    case rigctl::Level::Rf: return Level::RfGain;
-    case rigctl::Level::Squelch: return Level::Squelch;
-    case rigctl::Level::MicGain: return Level::MicGain;
-    case rigctl::Level::Comp: return Level::CompLevel;
-    case rigctl::Level::MonitorGain: return Level::MonitorLevel;
-    case rigctl::Level::RfPower: return Level::RfPower;
-    case rigctl::Level::UsbRx: return Level::UsbRxLevel;
-    case rigctl::Level::UsbTx: return Level::UsbTxLevel;
-  }
-  return Level::AfGain;
-}
-
-}  // namespace
-
 rigctl::RigSnapshot rig_snapshot(const RadioState& r) {
   rigctl::RigSnapshot s;
   s.connected = r.connected;
@@ -36,8 +17,7 @@ rigctl::RigSnapshot rig_snapshot(const RadioState& r) {
   s.transmitting = r.ptt_active;
   // TX LOCK here makes Space latch; it does not forbid keying.
   s.tx_locked = false;
-  s.levels = {r.af_gain,   r.rf_gain,       r.squelch,  r.mic_gain,     r.comp_level,
-              r.monitor_level, r.rf_power, r.usb_rx_level, r.usb_tx_level};
+  s.levels = r.levels;
   s.preamp = r.preamp;
   s.attenuator = r.attenuator;
   s.agc = r.agc;
@@ -118,10 +98,10 @@ bool SharedRadio::set_ptt(bool on) {
   return true;
 }
 
-bool SharedRadio::set_level(rigctl::Level level, std::uint8_t raw) {
-  const auto index = static_cast<std::size_t>(level);
-  if (index >= rigctl::kLevelCount) return false;
-  return request(client::SetLevel{level_of(level), raw}, [&](rigctl::RigSnapshot& s) { s.levels[index] = raw; });
+bool SharedRadio::set_level(Level level, std::uint8_t raw) {
+  const auto index = index_of(level);
+  if (index >= kLevelCount) return false;
+  return request(client::SetLevel{level, raw}, [&](rigctl::RigSnapshot& s) { s.levels[index] = raw; });
 }
 
 bool SharedRadio::set_preamp(std::uint8_t preamp) {

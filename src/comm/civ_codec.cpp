@@ -24,47 +24,40 @@ struct PollFrame {
   std::array<std::uint8_t, 9> bytes;
 };
 
-template <std::size_t N>
-constexpr PollFrame poll(const std::uint8_t (&command)[N]) {
-  PollFrame frame{static_cast<std::uint8_t>(N + 5), {kPreamble, kPreamble, kRadioAddress, kControllerAddress}};
-  for (std::size_t i = 0; i < N; ++i) frame.bytes[4 + i] = command[i];
-  frame.bytes[4 + N] = kEndOfMessage;
+constexpr PollFrame poll(std::span<const std::uint8_t> command) {
+  PollFrame frame{static_cast<std::uint8_t>(command.size() + 5),
+                  {kPreamble, kPreamble, kRadioAddress, kControllerAddress}};
+  for (std::size_t i = 0; i < command.size(); ++i) frame.bytes[4 + i] = command[i];
+  frame.bytes[4 + command.size()] = kEndOfMessage;
   return frame;
 }
 
-// In the order of Poll.
+// The fixed reads in the order of Poll.
 constexpr std::uint8_t kSMeter[] = {0x15, 0x02};
 constexpr std::uint8_t kTransmitStatus[] = {0x1C, 0x00};
 constexpr std::uint8_t kFrequency[] = {0x03};
 constexpr std::uint8_t kModeFilter[] = {0x04};
 constexpr std::uint8_t kVfo[] = {0x07};
 constexpr std::uint8_t kSplit[] = {0x0F};
-constexpr std::uint8_t kAfGain[] = {0x14, 0x01};
-constexpr std::uint8_t kRfGain[] = {0x14, 0x02};
-constexpr std::uint8_t kSquelch[] = {0x14, 0x03};
-constexpr std::uint8_t kRfPower[] = {0x14, 0x0A};
-constexpr std::uint8_t kMicGain[] = {0x14, 0x0B};
-constexpr std::uint8_t kCompLevel[] = {0x14, 0x0E};
-constexpr std::uint8_t kMonitorLevel[] = {0x14, 0x15};
 constexpr std::uint8_t kPreamp[] = {0x16, 0x02};
 constexpr std::uint8_t kAttenuator[] = {0x11};
 constexpr std::uint8_t kAgc[] = {0x16, 0x12};
 constexpr std::uint8_t kTuner[] = {0x1C, 0x01};
-constexpr std::uint8_t kUsbRxLevel[] = {0x1A, 0x05, 0x00, 0x60};
-constexpr std::uint8_t kUsbTxLevel[] = {0x1A, 0x05, 0x00, 0x65};
 constexpr std::uint8_t kPowerMeter[] = {0x15, 0x11};
 constexpr std::uint8_t kSwrMeter[] = {0x15, 0x12};
 constexpr std::uint8_t kAlcMeter[] = {0x15, 0x13};
 constexpr std::uint8_t kCompMeter[] = {0x15, 0x14};
 
-constexpr std::array<PollFrame, kPollCount> kPollFrames = {
-    poll(kSMeter),     poll(kTransmitStatus), poll(kFrequency),    poll(kModeFilter),
-    poll(kVfo),        poll(kSplit),          poll(kAfGain),       poll(kRfGain),
-    poll(kSquelch),    poll(kRfPower),        poll(kMicGain),      poll(kCompLevel),
-    poll(kMonitorLevel), poll(kPreamp),       poll(kAttenuator),   poll(kAgc),
-    poll(kTuner),      poll(kUsbRxLevel),     poll(kUsbTxLevel),   poll(kPowerMeter),
-    poll(kSwrMeter),   poll(kAlcMeter),       poll(kCompMeter),
-};
+constexpr std::array<PollFrame, kPollCount> make_poll_frames() {
+  std::array<PollFrame, kPollCount> frames = {
+      poll(kSMeter), poll(kTransmitStatus), poll(kFrequency), poll(kModeFilter), poll(kVfo),
+      poll(kSplit),  poll(kPreamp),         poll(kAttenuator), poll(kAgc),       poll(kTuner),
+      poll(kPowerMeter), poll(kSwrMeter),   poll(kAlcMeter),  poll(kCompMeter),
+  };
+  for (std::size_t i = 0; i < kLevelCount; ++i) frames[kFixedPollCount + i] = poll(kLevels[i].civ.view());
+  return frames;
+}
+constexpr std::array<PollFrame, kPollCount> kPollFrames = make_poll_frames();
 
 template <class... Handlers>
 struct Overloaded : Handlers... {
@@ -73,14 +66,12 @@ struct Overloaded : Handlers... {
 template <class... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-Bytes level_frame(std::uint8_t sub_command, std::uint8_t value) {
-  return build_frame(0x14, sub_command, encode_level(value));
-}
-
-Bytes usb_level_frame(std::uint8_t which, std::uint8_t value) {
-  const auto level = encode_level(value);
-  const std::uint8_t data[] = {0x00, which, level[0], level[1]};
-  return build_frame(0x1A, 0x05, data);
+Bytes level_frame(Level level, std::uint8_t value) {
+  const auto address = describe(level).civ.view();
+  const auto bcd = encode_level(value);
+  Bytes data(address.begin() + 1, address.end());
+  data.insert(data.end(), bcd.begin(), bcd.end());
+  return build_frame(address[0], std::nullopt, data);
 }
 
 Bytes one_byte_frame(std::uint8_t command, std::optional<std::uint8_t> sub, std::uint8_t value) {
@@ -151,21 +142,13 @@ std::optional<Bytes> command_frame(const RadioCommand& command, std::uint8_t las
           [](const cmd::SwapVfo&) -> std::optional<Bytes> { return build_frame(0x07, 0xB0); },
           [](const cmd::EqualizeVfo&) -> std::optional<Bytes> { return build_frame(0x07, 0xA0); },
           [](const cmd::SetSplit& c) -> std::optional<Bytes> { return build_frame(0x0F, c.on ? 0x01 : 0x00); },
-          [](const cmd::SetAfGain& c) -> std::optional<Bytes> { return level_frame(0x01, c.value); },
-          [](const cmd::SetRfGain& c) -> std::optional<Bytes> { return level_frame(0x02, c.value); },
-          [](const cmd::SetSquelch& c) -> std::optional<Bytes> { return level_frame(0x03, c.value); },
-          [](const cmd::SetRfPower& c) -> std::optional<Bytes> { return level_frame(0x0A, c.value); },
-          [](const cmd::SetMicGain& c) -> std::optional<Bytes> { return level_frame(0x0B, c.value); },
-          [](const cmd::SetCompLevel& c) -> std::optional<Bytes> { return level_frame(0x0E, c.value); },
-          [](const cmd::SetMonitorLevel& c) -> std::optional<Bytes> { return level_frame(0x15, c.value); },
+          [](const cmd::SetLevel& c) -> std::optional<Bytes> { return level_frame(c.level, c.value); },
           [](const cmd::SetPreamp& c) -> std::optional<Bytes> { return one_byte_frame(0x16, 0x02, c.value); },
           [](const cmd::SetAgc& c) -> std::optional<Bytes> { return one_byte_frame(0x16, 0x12, c.value); },
           [](const cmd::SetAttenuator& c) -> std::optional<Bytes> {
             return one_byte_frame(0x11, std::nullopt, c.on ? 0x20 : 0x00);
           },
           [](const cmd::SetTuner& c) -> std::optional<Bytes> { return one_byte_frame(0x1C, 0x01, c.on ? 1 : 0); },
-          [](const cmd::SetUsbRxLevel& c) -> std::optional<Bytes> { return usb_level_frame(0x60, c.value); },
-          [](const cmd::SetUsbTxLevel& c) -> std::optional<Bytes> { return usb_level_frame(0x65, c.value); },
           [](const cmd::Disconnect&) -> std::optional<Bytes> { return std::nullopt; },
           [](const cmd::SetScopeOutput& c) -> std::optional<Bytes> { return scope_output_frames(c.on); },
           [](const cmd::SetScopeSpan& c) -> std::optional<Bytes> { return scope_span_frame(c.half_span_hz); },
@@ -226,6 +209,14 @@ std::optional<RadioEvent> parse_frame(std::span<const std::uint8_t> frame, bool 
     return decode_level(bcd);
   };
 
+  if (const auto level = level_at_address(frame.subspan(4))) {
+    const std::size_t value_at = 4 + describe(*level).civ.size;
+    if (length != value_at + 3) return std::nullopt;
+    const auto value = level_at(value_at);
+    if (!value) return std::nullopt;
+    return evt::Level{*level, *value};
+  }
+
   switch (command) {
     case 0x03:
     case 0x00: {
@@ -259,35 +250,12 @@ std::optional<RadioEvent> parse_frame(std::span<const std::uint8_t> frame, bool 
     case 0x11:
       if (length != 7 || (frame[5] != 0x00 && frame[5] != 0x20)) return std::nullopt;
       return evt::Attenuator{frame[5] == 0x20};
-    case 0x14: {
-      if (length != 9) return std::nullopt;
-      const auto value = level_at(6);
-      if (!value) return std::nullopt;
-      switch (frame[5]) {
-        case 0x01: return evt::AfGain{*value};
-        case 0x02: return evt::RfGain{*value};
-        case 0x03: return evt::Squelch{*value};
-        case 0x0A: return evt::RfPower{*value};
-        case 0x0B: return evt::MicGain{*value};
-        case 0x0E: return evt::CompLevel{*value};
-        case 0x15: return evt::MonitorLevel{*value};
-        default: return std::nullopt;
-      }
-    }
     // These two carry their value in byte 6.
     case 0x16:
       if (length != 8) return std::nullopt;
       if (frame[5] == 0x02) return evt::Preamp{frame[6]};
       if (frame[5] == 0x12) return evt::Agc{frame[6]};
       return std::nullopt;
-    case 0x1A: {
-      if (length != 11 || frame[5] != 0x05 || frame[6] != 0x00) return std::nullopt;
-      const auto value = level_at(8);
-      if (!value) return std::nullopt;
-      if (frame[7] == 0x60) return evt::UsbRxLevel{*value};
-      if (frame[7] == 0x65) return evt::UsbTxLevel{*value};
-      return std::nullopt;
-    }
     case 0x1C:
       if (length != 8) return std::nullopt;
       // A status that is neither says nothing, least of all "receive".

@@ -40,7 +40,7 @@ Bytes build_frame(std::uint8_t command, std::optional<std::uint8_t> sub_command,
 // the last SetMode written (1 before any), used by SetDataMode(true).
 std::optional<Bytes> command_frame(const RadioCommand& command, std::uint8_t last_filter);
 
-// The fixed read requests.
+// The read requests: a fixed few, then one for each level in the order of kLevels.
 enum class Poll : std::uint8_t {
   SMeter,
   TransmitStatus,
@@ -48,25 +48,22 @@ enum class Poll : std::uint8_t {
   ModeFilter,
   Vfo,
   Split,
-  AfGain,
-  RfGain,
-  Squelch,
-  RfPower,
-  MicGain,
-  CompLevel,
-  MonitorLevel,
   Preamp,
   Attenuator,
   Agc,
   Tuner,
-  UsbRxLevel,
-  UsbTxLevel,
   PowerMeter,
   SwrMeter,
   AlcMeter,
   CompMeter,
+  FirstLevel,
 };
-inline constexpr std::size_t kPollCount = 23;
+inline constexpr std::size_t kFixedPollCount = static_cast<std::size_t>(Poll::FirstLevel);
+inline constexpr std::size_t kPollCount = kFixedPollCount + kLevelCount;
+
+constexpr Poll level_poll(Level level) {
+  return static_cast<Poll>(kFixedPollCount + index_of(level));
+}
 
 std::span<const std::uint8_t> poll_frame(Poll poll);
 

@@ -40,16 +40,8 @@ std::optional<ReadBack> read_back_of(const RadioCommand& command) {
             return ReadBack{Poll::ModeFilter, evt::ModeFilter{false, c.mode, c.filter}};
           },
           [](const cmd::SetSplit& c) -> MaybeReadBack { return ReadBack{Poll::Split, evt::Split{c.on}}; },
-          [](const cmd::SetAfGain& c) -> MaybeReadBack { return ReadBack{Poll::AfGain, evt::AfGain{c.value}}; },
-          [](const cmd::SetRfGain& c) -> MaybeReadBack { return ReadBack{Poll::RfGain, evt::RfGain{c.value}}; },
-          [](const cmd::SetSquelch& c) -> MaybeReadBack { return ReadBack{Poll::Squelch, evt::Squelch{c.value}}; },
-          [](const cmd::SetRfPower& c) -> MaybeReadBack { return ReadBack{Poll::RfPower, evt::RfPower{c.value}}; },
-          [](const cmd::SetMicGain& c) -> MaybeReadBack { return ReadBack{Poll::MicGain, evt::MicGain{c.value}}; },
-          [](const cmd::SetCompLevel& c) -> MaybeReadBack {
-            return ReadBack{Poll::CompLevel, evt::CompLevel{c.value}};
-          },
-          [](const cmd::SetMonitorLevel& c) -> MaybeReadBack {
-            return ReadBack{Poll::MonitorLevel, evt::MonitorLevel{c.value}};
+          [](const cmd::SetLevel& c) -> MaybeReadBack {
+            return ReadBack{level_poll(c.level), evt::Level{c.level, c.value}};
           },
           [](const cmd::SetPreamp& c) -> MaybeReadBack { return ReadBack{Poll::Preamp, evt::Preamp{c.value}}; },
           [](const cmd::SetAttenuator& c) -> MaybeReadBack {
@@ -58,12 +50,6 @@ std::optional<ReadBack> read_back_of(const RadioCommand& command) {
           [](const cmd::SetAgc& c) -> MaybeReadBack { return ReadBack{Poll::Agc, evt::Agc{c.value}}; },
           // "Tuning" reads as on: the tuner was switched on and is at work.
           [](const cmd::SetTuner& c) -> MaybeReadBack { return ReadBack{Poll::Tuner, evt::Tuner{c.on}}; },
-          [](const cmd::SetUsbRxLevel& c) -> MaybeReadBack {
-            return ReadBack{Poll::UsbRxLevel, evt::UsbRxLevel{c.value}};
-          },
-          [](const cmd::SetUsbTxLevel& c) -> MaybeReadBack {
-            return ReadBack{Poll::UsbTxLevel, evt::UsbTxLevel{c.value}};
-          },
           [](const auto&) -> MaybeReadBack { return std::nullopt; },
       },
       command);

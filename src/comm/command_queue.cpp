@@ -33,7 +33,7 @@ void CommandQueue::push(RadioCommand command) {
   if (sets_a_value(command)) {
     for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
       if (is_barrier(*it)) break;
-      if (it->index() == command.index() && !is_unkey(*it)) {
+      if (same_kind(*it, command) && !is_unkey(*it)) {
         *it = std::move(command);
         return;
       }
@@ -48,7 +48,7 @@ bool CommandQueue::supersedes(const RadioCommand& command) const {
   if (!sets_a_value(command)) return false;
   for (const RadioCommand& waiting : queue_) {
     if (is_barrier(waiting)) return false;
-    if (waiting.index() == command.index()) return true;
+    if (same_kind(waiting, command)) return true;
   }
   return false;
 }

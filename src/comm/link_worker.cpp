@@ -177,7 +177,7 @@ LinkWorker::Answer LinkWorker::read_back(const RadioCommand& command) {
   // While transmitting in split the radio reports the other VFO.
   if (guard_.transmitting() && std::holds_alternative<cmd::SetFrequency>(command)) return Answer::Confirmed;
   reading_heard_.reset();
-  reading_awaited_ = expected->reading.index();
+  reading_awaited_ = expected->reading;
   write(civ::poll_frame(expected->poll));
   // No word in time: the setting is written again rather than left to chance.
   const Answer answer = await(
@@ -468,7 +468,7 @@ bool LinkWorker::decode_frames() {
     }
     auto event = civ::parse_frame(*frame, remembered_data_);
     if (!event) continue;
-    if (reading_awaited_ == event->index()) reading_heard_ = *event;
+    if (reading_awaited_ && same_kind(*reading_awaited_, *event)) reading_heard_ = *event;
     if (const auto* hz = std::get_if<evt::Frequency>(&*event)) {
       if (!civ::is_unasked_report(*frame) && !frequency_reading_agrees(hz->hz)) continue;
       frequency_passed_ = hz->hz;

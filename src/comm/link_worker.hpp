@@ -81,12 +81,12 @@ struct LinkTiming {
 // Read requests sent in turn while receiving. The radio has no read of the
 // selected VFO (a bare 07 would select VFO mode), so the interface keeps track of A/B.
 // Frequency and mode are not in it: they have a plan of their own.
-inline constexpr std::array<civ::Poll, 14> kReceiveRotation = {
-    civ::Poll::Split,     civ::Poll::AfGain,       civ::Poll::RfGain,   civ::Poll::Squelch,
-    civ::Poll::RfPower,   civ::Poll::MicGain,      civ::Poll::CompLevel, civ::Poll::MonitorLevel,
-    civ::Poll::Preamp,    civ::Poll::Attenuator,   civ::Poll::Agc,      civ::Poll::Tuner,
-    civ::Poll::UsbRxLevel, civ::Poll::UsbTxLevel,
-};
+inline constexpr std::array<civ::Poll, 5 + kLevelCount> kReceiveRotation = [] {
+  std::array<civ::Poll, 5 + kLevelCount> rotation = {civ::Poll::Split, civ::Poll::Preamp, civ::Poll::Attenuator,
+                                                     civ::Poll::Agc, civ::Poll::Tuner};
+  for (std::size_t i = 0; i < kLevelCount; ++i) rotation[5 + i] = civ::level_poll(kLevels[i].level);
+  return rotation;
+}();
 inline constexpr std::array<civ::Poll, 4> kTransmitMeterRotation = {
     civ::Poll::PowerMeter, civ::Poll::SwrMeter, civ::Poll::AlcMeter, civ::Poll::CompMeter};
 
@@ -196,7 +196,7 @@ class LinkWorker {
   Clock::time_point last_write_;
   std::size_t acknowledgments_ = 0;  // FB frames read since the last command was written
   std::size_t refusals_since_write_ = 0;
-  std::optional<std::size_t> reading_awaited_;  // the kind of event a read-back waits for
+  std::optional<RadioEvent> reading_awaited_;  // the reading a read-back waits for
   std::optional<RadioEvent> reading_heard_;     // the last one of that kind read
   std::optional<bool> transmit_heard_;           // the last transmit status taken
   std::optional<std::uint64_t> frequency_passed_;   // the last frequency the window was told

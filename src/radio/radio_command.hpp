@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "radio/levels.hpp"
 #include "radio/mode.hpp"
 
 namespace ondalink {
@@ -17,19 +18,15 @@ struct SelectVfo { bool vfo_b; bool operator==(const SelectVfo&) const = default
 struct SwapVfo { bool operator==(const SwapVfo&) const = default; };
 struct EqualizeVfo { bool operator==(const EqualizeVfo&) const = default; };
 struct SetSplit { bool on; bool operator==(const SetSplit&) const = default; };
-struct SetAfGain { std::uint8_t value; bool operator==(const SetAfGain&) const = default; };
-struct SetRfGain { std::uint8_t value; bool operator==(const SetRfGain&) const = default; };
-struct SetSquelch { std::uint8_t value; bool operator==(const SetSquelch&) const = default; };
-struct SetMicGain { std::uint8_t value; bool operator==(const SetMicGain&) const = default; };
-struct SetRfPower { std::uint8_t value; bool operator==(const SetRfPower&) const = default; };
-struct SetCompLevel { std::uint8_t value; bool operator==(const SetCompLevel&) const = default; };
-struct SetMonitorLevel { std::uint8_t value; bool operator==(const SetMonitorLevel&) const = default; };
+struct SetLevel {
+  Level level;
+  std::uint8_t value;
+  bool operator==(const SetLevel&) const = default;
+};
 struct SetPreamp { std::uint8_t value; bool operator==(const SetPreamp&) const = default; };
 struct SetAttenuator { bool on; bool operator==(const SetAttenuator&) const = default; };
 struct SetAgc { std::uint8_t value; bool operator==(const SetAgc&) const = default; };
 struct SetTuner { bool on; bool operator==(const SetTuner&) const = default; };
-struct SetUsbRxLevel { std::uint8_t value; bool operator==(const SetUsbRxLevel&) const = default; };
-struct SetUsbTxLevel { std::uint8_t value; bool operator==(const SetUsbTxLevel&) const = default; };
 // Writes nothing: the worker leaves its command intake for this cycle.
 struct Disconnect { bool operator==(const Disconnect&) const = default; };
 // The spectrum scope: on turns the scope and its CI-V output on, off only the output.
@@ -45,10 +42,16 @@ struct ReadScopeSettings { bool operator==(const ReadScopeSettings&) const = def
 // The alternative order is the tag order of the link protocol.
 using RadioCommand = std::variant<
     cmd::SetFrequency, cmd::SetMode, cmd::SetDataMode, cmd::SetPtt, cmd::SelectVfo,
-    cmd::SwapVfo, cmd::EqualizeVfo, cmd::SetSplit, cmd::SetAfGain, cmd::SetRfGain,
-    cmd::SetSquelch, cmd::SetMicGain, cmd::SetRfPower, cmd::SetCompLevel,
-    cmd::SetMonitorLevel, cmd::SetPreamp, cmd::SetAttenuator, cmd::SetAgc, cmd::SetTuner,
-    cmd::SetUsbRxLevel, cmd::SetUsbTxLevel, cmd::Disconnect, cmd::SetScopeOutput, cmd::SetScopeSpan,
+    cmd::SwapVfo, cmd::EqualizeVfo, cmd::SetSplit, cmd::SetLevel, cmd::SetPreamp, cmd::SetAttenuator,
+    cmd::SetAgc, cmd::SetTuner, cmd::Disconnect, cmd::SetScopeOutput, cmd::SetScopeSpan,
     cmd::SetScopeFixed, cmd::SetScopeRef, cmd::SetScopeSpeed, cmd::ReadScopeSettings>;
+
+// Whether two commands set the same thing (the same level, for SetLevel), so
+// that the later one makes the earlier one pointless.
+inline bool same_kind(const RadioCommand& a, const RadioCommand& b) {
+  if (a.index() != b.index()) return false;
+  const auto* level = std::get_if<cmd::SetLevel>(&a);
+  return !level || level->level == std::get<cmd::SetLevel>(b).level;
+}
 
 }  // namespace ondalink

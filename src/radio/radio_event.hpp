@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "radio/levels.hpp"
 #include "radio/mode.hpp"
 #include "radio/scope_sweep.hpp"
 
@@ -35,19 +36,16 @@ struct Meter {
   bool operator==(const Meter&) const = default;
 };
 struct Transmitting { bool on; bool operator==(const Transmitting&) const = default; };
-struct AfGain { std::uint8_t value; bool operator==(const AfGain&) const = default; };
-struct RfGain { std::uint8_t value; bool operator==(const RfGain&) const = default; };
-struct Squelch { std::uint8_t value; bool operator==(const Squelch&) const = default; };
-struct RfPower { std::uint8_t value; bool operator==(const RfPower&) const = default; };
-struct MicGain { std::uint8_t value; bool operator==(const MicGain&) const = default; };
-struct CompLevel { std::uint8_t value; bool operator==(const CompLevel&) const = default; };
-struct MonitorLevel { std::uint8_t value; bool operator==(const MonitorLevel&) const = default; };
+// A level as the radio reports it.
+struct Level {
+  ::ondalink::Level level;
+  std::uint8_t value;
+  bool operator==(const Level&) const = default;
+};
 struct Preamp { std::uint8_t value; bool operator==(const Preamp&) const = default; };
 struct Attenuator { bool on; bool operator==(const Attenuator&) const = default; };
 struct Agc { std::uint8_t value; bool operator==(const Agc&) const = default; };
 struct Tuner { bool on; bool operator==(const Tuner&) const = default; };
-struct UsbRxLevel { std::uint8_t value; bool operator==(const UsbRxLevel&) const = default; };
-struct UsbTxLevel { std::uint8_t value; bool operator==(const UsbTxLevel&) const = default; };
 // The serial read failed; `text` is "Liaison série perdue : {error}".
 struct LinkLost { std::string text; bool operator==(const LinkLost&) const = default; };
 // No valid frame from the radio for a while (silent), or the first frame of the
@@ -71,9 +69,14 @@ struct TransmitStopped {
 
 using RadioEvent = std::variant<
     evt::Frequency, evt::ModeFilter, evt::Vfo, evt::Split, evt::Meter, evt::Transmitting,
-    evt::AfGain, evt::RfGain, evt::Squelch, evt::RfPower, evt::MicGain, evt::CompLevel,
-    evt::MonitorLevel, evt::Preamp, evt::Attenuator, evt::Agc, evt::Tuner, evt::UsbRxLevel,
-    evt::UsbTxLevel, evt::LinkLost, evt::RadioSilent, evt::SpeedFound, evt::Sweep, evt::ScopeRef,
+    evt::Level, evt::Preamp, evt::Attenuator, evt::Agc, evt::Tuner, evt::LinkLost, evt::RadioSilent, evt::SpeedFound, evt::Sweep, evt::ScopeRef,
     evt::ScopeSpeed, evt::TransmitStopped>;
+
+// Whether two events report the same thing (the same level, for Level).
+inline bool same_kind(const RadioEvent& a, const RadioEvent& b) {
+  if (a.index() != b.index()) return false;
+  const auto* level = std::get_if<evt::Level>(&a);
+  return !level || level->level == std::get<evt::Level>(b).level;
+}
 
 }  // namespace ondalink

@@ -68,16 +68,16 @@ TEST_F(CsvBackups, ASettingsImportAppliesEveryKeyOfTheFileAsTheStartReadsIt) {
   };
   const auto nothing = [](App&) {};
   const Case cases[] = {
-      {"af_gain;100\n", [](App& a) { a.radio.rf_power = 7; },
+      {"af_gain;100\n", [](App& a) { a.radio.level(Level::RfPower) = 7; },
        [](const App& a) {
-         EXPECT_EQ(a.radio.af_gain, 100);
-         EXPECT_EQ(a.radio.rf_power, 7) << "a key not in the file keeps the running value";
+         EXPECT_EQ(a.radio.level(Level::AfGain), 100);
+         EXPECT_EQ(a.radio.level(Level::RfPower), 7) << "a key not in the file keeps the running value";
          EXPECT_EQ(a.radio.frequency, 14'074'000u);
        }},
-      {"af_gain;+70\nrf_gain;300\n", [](App& a) { a.radio.rf_gain = 40; },
+      {"af_gain;+70\nrf_gain;300\n", [](App& a) { a.radio.level(Level::RfGain) = 40; },
        [](const App& a) {
-         EXPECT_EQ(a.radio.af_gain, 70);
-         EXPECT_EQ(a.radio.rf_gain, 40) << "a number that does not read changes nothing";
+         EXPECT_EQ(a.radio.level(Level::AfGain), 70);
+         EXPECT_EQ(a.radio.level(Level::RfGain), 40) << "a number that does not read changes nothing";
        }},
       {"mode_a;LSB\nis_data_mode_a;1\nfilter_a;2\n", nothing,
        [](const App& a) {
@@ -125,7 +125,7 @@ TEST_F(CsvBackups, ASettingsImportAppliesEveryKeyOfTheFileAsTheStartReadsIt) {
       {"port_name;/dev/ttyUSB7\n", nothing,
        [](const App& a) { EXPECT_EQ(a.radio.port_name, "/dev/ttyUSB7"); }},
       {"af_gain;10\naf_gain;20\nunknown;1\n", nothing,
-       [](const App& a) { EXPECT_EQ(a.radio.af_gain, 20) << "the later line of a key"; }},
+       [](const App& a) { EXPECT_EQ(a.radio.level(Level::AfGain), 20) << "the later line of a key"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);
@@ -195,7 +195,7 @@ TEST_F(CsvBackups, ASettingsImportWhileConnectedPushesTheImportedState) {
   ASSERT_NE(first_frequency, sent.end());
   EXPECT_LT(first_vfo, first_frequency) << "the frequency goes to the VFO now active";
   EXPECT_EQ(*first_frequency, RadioCommand{cmd::SetFrequency{7'100'000}});
-  for (const RadioCommand& expected : {RadioCommand{cmd::SetMode{Mode::Cw, 1}}, RadioCommand{cmd::SetAfGain{100}},
+  for (const RadioCommand& expected : {RadioCommand{cmd::SetMode{Mode::Cw, 1}}, (RadioCommand{cmd::SetLevel{Level::AfGain, 100}}),
                                        RadioCommand{cmd::SetPtt{false}}}) {
     EXPECT_NE(std::find(sent.begin(), sent.end(), expected), sent.end());
   }
@@ -205,7 +205,7 @@ TEST_F(CsvBackups, ASettingsImportWhileConnectedPushesTheImportedState) {
 TEST_F(CsvBackups, AFailureOnlySaysWhy) {
   ASSERT_TRUE(db::insert_memory(environment.database(), {"Test", "Mine", 7'000'000, Mode::Lsb, false, 1, 0}));
   app.memories = db::load_memories(environment.database());
-  app.radio.af_gain = 99;
+  app.radio.level(Level::AfGain) = 99;
   const auto missing = environment.directory() / "absent" / "backup.csv";
   const auto open_quote = path("open_quote.csv");
   write_file(open_quote, "header\nTest;\"Mine;7000000;LSB\n");
@@ -297,9 +297,9 @@ TEST_F(CsvBackups, AnImportSaysWhatItLeftOutAndCanBeUndone) {
   write_file(path("settings.csv"), "key;value\naf_gain;90\n");
   app.settings_csv_path = path("settings.csv").string();
   app.import_settings_csv();
-  ASSERT_EQ(app.radio.af_gain, 90);
+  ASSERT_EQ(app.radio.level(Level::AfGain), 90);
   app.undo_import(BackupTable::Settings);
-  EXPECT_EQ(app.radio.af_gain, 40);
+  EXPECT_EQ(app.radio.level(Level::AfGain), 40);
 }
 
 TEST_F(CsvBackups, ARestoredScheduleFeedsTheStationListsAtOnce) {

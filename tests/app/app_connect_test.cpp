@@ -67,16 +67,19 @@ TEST_F(AppConnect, PushesTheWholeStateVfoFirstInReceiveAndUnkeysOnDisconnect) {
   ASSERT_TRUE(r.connected);
   EXPECT_FALSE(r.ptt_active);
   EXPECT_FALSE(app.show_com_window);
-  ASSERT_TRUE(radio_received(cmd::SetUsbTxLevel{128}));
+  ASSERT_TRUE(radio_received(cmd::SetTuner{false}));
 
   std::vector<Bytes> expected;
   const RadioCommand sequence[] = {
       cmd::SelectVfo{true},     cmd::SetFrequency{7'100'000}, cmd::SetMode{Mode::Lsb, 2},
-      cmd::SetDataMode{false},  cmd::SetSplit{true},          cmd::SetAfGain{60},
-      cmd::SetRfGain{255},      cmd::SetSquelch{0},           cmd::SetMicGain{128},
-      cmd::SetRfPower{255},     cmd::SetCompLevel{128},       cmd::SetMonitorLevel{128},
-      cmd::SetPreamp{1},        cmd::SetAttenuator{true},     cmd::SetAgc{2},
-      cmd::SetTuner{false},     cmd::SetUsbRxLevel{128},      cmd::SetUsbTxLevel{128},
+      cmd::SetDataMode{false},  cmd::SetSplit{true},
+      cmd::SetLevel{Level::AfGain, 60},        cmd::SetLevel{Level::RfGain, 255},
+      cmd::SetLevel{Level::Squelch, 0},        cmd::SetLevel{Level::MicGain, 128},
+      cmd::SetLevel{Level::CompLevel, 128},    cmd::SetLevel{Level::MonitorLevel, 128},
+      cmd::SetLevel{Level::RfPower, 255},      cmd::SetLevel{Level::UsbRxLevel, 128},
+      cmd::SetLevel{Level::UsbTxLevel, 128},   cmd::SetPreamp{1},
+      cmd::SetAttenuator{true},                cmd::SetAgc{2},
+      cmd::SetTuner{false},
   };
   for (const auto& command : sequence) expected.push_back(*civ::command_frame(command, 2));
   const Bytes unkey = *civ::command_frame(cmd::SetPtt{false}, 1);
@@ -101,7 +104,7 @@ TEST_F(AppConnect, PushesTheWholeStateVfoFirstInReceiveAndUnkeysOnDisconnect) {
 
 TEST_F(AppConnect, ConnectingTwiceKeepsTheFirstLink) {
   app.connect();
-  ASSERT_TRUE(radio_received(cmd::SetUsbTxLevel{128}));
+  ASSERT_TRUE(radio_received(cmd::SetTuner{false}));
   const StopFlag first = app.stop_flag;
   app.connect();
   EXPECT_EQ(app.stop_flag, first);
@@ -116,19 +119,19 @@ TEST_F(AppConnect, AFailedOpenSaysWhyAndASecondAttemptStartsAfresh) {
   EXPECT_FALSE(app.radio.connected);
   EXPECT_EQ(app.status_text, "Erreur d'ouverture: No such file or directory");
   EXPECT_EQ(stderr_text, "Erreur d'ouverture: No such file or directory\n");
-  app.send(cmd::SetAfGain{1});  // nobody listens; must not block
+  app.send(cmd::SetLevel{Level::AfGain, 1});  // nobody listens; must not block
 
   app.radio.port_name = sim->device_path();
   app.connect();
   EXPECT_TRUE(app.radio.connected);
-  EXPECT_TRUE(radio_received(cmd::SetUsbTxLevel{128}));
+  EXPECT_TRUE(radio_received(cmd::SetTuner{false}));
 }
 
 TEST_F(AppConnect, ALostLineDisconnectsAndLeavesItsTextInTheStatus) {
   app.radio.auto_reconnect = false;  // no retry: the loss's own text stays
   app.connect();
   ASSERT_TRUE(app.radio.connected);
-  ASSERT_TRUE(radio_received(cmd::SetUsbTxLevel{128}));
+  ASSERT_TRUE(radio_received(cmd::SetTuner{false}));
   sim->unplug();
   ASSERT_TRUE(test_support::poll_until(3s, [&] {
     app.begin_frame();
@@ -141,7 +144,7 @@ TEST_F(AppConnect, ALostLineDisconnectsAndLeavesItsTextInTheStatus) {
 
 TEST_F(AppConnect, RadioRepliesReachTheStateThroughTheFrames) {
   app.connect();
-  ASSERT_TRUE(radio_received(cmd::SetUsbTxLevel{128}));
+  ASSERT_TRUE(radio_received(cmd::SetTuner{false}));
   clock->advance(1s);
   sim->tune(7'012'300);
   EXPECT_TRUE(test_support::poll_until(3s, [&] {

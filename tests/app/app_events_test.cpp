@@ -19,21 +19,21 @@ TEST_F(AppEvents, PolledValuesAreHeldFor500msAfterALocalChangeMetersAndTransmitN
   app.stamp_local_change();
   link.clock().advance(499ms);
   link.radio_sends(evt::Frequency{7'100'000});
-  link.radio_sends(evt::AfGain{200});
+  link.radio_sends(evt::Level{Level::AfGain, 200});
   link.radio_sends(evt::Meter{0x02, 120});
   app.begin_frame();
   EXPECT_EQ(radio.frequency, 14'074'000u);
-  EXPECT_EQ(radio.af_gain, 60);
+  EXPECT_EQ(radio.level(Level::AfGain), 60);
   EXPECT_EQ(radio.s_meter, 120);
 
   link.clock().advance(1ms);
   link.radio_sends(evt::Frequency{7'100'000});
-  link.radio_sends(evt::AfGain{200});
+  link.radio_sends(evt::Level{Level::AfGain, 200});
   link.radio_sends(evt::Transmitting{false});
   app.begin_frame();
   EXPECT_EQ(radio.frequency, 7'100'000u);
   EXPECT_EQ(radio.frequency_a, 7'100'000u);
-  EXPECT_EQ(radio.af_gain, 200);
+  EXPECT_EQ(radio.level(Level::AfGain), 200);
   EXPECT_FALSE(radio.ptt_active);
 }
 
@@ -65,14 +65,14 @@ TEST_F(AppEvents, OnlyEventsThatChangeThePictureCallForAFrame) {
   link.clock().advance(1s);
   app.note_drawn();
   link.radio_sends(evt::Frequency{radio.frequency});
-  link.radio_sends(evt::AfGain{radio.af_gain});
+  link.radio_sends(evt::Level{Level::AfGain, radio.level(Level::AfGain)});
   link.radio_sends(evt::Meter{0x02, 3});  // S0 and no segment, as before
   EXPECT_FALSE(app.take_messages());
 
   link.radio_sends(evt::Meter{0x02, 130});  // S9 +5dB: the bar and the text change
   EXPECT_TRUE(app.take_messages());
   EXPECT_TRUE(app.meters_only_changed());
-  link.radio_sends(evt::AfGain{static_cast<std::uint8_t>(radio.af_gain + 1)});
+  link.radio_sends(evt::Level{Level::AfGain, static_cast<std::uint8_t>(radio.level(Level::AfGain) + 1)});
   EXPECT_TRUE(app.take_messages());
   EXPECT_FALSE(app.meters_only_changed()) << "a level joined the meter";
   app.note_drawn();
@@ -82,7 +82,7 @@ TEST_F(AppEvents, OnlyEventsThatChangeThePictureCallForAFrame) {
   EXPECT_TRUE(app.take_messages());
   app.note_drawn();
   link.clock().advance(kLocalChangeHoldOff);
-  link.radio_sends(evt::RfPower{10});
+  link.radio_sends(evt::Level{Level::RfPower, 10});
   EXPECT_TRUE(app.take_messages()) << "levels are shown too";
 }
 
@@ -96,36 +96,36 @@ TEST_F(AppEvents, AHeldFrequencyDoesNotRefreshTheStations) {
 
 TEST_F(AppEvents, EachPolledEventSetsItsField) {
   link.clock().advance(1s);
-  link.radio_sends(evt::RfGain{1});
-  link.radio_sends(evt::Squelch{2});
-  link.radio_sends(evt::RfPower{3});
-  link.radio_sends(evt::MicGain{4});
-  link.radio_sends(evt::CompLevel{5});
-  link.radio_sends(evt::MonitorLevel{6});
+  link.radio_sends(evt::Level{Level::RfGain, 1});
+  link.radio_sends(evt::Level{Level::Squelch, 2});
+  link.radio_sends(evt::Level{Level::RfPower, 3});
+  link.radio_sends(evt::Level{Level::MicGain, 4});
+  link.radio_sends(evt::Level{Level::CompLevel, 5});
+  link.radio_sends(evt::Level{Level::MonitorLevel, 6});
   link.radio_sends(evt::Preamp{2});
   link.radio_sends(evt::Attenuator{true});
   link.radio_sends(evt::Agc{3});
   link.radio_sends(evt::Tuner{true});
-  link.radio_sends(evt::UsbRxLevel{7});
-  link.radio_sends(evt::UsbTxLevel{8});
+  link.radio_sends(evt::Level{Level::UsbRxLevel, 7});
+  link.radio_sends(evt::Level{Level::UsbTxLevel, 8});
   link.radio_sends(evt::Meter{0x11, 11});
   link.radio_sends(evt::Meter{0x12, 12});
   link.radio_sends(evt::Meter{0x13, 13});
   link.radio_sends(evt::Meter{0x14, 14});
   link.radio_sends(evt::Meter{0x15, 99});  // not a meter of ours
   app.begin_frame();
-  EXPECT_EQ(radio.rf_gain, 1);
-  EXPECT_EQ(radio.squelch, 2);
-  EXPECT_EQ(radio.rf_power, 3);
-  EXPECT_EQ(radio.mic_gain, 4);
-  EXPECT_EQ(radio.comp_level, 5);
-  EXPECT_EQ(radio.monitor_level, 6);
+  EXPECT_EQ(radio.level(Level::RfGain), 1);
+  EXPECT_EQ(radio.level(Level::Squelch), 2);
+  EXPECT_EQ(radio.level(Level::RfPower), 3);
+  EXPECT_EQ(radio.level(Level::MicGain), 4);
+  EXPECT_EQ(radio.level(Level::CompLevel), 5);
+  EXPECT_EQ(radio.level(Level::MonitorLevel), 6);
   EXPECT_EQ(radio.preamp, 2);
   EXPECT_TRUE(radio.attenuator);
   EXPECT_EQ(radio.agc, 3);
   EXPECT_TRUE(radio.tuner);
-  EXPECT_EQ(radio.usb_rx_level, 7);
-  EXPECT_EQ(radio.usb_tx_level, 8);
+  EXPECT_EQ(radio.level(Level::UsbRxLevel), 7);
+  EXPECT_EQ(radio.level(Level::UsbTxLevel), 8);
   EXPECT_EQ(radio.po_meter, 11);
   EXPECT_EQ(radio.swr_meter, 12);
   EXPECT_EQ(radio.alc_meter, 13);

@@ -52,7 +52,7 @@ class LinkHealing : public ::testing::Test {
   void connect() {
     app->connect();
     ASSERT_TRUE(app->radio.connected) << app->status_text;
-    ASSERT_TRUE(radio_received(cmd::SetUsbTxLevel{128})) << "the opening sequence went out";
+    ASSERT_TRUE(radio_received(cmd::SetTuner{false})) << "the opening sequence went out";
   }
 
   test_support::AppEnvironment environment;
@@ -212,7 +212,7 @@ TEST_F(LinkHealing, ASilentRadioIsShownAsSuchAndGetsTheOpeningSequenceWhenItSpea
   sim->set_silent(false);
   ASSERT_TRUE(pump_until([&] { return !app->radio.silent; }));
   EXPECT_EQ(app->status_text, kRadioBackText);
-  EXPECT_TRUE(radio_received(cmd::SetUsbTxLevel{128})) << "the opening sequence again";
+  EXPECT_TRUE(radio_received(cmd::SetTuner{false})) << "the opening sequence again";
   EXPECT_EQ(app->radio.baud_rate, 115200u) << "no speed was found other than the one asked for";
 }
 

@@ -12,14 +12,14 @@ TEST(AppLink, ChangesWhileDisconnectedStayLocal) {
   App& app = link.app();
   app.radio.connected = false;
   app.stamp_local_change();
-  app.send(cmd::SetAfGain{10});
+  app.send(cmd::SetLevel{Level::AfGain, 10});
   EXPECT_TRUE(link.sent().empty());
 
   app.radio.connected = true;
-  app.send(cmd::SetAfGain{10});
+  app.send(cmd::SetLevel{Level::AfGain, 10});
   const auto sent = link.sent();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0], RadioCommand{cmd::SetAfGain{10}});
+  EXPECT_EQ(sent[0], (RadioCommand{cmd::SetLevel{Level::AfGain, 10}}));
 }
 
 TEST(AppLink, DisconnectWhileTransmittingUnkeysFirstThenStopsTheLink) {

@@ -33,8 +33,8 @@ TEST_F(AppSettings, AFreshDatabaseGivesTheDefaults) {
   EXPECT_EQ(r.mode, Mode::Usb);
   EXPECT_EQ(r.filter, 1);
   EXPECT_EQ(r.vfo_step, 10u);
-  EXPECT_EQ(std::vector<int>({r.af_gain, r.rf_gain, r.squelch, r.mic_gain, r.rf_power, r.comp_level,
-                              r.monitor_level, r.preamp, r.agc, r.usb_rx_level, r.usb_tx_level}),
+  EXPECT_EQ(std::vector<int>({r.level(Level::AfGain), r.level(Level::RfGain), r.level(Level::Squelch), r.level(Level::MicGain), r.level(Level::RfPower), r.level(Level::CompLevel),
+                              r.level(Level::MonitorLevel), r.preamp, r.agc, r.level(Level::UsbRxLevel), r.level(Level::UsbTxLevel)}),
             std::vector<int>({60, 255, 0, 128, 255, 128, 128, 0, 2, 128, 128}));
   EXPECT_FALSE(r.attenuator || r.tuner || r.tx_lock || r.split_active || r.is_data_mode);
   EXPECT_EQ(r.active_vfo, 0);
@@ -49,10 +49,10 @@ TEST_F(AppSettings, StoredTextsAreReadWithTheirRules) {
     const char* what;
   };
   const Case cases[] = {
-      {{{"af_gain", "300"}}, [](const RadioState& r) { EXPECT_EQ(r.af_gain, 60); }, "too wide"},
-      {{{"af_gain", "-5"}}, [](const RadioState& r) { EXPECT_EQ(r.af_gain, 60); }, "signed"},
-      {{{"af_gain", "+70"}}, [](const RadioState& r) { EXPECT_EQ(r.af_gain, 70); }, "plus sign"},
-      {{{"af_gain", " 70"}}, [](const RadioState& r) { EXPECT_EQ(r.af_gain, 60); }, "blank"},
+      {{{"af_gain", "300"}}, [](const RadioState& r) { EXPECT_EQ(r.level(Level::AfGain), 60); }, "too wide"},
+      {{{"af_gain", "-5"}}, [](const RadioState& r) { EXPECT_EQ(r.level(Level::AfGain), 60); }, "signed"},
+      {{{"af_gain", "+70"}}, [](const RadioState& r) { EXPECT_EQ(r.level(Level::AfGain), 70); }, "plus sign"},
+      {{{"af_gain", " 70"}}, [](const RadioState& r) { EXPECT_EQ(r.level(Level::AfGain), 60); }, "blank"},
       {{{"baud_rate", "4294967296"}}, [](const RadioState& r) { EXPECT_EQ(r.baud_rate, 115200u); }, "u32"},
       {{{"vfo_step", "5000"}}, [](const RadioState& r) { EXPECT_EQ(r.vfo_step, 5000u); }, "custom step"},
       {{{"is_data_mode", "1"}, {"is_data_mode_b", "true"}},
@@ -104,7 +104,7 @@ TEST_F(AppSettings, ClosingWritesEveryRowReplacingTheOldOnes) {
   store({{"af_gain", "10"}, {"port_name", "COM9"}});
   {
     App app(environment.services());
-    app.radio.af_gain = 77;
+    app.radio.level(Level::AfGain) = 77;
     app.radio.mode_b = Mode::Cw;
     app.on_exit();
   }
@@ -123,10 +123,10 @@ TEST_F(AppSettings, AChangeIsSavedTwoSecondsAfterItSettles) {
   app.end_frame();
   EXPECT_TRUE(stored().empty());
 
-  app.radio.af_gain = 90;
+  app.radio.level(Level::AfGain) = 90;
   app.end_frame();
   environment.clock->advance(1500ms);
-  app.radio.af_gain = 91;  // still moving: the delay starts again
+  app.radio.level(Level::AfGain) = 91;  // still moving: the delay starts again
   app.end_frame();
   environment.clock->advance(1999ms);
   app.end_frame();

@@ -111,11 +111,11 @@ TEST_F(AppSharing, HamlibsNetworkClientDrivesTheRadioThroughTheWindow) {
   // The window carries the changes out at its next frame, as the operator's own.
   ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetFrequency{7'100'000}, 1)));
   ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetMode{Mode::Usb, 2}, 2)));
-  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetRfPower{128}, 1)));
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetLevel{Level::RfPower, 128}, 1)));
   EXPECT_EQ(app.radio.frequency, 7'100'000u);
   EXPECT_EQ(app.radio.filter, 2);
   EXPECT_TRUE(app.radio.split_active);
-  EXPECT_EQ(app.radio.rf_power, 128);
+  EXPECT_EQ(app.radio.level(Level::RfPower), 128);
   EXPECT_EQ(run({"f", "m", "s", "l", "RFPOWER"}), "7100000\nUSB\n2400\n1\nVFOB\n0.501961\n");
 
   // VFO B has modes of its own.

@@ -45,7 +45,7 @@ TEST_F(AppStorage, GarbageBytesStartWithEmptyListsAndDefaultsAndStayUntouched) {
     App app(environment.services());
     EXPECT_TRUE(app.memories.empty());
     EXPECT_EQ(app.radio.frequency, 14'074'000u);
-    app.radio.af_gain = 1;
+    app.radio.level(Level::AfGain) = 1;
     environment.clock->advance(5s);
     app.end_frame();
     environment.clock->advance(5s);
@@ -63,7 +63,7 @@ TEST_F(AppStorage, ALockedDatabaseStillStartsAndLosesOnlyTheBlockedWrite) {
   {
     App app(environment.services());
     EXPECT_EQ(app.memories.size(), 23u) << "readers are not blocked by a writer";
-    app.radio.af_gain = 3;
+    app.radio.level(Level::AfGain) = 3;
     environment.clock->advance(3s);
     const auto before = std::chrono::steady_clock::now();
     app.end_frame();
@@ -90,7 +90,7 @@ TEST_F(AppStorage, AReadOnlyFileOrFolderIsReadButNeverChanged) {
     ::chmod(environment.directory().c_str(), c.directory_mode);
     const bool started = as_ordinary_user([&] {
       App app(environment.services());
-      app.radio.af_gain = 9;
+      app.radio.level(Level::AfGain) = 9;
       app.on_exit();
       return app.radio.frequency == 14'074'000u;
     });

@@ -25,8 +25,8 @@ TEST(CommandQueue, UnkeysGoFirstAndSetCommandsKeepOnlyTheirLatestValue) {
   };
   const Case cases[] = {
       {"an unkey overtakes a backlog",
-       {cmd::SetFrequency{1}, cmd::SetAfGain{2}, cmd::SetPtt{false}},
-       {cmd::SetPtt{false}, cmd::SetFrequency{1}, cmd::SetAfGain{2}}},
+       {cmd::SetFrequency{1}, cmd::SetLevel{Level::AfGain, 2}, cmd::SetPtt{false}},
+       {cmd::SetPtt{false}, cmd::SetFrequency{1}, cmd::SetLevel{Level::AfGain, 2}}},
       {"an unkey cancels a key still waiting",
        {cmd::SetPtt{true}, cmd::SetFrequency{1}, cmd::SetPtt{false}},
        {cmd::SetPtt{false}, cmd::SetFrequency{1}}},
@@ -34,11 +34,11 @@ TEST(CommandQueue, UnkeysGoFirstAndSetCommandsKeepOnlyTheirLatestValue) {
        {cmd::SetFrequency{1}, cmd::SetPtt{false}, cmd::SetPtt{true}},
        {cmd::SetPtt{false}, cmd::SetFrequency{1}, cmd::SetPtt{true}}},
       {"a wheel stream keeps one frequency, in its place",
-       {cmd::SetFrequency{1}, cmd::SetAfGain{9}, cmd::SetFrequency{2}, cmd::SetFrequency{3}},
-       {cmd::SetFrequency{3}, cmd::SetAfGain{9}}},
+       {cmd::SetFrequency{1}, cmd::SetLevel{Level::AfGain, 9}, cmd::SetFrequency{2}, cmd::SetFrequency{3}},
+       {cmd::SetFrequency{3}, cmd::SetLevel{Level::AfGain, 9}}},
       {"each level on its own",
-       {cmd::SetAfGain{1}, cmd::SetRfGain{2}, cmd::SetAfGain{3}},
-       {cmd::SetAfGain{3}, cmd::SetRfGain{2}}},
+       {cmd::SetLevel{Level::AfGain, 1}, cmd::SetLevel{Level::RfGain, 2}, cmd::SetLevel{Level::AfGain, 3}},
+       {cmd::SetLevel{Level::AfGain, 3}, cmd::SetLevel{Level::RfGain, 2}}},
       {"mode and data flag merge pairwise",
        {cmd::SetMode{Mode::Usb, 1}, cmd::SetDataMode{false}, cmd::SetMode{Mode::Lsb, 3}, cmd::SetDataMode{true}},
        {cmd::SetMode{Mode::Lsb, 3}, cmd::SetDataMode{true}}},
@@ -48,8 +48,8 @@ TEST(CommandQueue, UnkeysGoFirstAndSetCommandsKeepOnlyTheirLatestValue) {
        {cmd::SetFrequency{1}, cmd::SelectVfo{true}, cmd::SetFrequency{2}, cmd::SwapVfo{}, cmd::SwapVfo{},
         cmd::SetFrequency{3}}},
       {"nothing merges across a Disconnect",
-       {cmd::SetAfGain{1}, cmd::Disconnect{}, cmd::SetAfGain{2}},
-       {cmd::SetAfGain{1}, cmd::Disconnect{}, cmd::SetAfGain{2}}},
+       {cmd::SetLevel{Level::AfGain, 1}, cmd::Disconnect{}, cmd::SetLevel{Level::AfGain, 2}},
+       {cmd::SetLevel{Level::AfGain, 1}, cmd::Disconnect{}, cmd::SetLevel{Level::AfGain, 2}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(after_pushing(c.pushed), c.written) << c.what;

@@ -214,10 +214,10 @@ TEST(LinkWorkerIntake, OnTheStopTheRadioIsUnkeyedFirstThenWhatCameBeforeTheDisco
   {
     SCOPED_TRACE("a key queued before the Disconnect, nobody believing the radio keyed");
     ScriptedLink link;
-    link.send(cmd::SetAfGain{11});
+    link.send(cmd::SetLevel{Level::AfGain, 11});
     link.key();
     link.send(cmd::Disconnect{});
-    link.send(cmd::SetAfGain{99});
+    link.send(cmd::SetLevel{Level::AfGain, 99});
     link.stop();
     const auto started = Clock::now();
     link.run();
@@ -228,22 +228,22 @@ TEST(LinkWorkerIntake, OnTheStopTheRadioIsUnkeyedFirstThenWhatCameBeforeTheDisco
     EXPECT_EQ(written.front(), unkey);
     EXPECT_EQ(std::count(written.begin(), written.end(), key), 0);
     EXPECT_GE(std::count(written.begin(), written.end(), unkey), 5);
-    EXPECT_EQ(without_transmit_frames(written), frames_of({cmd::SetAfGain{11}}));
+    EXPECT_EQ(without_transmit_frames(written), frames_of({cmd::SetLevel{Level::AfGain, 11}}));
   }
   {
     SCOPED_TRACE("the Disconnect was taken in an earlier cycle");
     ScriptedLink link;
-    link.send(cmd::SetAfGain{11});
+    link.send(cmd::SetLevel{Level::AfGain, 11});
     link.send(cmd::Disconnect{});
     link.port().on_read = [&](int read) {
       if (read != 0) return;
-      link.send(cmd::SetAfGain{99});
+      link.send(cmd::SetLevel{Level::AfGain, 99});
       link.key();
       link.stop();
     };
     link.run();
     const auto written = link.written();
-    EXPECT_EQ(without_transmit_frames(written), frames_of({cmd::SetAfGain{11}}));
+    EXPECT_EQ(without_transmit_frames(written), frames_of({cmd::SetLevel{Level::AfGain, 11}}));
     EXPECT_EQ(std::count(written.begin(), written.end(), key), 0);
     EXPECT_GE(std::count(written.begin(), written.end(), unkey), 1);
   }
@@ -252,9 +252,9 @@ TEST(LinkWorkerIntake, OnTheStopTheRadioIsUnkeyedFirstThenWhatCameBeforeTheDisco
 TEST(LinkWorkerIntake, AnUnkeyIsTheNextFrameWhateverIsQueued) {
   ScriptedLink link;
   link.send(cmd::SetFrequency{7'000'000});
-  link.send(cmd::SetAfGain{1});
-  link.send(cmd::SetRfGain{2});
-  link.send(cmd::SetMicGain{3});
+  link.send(cmd::SetLevel{Level::AfGain, 1});
+  link.send(cmd::SetLevel{Level::RfGain, 2});
+  link.send(cmd::SetLevel{Level::MicGain, 3});
   bool first = true;
   link.port().on_write = [&](const Bytes&) {
     if (!first) return;
@@ -268,8 +268,8 @@ TEST(LinkWorkerIntake, AnUnkeyIsTheNextFrameWhateverIsQueued) {
   const auto written = link.written();
   ASSERT_GE(written.size(), 2u);
   EXPECT_EQ(written[1], command_bytes(cmd::SetPtt{false}));
-  EXPECT_EQ(without_transmit_frames(written), frames_of({cmd::SetFrequency{7'000'000}, cmd::SetAfGain{1},
-                                                         cmd::SetRfGain{2}, cmd::SetMicGain{3},
+  EXPECT_EQ(without_transmit_frames(written), frames_of({cmd::SetFrequency{7'000'000}, cmd::SetLevel{Level::AfGain, 1},
+                                                         cmd::SetLevel{Level::RfGain, 2}, cmd::SetLevel{Level::MicGain, 3},
                                                          cmd::SetFrequency{7'000'100}}));
 }
 
@@ -277,7 +277,7 @@ TEST(LinkWorkerIntake, DuringACommandsPauseRepliesAreReadButNoFrameIsWritten) {
   using Clock = std::chrono::steady_clock;
   ScriptedLink link;
   link.after_command = 30ms;
-  link.send(cmd::SetRfGain{7});
+  link.send(cmd::SetLevel{Level::RfGain, 7});
   std::vector<Clock::time_point> write_times;
   link.port().on_write = [&](const Bytes&) {
     write_times.push_back(Clock::now());
@@ -287,7 +287,7 @@ TEST(LinkWorkerIntake, DuringACommandsPauseRepliesAreReadButNoFrameIsWritten) {
     // operator acts meanwhile.
     link.port().incoming = {0xFE, 0xFE, 0xE0, 0x94, 0xFB, 0xFD,
                             0xFE, 0xFE, 0x00, 0x94, 0x00, 0x50, 0x34, 0x12, 0x07, 0x00, 0xFD};
-    link.send(cmd::SetAfGain{1});
+    link.send(cmd::SetLevel{Level::AfGain, 1});
   };
   std::size_t written_at_event = 0;
   link.on_event = [&] {
@@ -298,8 +298,8 @@ TEST(LinkWorkerIntake, DuringACommandsPauseRepliesAreReadButNoFrameIsWritten) {
   // The RF gain is read back after the pause too; the stop then ends that wait.
   // The stop's unkey follows.
   ASSERT_EQ(without_transmit_frames(link.written()),
-            (std::vector<Bytes>{command_bytes(cmd::SetRfGain{7}), poll_bytes(civ::Poll::RfGain),
-                                command_bytes(cmd::SetAfGain{1})}));
+            (std::vector<Bytes>{command_bytes(cmd::SetLevel{Level::RfGain, 7}), poll_bytes(civ::level_poll(Level::RfGain)),
+                                command_bytes(cmd::SetLevel{Level::AfGain, 1})}));
   EXPECT_GE(write_times[1] - write_times[0], 30ms) << "nothing is written in the pause";
 }
 
@@ -318,10 +318,10 @@ TEST(LinkWorker, ACommandOrTheLastSenderLeavingWakesAnIdleWorker) {
                     no_polls);
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return waiting.load(); }));
 
-  command_tx.send(cmd::SetAfGain{5});
+  command_tx.send(cmd::SetLevel{Level::AfGain, 5});
   EXPECT_TRUE(test_support::poll_until(3s, [&] {
     std::lock_guard lock(port->mutex);
-    return port->written == frames_of({cmd::SetAfGain{5}});
+    return port->written == frames_of({cmd::SetLevel{Level::AfGain, 5}});
   }));
 
   // As the interface disconnects: the flag, then its end of the channel goes.
@@ -349,12 +349,13 @@ TEST(LinkWorker, EchoedFramesAreCountedAndMakeNoEvents) {
   sim::SimServer::Options options;
   options.echo = true;
   SimLink link(options);
-  link.send(cmd::SetAfGain{10});
+  link.send(cmd::SetLevel{Level::AfGain, 10});
   ASSERT_TRUE(link.wait_for_event<evt::Meter>());
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.counters()->echoes.load() >= 3; }));
   link.stop();
   for (const RadioEvent& event : link.events()) {
-    const auto* af = std::get_if<evt::AfGain>(&event);
+    const auto* level = std::get_if<evt::Level>(&event);
+    const auto* af = level && level->level == Level::AfGain ? level : nullptr;
     EXPECT_TRUE(!af || af->value == 10) << "an echo read as a reply would show " << int{af->value};
   }
   EXPECT_EQ(link.counters()->refusals.load(), 0u);
@@ -516,7 +517,7 @@ TEST(LinkWorkerAnswers, ACommandWithoutAnswerIsWrittenAgainWhenThatIsSafe) {
   };
   const Case cases[] = {
       {"a frequency lost on the way goes again", cmd::SetFrequency{7'123'000}, 2, 1, 0},
-      {"a level lost on the way goes again", cmd::SetAfGain{77}, 2, 1, 0},
+      {"a level lost on the way goes again", cmd::SetLevel{Level::AfGain, 77}, 2, 1, 0},
       {"a swap is never repeated: twice would undo it", cmd::SwapVfo{}, 1, 0, 1},
       {"a key still held goes again", cmd::SetPtt{true}, 2, 1, 0},
   };
@@ -528,8 +529,8 @@ TEST(LinkWorkerAnswers, ACommandWithoutAnswerIsWrittenAgainWhenThatIsSafe) {
     link.radio().lose_next(frame);
     if (std::holds_alternative<cmd::SetPtt>(c.command)) link.transmit().key(KeySource::Button);
     link.send(c.command);
-    link.send(cmd::SetRfGain{12});  // what follows still goes out
-    ASSERT_TRUE(link.wait_for_frame(command_bytes(cmd::SetRfGain{12})));
+    link.send(cmd::SetLevel{Level::RfGain, 12});  // what follows still goes out
+    ASSERT_TRUE(link.wait_for_frame(command_bytes(cmd::SetLevel{Level::RfGain, 12})));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(count_of(link.frames(), frame), c.written);
     EXPECT_EQ(link.counters()->commands_repeated.load(), c.repeated);
@@ -565,7 +566,7 @@ TEST(LinkWorkerAnswers, ASettingGarbledIntoAnotherValueIsReadBackAndWrittenAgain
   const Case cases[] = {
       {"frequency", cmd::SetFrequency{7'100'000}, cmd::SetFrequency{7'100'200}, civ::Poll::Frequency,
        [](const sim::SimRadio& r) { return r.tuned_hz() == 7'100'000; }},
-      {"RF power", cmd::SetRfPower{128}, cmd::SetRfPower{120}, civ::Poll::RfPower,
+      {"RF power", cmd::SetLevel{Level::RfPower, 128}, cmd::SetLevel{Level::RfPower, 120}, civ::level_poll(Level::RfPower),
        [](const sim::SimRadio& r) { return r.level(0x0A) == 128; }},
       {"mode", cmd::SetMode{Mode::Am, 2}, cmd::SetMode{Mode::Lsb, 2}, civ::Poll::ModeFilter,
        [](const sim::SimRadio& r) { return r.vfo(r.active_vfo()).mode == Mode::Am; }},
@@ -641,9 +642,9 @@ TEST(LinkWorkerAnswers, AnUnkeyDoesNotWaitForAnotherCommandsMissingAnswer) {
   SimLink link;
   link.key();
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return link.radio().radio().ptt(); }));
-  const Bytes lost = command_bytes(cmd::SetAfGain{33});
+  const Bytes lost = command_bytes(cmd::SetLevel{Level::AfGain, 33});
   link.radio().lose_next(lost);
-  link.send(cmd::SetAfGain{33});
+  link.send(cmd::SetLevel{Level::AfGain, 33});
   ASSERT_TRUE(link.wait_for_frame(lost));
   link.unkey();
   ASSERT_TRUE(test_support::poll_until(3s, [&] { return !link.radio().radio().ptt(); }));

@@ -116,7 +116,7 @@ Outcome get_level(const Request& request, const RigSnapshot& rig) {
   if (!level) return failed(kInvalidParameter);
   switch (level->quantity) {
     case LevelQuantity::Gain:
-      return values({{"", format_real(gain_fraction(rig.levels[static_cast<std::size_t>(level->gain)]))}});
+      return values({{"", format_real(gain_fraction(rig.levels[index_of(level->gain)]))}});
     case LevelQuantity::Preamp: return values({{"", std::to_string(preamp_db(rig.preamp))}});
     case LevelQuantity::Attenuator: return values({{"", rig.attenuator ? "20" : "0"}});
     case LevelQuantity::Agc: return values({{"", std::to_string(hamlib_agc(rig.agc))}});

@@ -3,28 +3,27 @@
 namespace ondalink::rigctl {
 namespace {
 
-constexpr LevelInfo kLevels[] = {
-    {"AF", LevelQuantity::Gain, Level::Af},
-    {"RF", LevelQuantity::Gain, Level::Rf},
-    {"SQL", LevelQuantity::Gain, Level::Squelch},
-    {"MICGAIN", LevelQuantity::Gain, Level::MicGain},
-    {"COMP", LevelQuantity::Gain, Level::Comp},
-    {"MONITOR_GAIN", LevelQuantity::Gain, Level::MonitorGain},
-    {"RFPOWER", LevelQuantity::Gain, Level::RfPower},
-    {"PREAMP", LevelQuantity::Preamp, Level::Af},
-    {"ATT", LevelQuantity::Attenuator, Level::Af},
-    {"AGC", LevelQuantity::Agc, Level::Af},
-    {"STRENGTH", LevelQuantity::Strength, Level::Af},
-    {"RFPOWER_METER", LevelQuantity::PowerMeter, Level::Af},
-    {"SWR", LevelQuantity::Swr, Level::Af},
-    {"ALC", LevelQuantity::Alc, Level::Af},
-    {"COMP_METER", LevelQuantity::CompMeter, Level::Af},
+// Beside the radio's levels: the settings and meters Hamlib also calls levels.
+constexpr LevelInfo kOtherLevels[] = {
+    {"PREAMP", LevelQuantity::Preamp, Level::AfGain},
+    {"ATT", LevelQuantity::Attenuator, Level::AfGain},
+    {"AGC", LevelQuantity::Agc, Level::AfGain},
+    {"STRENGTH", LevelQuantity::Strength, Level::AfGain},
+    {"RFPOWER_METER", LevelQuantity::PowerMeter, Level::AfGain},
+    {"SWR", LevelQuantity::Swr, Level::AfGain},
+    {"ALC", LevelQuantity::Alc, Level::AfGain},
+    {"COMP_METER", LevelQuantity::CompMeter, Level::AfGain},
 };
 
 }  // namespace
 
 std::optional<LevelInfo> find_level(std::string_view name) {
-  for (const LevelInfo& level : kLevels) {
+  for (const LevelDescription& level : kLevels) {
+    if (!level.rigctl_name.empty() && level.rigctl_name == name) {
+      return LevelInfo{level.rigctl_name, LevelQuantity::Gain, level.level};
+    }
+  }
+  for (const LevelInfo& level : kOtherLevels) {
     if (level.name == name) return level;
   }
   return std::nullopt;

@@ -26,6 +26,7 @@ struct LevelInfo {
   Level gain;  // which gain, for LevelQuantity::Gain
 };
 
+// A level of the radio's (its LevelDescription::rigctl_name) or one of the others here.
 std::optional<LevelInfo> find_level(std::string_view name);
 bool is_settable(LevelQuantity quantity);
 // Hamlib prints these as integers, the others with "%f".

@@ -5,23 +5,14 @@
 #include <cstdint>
 #include <optional>
 
+#include "radio/levels.hpp"
 #include "radio/mode.hpp"
 
 namespace ondalink::rigctl {
 
-// The order of RigSnapshot::levels and of RigBackend::set_level's index.
-enum class Level : std::uint8_t {
-  Af,
-  Rf,
-  Squelch,
-  MicGain,
-  Comp,
-  MonitorGain,
-  RfPower,
-  UsbRx,
-  UsbTx,
-};
-inline constexpr std::size_t kLevelCount = 9;
+// RigSnapshot::levels and RigBackend::set_level use the radio's levels.
+using ::ondalink::kLevelCount;
+using ::ondalink::Level;
 
 // The radio as the application last saw it. Levels and meters are raw 0-255 as the IC-7300 gives them.
 struct RigSnapshot {

@@ -123,7 +123,7 @@ RadioState running_state() {
   RadioState radio;
   radio.port_name = "/dev/ttyUSB1";
   radio.baud_rate = 19200;
-  radio.af_gain = 10;
+  radio.level(Level::AfGain) = 10;
   radio.agc = 3;
   radio.tuner = true;
   radio.frequency_a = 7'100'000;

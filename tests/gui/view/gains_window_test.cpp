@@ -62,20 +62,20 @@ TEST_F(GainsWindow, AClickSetsTheValueUnderThePointer) {
     Commands expected;
   };
   const Case cases[] = {
-      {"left end", 60, 0.0f, 0, "0 %", {cmd::SetAfGain{0}}},
-      {"right end", 60, 1.0f, 255, "100 %", {cmd::SetAfGain{255}}},
-      {"middle: 127.5 goes up", 60, 0.5f, 128, "50 %", {cmd::SetAfGain{128}}},
+      {"left end", 60, 0.0f, 0, "0 %", {cmd::SetLevel{Level::AfGain, 0}}},
+      {"right end", 60, 1.0f, 255, "100 %", {cmd::SetLevel{Level::AfGain, 255}}},
+      {"middle: 127.5 goes up", 60, 0.5f, 128, "50 %", {cmd::SetLevel{Level::AfGain, 128}}},
       {"on the current value", 128, 0.5f, 128, "50 %", {}},
   };
   for (const Case& c : cases) {
-    app.radio.af_gain = c.before;
+    app.radio.level(Level::AfGain) = c.before;
     environment.clock->advance(1s);
     const SteadyTime before = app.radio.last_local_change;
     ui.frame();
     const ImRect b = bar(kAf);
     const float x = b.Min.x + c.at * b.GetWidth();
     ui.click_at(ImVec2(x, b.GetCenter().y));
-    EXPECT_EQ(app.radio.af_gain, c.after) << c.where;
+    EXPECT_EQ(app.radio.level(Level::AfGain), c.after) << c.where;
     EXPECT_EQ(shown_percent(kAf), c.percent) << c.where;
     EXPECT_EQ(sent(), c.expected) << c.where;
     EXPECT_EQ(app.radio.last_local_change, c.expected.empty() ? before : environment.clock->now()) << c.where;
@@ -84,15 +84,15 @@ TEST_F(GainsWindow, AClickSetsTheValueUnderThePointer) {
 
 TEST_F(GainsWindow, EachRowShowsItsOwnLevel) {
   RadioState& r = app.radio;
-  r.af_gain = 60;
-  r.rf_gain = 3;
-  r.squelch = 8;
-  r.mic_gain = 13;
-  r.comp_level = 18;
-  r.monitor_level = 23;
-  r.rf_power = 28;
-  r.usb_rx_level = 33;
-  r.usb_tx_level = 38;
+  r.level(Level::AfGain) = 60;
+  r.level(Level::RfGain) = 3;
+  r.level(Level::Squelch) = 8;
+  r.level(Level::MicGain) = 13;
+  r.level(Level::CompLevel) = 18;
+  r.level(Level::MonitorLevel) = 23;
+  r.level(Level::RfPower) = 28;
+  r.level(Level::UsbRxLevel) = 33;
+  r.level(Level::UsbTxLevel) = 38;
   ui.frame();
   const std::pair<const char*, const char*> rows[] = {
       {kAf, "24 %"},
@@ -115,15 +115,15 @@ TEST_F(GainsWindow, EachFaderSendsItsOwnCommand) {
   attach_link(true);
   // A quarter of the way: 63.75, so 64, which no level starts at.
   const std::pair<const char*, RadioCommand> faders[] = {
-      {kAf, cmd::SetAfGain{64}},
-      {"Gain Réception RF", cmd::SetRfGain{64}},
-      {"Squelch", cmd::SetSquelch{64}},
-      {"Gain Microphone", cmd::SetMicGain{64}},
-      {"Niveau Compresseur", cmd::SetCompLevel{64}},
-      {"Niveau Moniteur", cmd::SetMonitorLevel{64}},
-      {"Puissance Émission RF", cmd::SetRfPower{64}},
-      {"Volume Carte Son USB (RX)", cmd::SetUsbRxLevel{64}},
-      {"Modulation Carte Son USB (TX)", cmd::SetUsbTxLevel{64}},
+      {kAf, cmd::SetLevel{Level::AfGain, 64}},
+      {"Gain Réception RF", cmd::SetLevel{Level::RfGain, 64}},
+      {"Squelch", cmd::SetLevel{Level::Squelch, 64}},
+      {"Gain Microphone", cmd::SetLevel{Level::MicGain, 64}},
+      {"Niveau Compresseur", cmd::SetLevel{Level::CompLevel, 64}},
+      {"Niveau Moniteur", cmd::SetLevel{Level::MonitorLevel, 64}},
+      {"Puissance Émission RF", cmd::SetLevel{Level::RfPower, 64}},
+      {"Volume Carte Son USB (RX)", cmd::SetLevel{Level::UsbRxLevel, 64}},
+      {"Modulation Carte Son USB (TX)", cmd::SetLevel{Level::UsbTxLevel, 64}},
   };
   for (const auto& [label, command] : faders) {
     const ImRect b = bar(label);
@@ -143,25 +143,25 @@ TEST_F(GainsWindow, DraggingFollowsThePointerOutsideTheBar) {
   for (const float dx : {-50.0f, -120.0f}) {  // left of the bar, and further
     ui.move_mouse(ImVec2(b.Min.x + dx, b.Max.y + 80));
     ui.frame();
-    EXPECT_EQ(app.radio.af_gain, 0);
+    EXPECT_EQ(app.radio.level(Level::AfGain), 0);
   }
   EXPECT_EQ(shown_percent(kAf), "0 %");
   ui.move_mouse(ImVec2(b.Max.x + 30, b.Min.y - 60));
   ui.frame();
-  EXPECT_EQ(app.radio.af_gain, 255);
+  EXPECT_EQ(app.radio.level(Level::AfGain), 255);
   ui.mouse_button(false);
   ui.frame();
   ui.move_mouse(b.GetCenter());
   ui.frames(2);
-  EXPECT_EQ(app.radio.af_gain, 255) << "released: the pointer no longer moves it";
-  EXPECT_EQ(sent(), (Commands{cmd::SetAfGain{128}, cmd::SetAfGain{0}, cmd::SetAfGain{255}}));
+  EXPECT_EQ(app.radio.level(Level::AfGain), 255) << "released: the pointer no longer moves it";
+  EXPECT_EQ(sent(), (Commands{cmd::SetLevel{Level::AfGain, 128}, cmd::SetLevel{Level::AfGain, 0}, cmd::SetLevel{Level::AfGain, 255}}));
 }
 
 TEST_F(GainsWindow, WhileDisconnectedOnlyTheWindowChanges) {
   attach_link(false);
   const ImRect b = bar("Puissance Émission RF");
   ui.click_at(ImVec2(b.Min.x, b.GetCenter().y));
-  EXPECT_EQ(app.radio.rf_power, 0);
+  EXPECT_EQ(app.radio.level(Level::RfPower), 0);
   EXPECT_EQ(shown_percent("Puissance Émission RF"), "0 %");
   EXPECT_EQ(app.radio.last_local_change, environment.clock->now());
   EXPECT_TRUE(sent().empty());
@@ -185,21 +185,21 @@ TEST_F(GainsWindow, TheWheelStepsOnePercentWithoutScrollingOrTuning) {
   ui.wheel(1.0f);
   ui.frame();
   ui.frame();
-  EXPECT_EQ(app.radio.af_gain, 64) << "24 % -> 25 %";
+  EXPECT_EQ(app.radio.level(Level::AfGain), 64) << "24 % -> 25 %";
   EXPECT_EQ(shown_percent(kAf), "25 %");
   for (int i = 0; i < 2; ++i) {
     ui.wheel(-1.0f);
     ui.frame();
   }
-  EXPECT_EQ(app.radio.af_gain, 59) << "-> 23 %";
-  EXPECT_EQ(sent(), (Commands{cmd::SetAfGain{64}, cmd::SetAfGain{61}, cmd::SetAfGain{59}}));
+  EXPECT_EQ(app.radio.level(Level::AfGain), 59) << "-> 23 %";
+  EXPECT_EQ(sent(), (Commands{cmd::SetLevel{Level::AfGain, 64}, cmd::SetLevel{Level::AfGain, 61}, cmd::SetLevel{Level::AfGain, 59}}));
   EXPECT_EQ(gains->Scroll.y, 0.0f);
   EXPECT_EQ(app.radio.frequency, 14'074'000u);
 
-  app.radio.af_gain = 255;
+  app.radio.level(Level::AfGain) = 255;
   ui.wheel(1.0f);
   ui.frame();
-  EXPECT_EQ(app.radio.af_gain, 255);
+  EXPECT_EQ(app.radio.level(Level::AfGain), 255);
   EXPECT_TRUE(sent().empty()) << "already at 100 %";
 }
 
@@ -261,7 +261,7 @@ TEST_F(GainsWindow, TheFillEndsAtTheValueInTheFaderColour) {
   const ImU32 red = IM_COL32(183, 28, 28, 255);
   const ImU32 handle = IM_COL32(180, 180, 185, 255);
   const ImU32 white = IM_COL32(255, 255, 255, 255);
-  app.radio.squelch = 0;
+  app.radio.level(Level::Squelch) = 0;
   ui.frame();
 
   const ImRect af = bar(kAf);  // 60 of 255

@@ -66,7 +66,7 @@ TEST_F(HamlibClient, OpensAndReadsTheRadio) {
   rig.mode = Mode::Usb;
   rig.data = true;
   rig.filter = 3;
-  rig.levels[static_cast<std::size_t>(Level::RfPower)] = 51;
+  rig.levels[index_of(Level::RfPower)] = 51;
   rig.s_meter = 120;
   backend_.set_snapshot(rig);
 
