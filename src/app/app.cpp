@@ -174,6 +174,8 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
               r.split_active = polled.on;
             } else if constexpr (std::is_same_v<E, evt::Level>) {
               r.level(polled.level) = polled.value;
+            } else if constexpr (std::is_same_v<E, evt::Switch>) {
+              r.is_on(polled.which) = polled.on;
             } else if constexpr (std::is_same_v<E, evt::Preamp>) {
               r.preamp = polled.value;
             } else if constexpr (std::is_same_v<E, evt::Attenuator>) {
@@ -307,6 +309,7 @@ void App::send_opening_sequence() {
   send(cmd::SetDataMode{r.is_data_mode});
   send(cmd::SetSplit{r.split_active});
   for (const LevelDescription& level : kLevels) send(cmd::SetLevel{level.level, r.level(level.level)});
+  for (const SwitchDescription& entry : kSwitches) send(cmd::SetSwitch{entry.which, r.is_on(entry.which)});
   send(cmd::SetPreamp{r.preamp});
   send(cmd::SetAttenuator{r.attenuator});
   send(cmd::SetAgc{r.agc});

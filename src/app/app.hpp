@@ -225,6 +225,9 @@ class App {
   std::uint8_t level(Level which) const;
   // A fader: nothing happens when the value is the current one.
   void set_level(Level which, std::uint8_t value);
+  bool is_on(Switch which) const { return radio.is_on(which); }
+  // A switch of the gains window: nothing happens when it is already so.
+  void set_switch(Switch which, bool on);
   // The step a click on a digit of the frequency display selects (nothing is sent).
   void select_step_digit(int position, int digit_count);
   // One frame of dragging the knob by (dx, dy) points: right and up raise the frequency.

@@ -1,4 +1,4 @@
-// The faders of the gains window: one action for every level.
+// The gains window's faders and switches: one action for every level, one for every switch.
 #include "app/app.hpp"
 
 namespace ondalink {
@@ -10,6 +10,13 @@ void App::set_level(Level which, std::uint8_t value) {
   stamp_local_change();
   radio.level(which) = value;
   send(cmd::SetLevel{which, value});
+}
+
+void App::set_switch(Switch which, bool on) {
+  if (on == radio.is_on(which)) return;
+  stamp_local_change();
+  radio.is_on(which) = on;
+  send(cmd::SetSwitch{which, on});
 }
 
 }  // namespace ondalink

@@ -79,6 +79,7 @@ void App::carry_out(const ClientRequest& request) {
                    });
                  },
                  [&](const client::SetLevel& r) { set_level(r.level, r.value); },
+                 [&](const client::SetSwitch& r) { set_switch(r.which, r.on); },
                  [&](const client::SetPreamp& r) { select_preamp(r.preamp); },
                  [&](const client::SetAttenuator& r) {
                    if (r.on != radio.attenuator) toggle_attenuator();

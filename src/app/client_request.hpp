@@ -6,6 +6,7 @@
 
 #include "radio/mode.hpp"
 #include "radio/levels.hpp"
+#include "radio/switches.hpp"
 
 namespace ondalink {
 
@@ -37,6 +38,10 @@ struct SetLevel {
   Level level;
   std::uint8_t value;
 };
+struct SetSwitch {
+  Switch which;
+  bool on;
+};
 struct SetPreamp {
   std::uint8_t preamp;
 };
@@ -52,7 +57,7 @@ struct SetTuner {
 }  // namespace client
 
 using ClientRequest = std::variant<client::SetFrequency, client::SetMode, client::SelectVfo, client::SetSplit,
-                                   client::SetPtt, client::SetLevel, client::SetPreamp, client::SetAttenuator,
+                                   client::SetPtt, client::SetLevel, client::SetSwitch, client::SetPreamp, client::SetAttenuator,
                                    client::SetAgc, client::SetTuner>;
 
 }  // namespace ondalink

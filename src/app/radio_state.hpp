@@ -6,6 +6,7 @@
 
 #include "radio/levels.hpp"
 #include "radio/mode.hpp"
+#include "radio/switches.hpp"
 #include "app/clock.hpp"
 
 namespace ondalink {
@@ -19,6 +20,11 @@ constexpr std::array<std::uint8_t, kLevelCount> default_levels() {
   std::array<std::uint8_t, kLevelCount> levels{};
   for (std::size_t i = 0; i < kLevelCount; ++i) levels[i] = kLevels[i].default_value;
   return levels;
+}
+constexpr std::array<bool, kSwitchCount> default_switches() {
+  std::array<bool, kSwitchCount> switches{};
+  for (std::size_t i = 0; i < kSwitchCount; ++i) switches[i] = kSwitches[i].default_on;
+  return switches;
 }
 
 // The interface's live picture of the transceiver. Only the interface thread writes it.
@@ -36,6 +42,8 @@ struct RadioState {
   std::uint64_t vfo_step = 10;
   // Indexed by Level; each stored under its settings_key.
   std::array<std::uint8_t, kLevelCount> levels = default_levels();
+  // Indexed by Switch; each stored under its settings_key.
+  std::array<bool, kSwitchCount> switches = default_switches();
   std::uint8_t preamp = 0;  // 0 off, 1 AMP1, 2 AMP2
   bool attenuator = false;
   std::uint8_t agc = 2;  // 1 FAST, 2 MID, 3 SLOW
@@ -81,6 +89,8 @@ struct RadioState {
 
   std::uint8_t level(Level which) const { return levels[index_of(which)]; }
   std::uint8_t& level(Level which) { return levels[index_of(which)]; }
+  bool is_on(Switch which) const { return switches[index_of(which)]; }
+  bool& is_on(Switch which) { return switches[index_of(which)]; }
 };
 
 }  // namespace ondalink

@@ -85,6 +85,9 @@ void read_rows(RadioState& r, const StoredRows& stored, const RadioState& base, 
   for (const LevelDescription& level : kLevels) {
     r.level(level.level) = stored.number<std::uint8_t>(level.settings_key).value_or(base.level(level.level));
   }
+  for (const SwitchDescription& entry : kSwitches) {
+    r.is_on(entry.which) = stored.flag(entry.settings_key).value_or(base.is_on(entry.which));
+  }
   r.preamp = stored.number<std::uint8_t>("preamp").value_or(base.preamp);
   r.attenuator = stored.flag("attenuator").value_or(base.attenuator);
   r.agc = stored.number<std::uint8_t>("agc").value_or(base.agc);
@@ -153,6 +156,9 @@ std::vector<db::SettingRow> settings_rows(const RadioState& r) {
     levels.push_back({std::string(level.settings_key), text_of(r.level(level.level))});
   }
   rows.insert(after_vfo_step, levels.begin(), levels.end());
+  for (const SwitchDescription& entry : kSwitches) {
+    rows.push_back({std::string(entry.settings_key), text_of(r.is_on(entry.which))});
+  }
   return rows;
 }
 

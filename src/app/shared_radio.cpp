@@ -18,6 +18,7 @@ rigctl::RigSnapshot rig_snapshot(const RadioState& r) {
   // TX LOCK here makes Space latch; it does not forbid keying.
   s.tx_locked = false;
   s.levels = r.levels;
+  s.switches = r.switches;
   s.preamp = r.preamp;
   s.attenuator = r.attenuator;
   s.agc = r.agc;
@@ -120,6 +121,11 @@ bool SharedRadio::set_agc(std::uint8_t agc) {
 
 bool SharedRadio::set_tuner(bool on) {
   return request(client::SetTuner{on}, [&](rigctl::RigSnapshot& s) { s.tuner = on; });
+}
+
+bool SharedRadio::set_switch(Switch which, bool on) {
+  if (index_of(which) >= kSwitchCount) return false;
+  return request(client::SetSwitch{which, on}, [&](rigctl::RigSnapshot& s) { s.switches[index_of(which)] = on; });
 }
 
 std::vector<ClientRequest> SharedRadio::take_requests() {

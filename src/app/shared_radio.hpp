@@ -34,6 +34,7 @@ class SharedRadio final : public rigctl::RigBackend {
   bool set_attenuator(bool on) override;
   bool set_agc(std::uint8_t agc) override;
   bool set_tuner(bool on) override;
+  bool set_switch(Switch which, bool on) override;
 
   // --- interface thread ---
   std::vector<ClientRequest> take_requests();

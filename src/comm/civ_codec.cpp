@@ -55,6 +55,9 @@ constexpr std::array<PollFrame, kPollCount> make_poll_frames() {
       poll(kPowerMeter), poll(kSwrMeter),   poll(kAlcMeter),  poll(kCompMeter),
   };
   for (std::size_t i = 0; i < kLevelCount; ++i) frames[kFixedPollCount + i] = poll(kLevels[i].civ.view());
+  for (std::size_t i = 0; i < kSwitchCount; ++i) {
+    frames[kFixedPollCount + kLevelCount + i] = poll(kSwitches[i].civ.view());
+  }
   return frames;
 }
 constexpr std::array<PollFrame, kPollCount> kPollFrames = make_poll_frames();
@@ -143,6 +146,12 @@ std::optional<Bytes> command_frame(const RadioCommand& command, std::uint8_t las
           [](const cmd::EqualizeVfo&) -> std::optional<Bytes> { return build_frame(0x07, 0xA0); },
           [](const cmd::SetSplit& c) -> std::optional<Bytes> { return build_frame(0x0F, c.on ? 0x01 : 0x00); },
           [](const cmd::SetLevel& c) -> std::optional<Bytes> { return level_frame(c.level, c.value); },
+          [](const cmd::SetSwitch& c) -> std::optional<Bytes> {
+            const auto address = describe(c.which).civ.view();
+            Bytes data(address.begin() + 1, address.end());
+            data.push_back(c.on ? 0x01 : 0x00);
+            return build_frame(address[0], std::nullopt, data);
+          },
           [](const cmd::SetPreamp& c) -> std::optional<Bytes> { return one_byte_frame(0x16, 0x02, c.value); },
           [](const cmd::SetAgc& c) -> std::optional<Bytes> { return one_byte_frame(0x16, 0x12, c.value); },
           [](const cmd::SetAttenuator& c) -> std::optional<Bytes> {
@@ -215,6 +224,11 @@ std::optional<RadioEvent> parse_frame(std::span<const std::uint8_t> frame, bool 
     const auto value = level_at(value_at);
     if (!value) return std::nullopt;
     return evt::Level{*level, *value};
+  }
+  if (const auto which = switch_at_address(frame.subspan(4))) {
+    const std::size_t state_at = 4 + describe(*which).civ.size;
+    if (length != state_at + 2 || frame[state_at] > 0x01) return std::nullopt;
+    return evt::Switch{*which, frame[state_at] == 0x01};
   }
 
   switch (command) {

@@ -40,7 +40,8 @@ Bytes build_frame(std::uint8_t command, std::optional<std::uint8_t> sub_command,
 // the last SetMode written (1 before any), used by SetDataMode(true).
 std::optional<Bytes> command_frame(const RadioCommand& command, std::uint8_t last_filter);
 
-// The read requests: a fixed few, then one for each level in the order of kLevels.
+// The read requests: a fixed few, then one for each level in the order of kLevels,
+// then one for each switch in the order of kSwitches.
 enum class Poll : std::uint8_t {
   SMeter,
   TransmitStatus,
@@ -59,10 +60,13 @@ enum class Poll : std::uint8_t {
   FirstLevel,
 };
 inline constexpr std::size_t kFixedPollCount = static_cast<std::size_t>(Poll::FirstLevel);
-inline constexpr std::size_t kPollCount = kFixedPollCount + kLevelCount;
+inline constexpr std::size_t kPollCount = kFixedPollCount + kLevelCount + kSwitchCount;
 
 constexpr Poll level_poll(Level level) {
   return static_cast<Poll>(kFixedPollCount + index_of(level));
+}
+constexpr Poll switch_poll(Switch which) {
+  return static_cast<Poll>(kFixedPollCount + kLevelCount + index_of(which));
 }
 
 std::span<const std::uint8_t> poll_frame(Poll poll);

@@ -43,6 +43,9 @@ std::optional<ReadBack> read_back_of(const RadioCommand& command) {
           [](const cmd::SetLevel& c) -> MaybeReadBack {
             return ReadBack{level_poll(c.level), evt::Level{c.level, c.value}};
           },
+          [](const cmd::SetSwitch& c) -> MaybeReadBack {
+            return ReadBack{switch_poll(c.which), evt::Switch{c.which, c.on}};
+          },
           [](const cmd::SetPreamp& c) -> MaybeReadBack { return ReadBack{Poll::Preamp, evt::Preamp{c.value}}; },
           [](const cmd::SetAttenuator& c) -> MaybeReadBack {
             return ReadBack{Poll::Attenuator, evt::Attenuator{c.on}};

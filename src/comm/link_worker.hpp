@@ -81,10 +81,11 @@ struct LinkTiming {
 // Read requests sent in turn while receiving. The radio has no read of the
 // selected VFO (a bare 07 would select VFO mode), so the interface keeps track of A/B.
 // Frequency and mode are not in it: they have a plan of their own.
-inline constexpr std::array<civ::Poll, 5 + kLevelCount> kReceiveRotation = [] {
-  std::array<civ::Poll, 5 + kLevelCount> rotation = {civ::Poll::Split, civ::Poll::Preamp, civ::Poll::Attenuator,
-                                                     civ::Poll::Agc, civ::Poll::Tuner};
+inline constexpr std::array<civ::Poll, 5 + kLevelCount + kSwitchCount> kReceiveRotation = [] {
+  std::array<civ::Poll, 5 + kLevelCount + kSwitchCount> rotation = {
+      civ::Poll::Split, civ::Poll::Preamp, civ::Poll::Attenuator, civ::Poll::Agc, civ::Poll::Tuner};
   for (std::size_t i = 0; i < kLevelCount; ++i) rotation[5 + i] = civ::level_poll(kLevels[i].level);
+  for (std::size_t i = 0; i < kSwitchCount; ++i) rotation[5 + kLevelCount + i] = civ::switch_poll(kSwitches[i].which);
   return rotation;
 }();
 inline constexpr std::array<civ::Poll, 4> kTransmitMeterRotation = {

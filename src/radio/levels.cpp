@@ -14,10 +14,7 @@ static_assert([] {
 
 std::optional<Level> level_at_address(std::span<const std::uint8_t> bytes) {
   for (const LevelDescription& level : kLevels) {
-    const auto address = level.civ.view();
-    if (bytes.size() >= address.size() && std::equal(address.begin(), address.end(), bytes.begin())) {
-      return level.level;
-    }
+    if (level.civ.begins(bytes)) return level.level;
   }
   return std::nullopt;
 }

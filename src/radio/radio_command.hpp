@@ -5,6 +5,7 @@
 
 #include "radio/levels.hpp"
 #include "radio/mode.hpp"
+#include "radio/switches.hpp"
 
 namespace ondalink {
 
@@ -22,6 +23,11 @@ struct SetLevel {
   Level level;
   std::uint8_t value;
   bool operator==(const SetLevel&) const = default;
+};
+struct SetSwitch {
+  Switch which;
+  bool on;
+  bool operator==(const SetSwitch&) const = default;
 };
 struct SetPreamp { std::uint8_t value; bool operator==(const SetPreamp&) const = default; };
 struct SetAttenuator { bool on; bool operator==(const SetAttenuator&) const = default; };
@@ -42,16 +48,17 @@ struct ReadScopeSettings { bool operator==(const ReadScopeSettings&) const = def
 // The alternative order is the tag order of the link protocol.
 using RadioCommand = std::variant<
     cmd::SetFrequency, cmd::SetMode, cmd::SetDataMode, cmd::SetPtt, cmd::SelectVfo,
-    cmd::SwapVfo, cmd::EqualizeVfo, cmd::SetSplit, cmd::SetLevel, cmd::SetPreamp, cmd::SetAttenuator,
+    cmd::SwapVfo, cmd::EqualizeVfo, cmd::SetSplit, cmd::SetLevel, cmd::SetSwitch, cmd::SetPreamp, cmd::SetAttenuator,
     cmd::SetAgc, cmd::SetTuner, cmd::Disconnect, cmd::SetScopeOutput, cmd::SetScopeSpan,
     cmd::SetScopeFixed, cmd::SetScopeRef, cmd::SetScopeSpeed, cmd::ReadScopeSettings>;
 
-// Whether two commands set the same thing (the same level, for SetLevel), so
-// that the later one makes the earlier one pointless.
+// Whether two commands set the same thing (the same level or switch), so that
+// the later one makes the earlier one pointless.
 inline bool same_kind(const RadioCommand& a, const RadioCommand& b) {
   if (a.index() != b.index()) return false;
-  const auto* level = std::get_if<cmd::SetLevel>(&a);
-  return !level || level->level == std::get<cmd::SetLevel>(b).level;
+  if (const auto* level = std::get_if<cmd::SetLevel>(&a)) return level->level == std::get<cmd::SetLevel>(b).level;
+  if (const auto* on = std::get_if<cmd::SetSwitch>(&a)) return on->which == std::get<cmd::SetSwitch>(b).which;
+  return true;
 }
 
 }  // namespace ondalink

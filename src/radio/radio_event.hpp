@@ -6,6 +6,7 @@
 
 #include "radio/levels.hpp"
 #include "radio/mode.hpp"
+#include "radio/switches.hpp"
 #include "radio/scope_sweep.hpp"
 
 namespace ondalink {
@@ -42,6 +43,12 @@ struct Level {
   std::uint8_t value;
   bool operator==(const Level&) const = default;
 };
+// A switch as the radio reports it.
+struct Switch {
+  ::ondalink::Switch which;
+  bool on;
+  bool operator==(const Switch&) const = default;
+};
 struct Preamp { std::uint8_t value; bool operator==(const Preamp&) const = default; };
 struct Attenuator { bool on; bool operator==(const Attenuator&) const = default; };
 struct Agc { std::uint8_t value; bool operator==(const Agc&) const = default; };
@@ -69,14 +76,15 @@ struct TransmitStopped {
 
 using RadioEvent = std::variant<
     evt::Frequency, evt::ModeFilter, evt::Vfo, evt::Split, evt::Meter, evt::Transmitting,
-    evt::Level, evt::Preamp, evt::Attenuator, evt::Agc, evt::Tuner, evt::LinkLost, evt::RadioSilent, evt::SpeedFound, evt::Sweep, evt::ScopeRef,
+    evt::Level, evt::Switch, evt::Preamp, evt::Attenuator, evt::Agc, evt::Tuner, evt::LinkLost, evt::RadioSilent, evt::SpeedFound, evt::Sweep, evt::ScopeRef,
     evt::ScopeSpeed, evt::TransmitStopped>;
 
-// Whether two events report the same thing (the same level, for Level).
+// Whether two events report the same thing (the same level or switch).
 inline bool same_kind(const RadioEvent& a, const RadioEvent& b) {
   if (a.index() != b.index()) return false;
-  const auto* level = std::get_if<evt::Level>(&a);
-  return !level || level->level == std::get<evt::Level>(b).level;
+  if (const auto* level = std::get_if<evt::Level>(&a)) return level->level == std::get<evt::Level>(b).level;
+  if (const auto* on = std::get_if<evt::Switch>(&a)) return on->which == std::get<evt::Switch>(b).which;
+  return true;
 }
 
 }  // namespace ondalink

@@ -77,9 +77,12 @@ TEST_F(AppConnect, PushesTheWholeStateVfoFirstInReceiveAndUnkeysOnDisconnect) {
       cmd::SetLevel{Level::Squelch, 0},        cmd::SetLevel{Level::MicGain, 128},
       cmd::SetLevel{Level::CompLevel, 128},    cmd::SetLevel{Level::MonitorLevel, 128},
       cmd::SetLevel{Level::RfPower, 255},      cmd::SetLevel{Level::UsbRxLevel, 128},
-      cmd::SetLevel{Level::UsbTxLevel, 128},   cmd::SetPreamp{1},
-      cmd::SetAttenuator{true},                cmd::SetAgc{2},
-      cmd::SetTuner{false},
+      cmd::SetLevel{Level::UsbTxLevel, 128},   cmd::SetLevel{Level::NoiseReductionLevel, 128},
+      cmd::SetLevel{Level::NoiseBlankerLevel, 128},
+      cmd::SetSwitch{Switch::NoiseReduction, false}, cmd::SetSwitch{Switch::NoiseBlanker, false},
+      cmd::SetSwitch{Switch::AutoNotch, false},
+      cmd::SetPreamp{1},                       cmd::SetAttenuator{true},
+      cmd::SetAgc{2},                          cmd::SetTuner{false},
   };
   for (const auto& command : sequence) expected.push_back(*civ::command_frame(command, 2));
   const Bytes unkey = *civ::command_frame(cmd::SetPtt{false}, 1);

@@ -37,6 +37,9 @@ TEST_F(AppSettings, AFreshDatabaseGivesTheDefaults) {
                               r.level(Level::MonitorLevel), r.preamp, r.agc, r.level(Level::UsbRxLevel), r.level(Level::UsbTxLevel)}),
             std::vector<int>({60, 255, 0, 128, 255, 128, 128, 0, 2, 128, 128}));
   EXPECT_FALSE(r.attenuator || r.tuner || r.tx_lock || r.split_active || r.is_data_mode);
+  EXPECT_EQ(r.level(Level::NoiseReductionLevel), 128);
+  EXPECT_EQ(r.level(Level::NoiseBlankerLevel), 128);
+  EXPECT_FALSE(r.is_on(Switch::NoiseReduction) || r.is_on(Switch::NoiseBlanker) || r.is_on(Switch::AutoNotch));
   EXPECT_EQ(r.active_vfo, 0);
   EXPECT_EQ(r.tx_timeout_s, 180u);
   EXPECT_EQ(app.memories.size(), 23u);
@@ -89,6 +92,13 @@ TEST_F(AppSettings, StoredTextsAreReadWithTheirRules) {
       {{{"port_name", "/dev/ttyUSB3"}}, [](const RadioState& r) { EXPECT_EQ(r.port_name, "/dev/ttyUSB3"); }, "port"},
       {{{"tx_timeout_s", "0"}}, [](const RadioState& r) { EXPECT_EQ(r.tx_timeout_s, 0u); }, "time-out off"},
       {{{"tx_timeout_s", "3 min"}}, [](const RadioState& r) { EXPECT_EQ(r.tx_timeout_s, 180u); }, "time-out unreadable"},
+      {{{"nr_on", "1"}, {"nb_on", "yes"}, {"nr_level", "85"}},
+       [](const RadioState& r) {
+         EXPECT_TRUE(r.is_on(Switch::NoiseReduction));
+         EXPECT_FALSE(r.is_on(Switch::NoiseBlanker));
+         EXPECT_EQ(r.level(Level::NoiseReductionLevel), 85);
+       },
+       "noise switches and levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -109,7 +119,7 @@ TEST_F(AppSettings, ClosingWritesEveryRowReplacingTheOldOnes) {
     app.on_exit();
   }
   const Rows rows = stored();
-  EXPECT_EQ(rows.size(), 35u);
+  EXPECT_EQ(rows.size(), 40u);
   EXPECT_EQ(rows.at("af_gain"), "77");
   EXPECT_EQ(rows.at("tx_timeout_s"), "180");
   EXPECT_EQ(rows.at("port_name"), "COM9");
@@ -136,7 +146,7 @@ TEST_F(AppSettings, AChangeIsSavedTwoSecondsAfterItSettles) {
   environment.clock->advance(1ms);
   app.end_frame();
   const Rows rows = stored();
-  EXPECT_EQ(rows.size(), 35u);
+  EXPECT_EQ(rows.size(), 40u);
   EXPECT_EQ(rows.at("af_gain"), "91");
 
   ASSERT_TRUE(db::write_settings(environment.database(), {{"af_gain", "5"}}));
@@ -151,15 +161,17 @@ TEST(SettingsRows, AreWrittenInPlainText) {
   r.tx_lock = true;
   r.mode_a = Mode::Lsb;
   const auto rows = settings_rows(r);
-  ASSERT_EQ(rows.size(), 35u);
+  ASSERT_EQ(rows.size(), 40u);
   EXPECT_EQ(rows.front(), (db::SettingRow{"port_name", "COM3"}));
-  EXPECT_EQ(rows[30], (db::SettingRow{"is_data_mode_b", "0"}));
-  EXPECT_EQ(rows[31], (db::SettingRow{"tx_timeout_s", "180"})) << "after the older keys";
-  EXPECT_EQ(rows[32], (db::SettingRow{"rigctl_enabled", "1"}));
-  EXPECT_EQ(rows[33], (db::SettingRow{"rigctl_listen", "127.0.0.1:4532"}));
-  EXPECT_EQ(rows.back(), (db::SettingRow{"auto_reconnect", "1"}));
+  EXPECT_EQ(rows[32], (db::SettingRow{"is_data_mode_b", "0"}));
+  EXPECT_EQ(rows[33], (db::SettingRow{"tx_timeout_s", "180"})) << "after the older keys";
+  EXPECT_EQ(rows[34], (db::SettingRow{"rigctl_enabled", "1"}));
+  EXPECT_EQ(rows[35], (db::SettingRow{"rigctl_listen", "127.0.0.1:4532"}));
+  EXPECT_EQ(rows[36], (db::SettingRow{"auto_reconnect", "1"}));
+  EXPECT_EQ(rows.back(), (db::SettingRow{"anf_on", "0"}));
   const Rows map(rows.begin(), rows.end());
-  EXPECT_EQ(map.size(), 35u) << "no key twice";
+  EXPECT_EQ(map.size(), 40u) << "no key twice";
+  EXPECT_EQ(map.at("nr_level"), "128");
   EXPECT_EQ(map.at("frequency_b"), "7100000");
   EXPECT_EQ(map.at("tx_lock"), "1");
   EXPECT_EQ(map.at("mode_a"), "LSB");

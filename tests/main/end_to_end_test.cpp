@@ -70,7 +70,9 @@ const Bytes kSelectVfoA = {0xFE, 0xFE, 0x94, 0xE0, 0x07, 0x00, 0xFD};
 const Bytes kPttOff = {0xFE, 0xFE, 0x94, 0xE0, 0x1C, 0x00, 0x00, 0xFD};
 const Bytes kPttOn = {0xFE, 0xFE, 0x94, 0xE0, 0x1C, 0x00, 0x01, 0xFD};
 const Bytes kSetFrequency14074010 = {0xFE, 0xFE, 0x94, 0xE0, 0x05, 0x10, 0x40, 0x07, 0x14, 0x00, 0xFD};
-constexpr std::size_t kOpeningLength = 19;
+// VFO, frequency, mode, data and split; every level and switch; preamp,
+// attenuator, AGC, tuner and the unkey.
+constexpr std::size_t kOpeningLength = 5 + kLevelCount + kSwitchCount + 5;
 // The scope window opens at (60, 60), 860 x 560: its spectrum, and the newest rows of its waterfall.
 constexpr Rect kScopeTrace{100, 200, 600, 130};
 constexpr Rect kScopeWaterfall{100, 372, 600, 40};

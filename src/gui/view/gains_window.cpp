@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "gui/view/console_button.hpp"
 #include "gui/view/paint.hpp"
 
 namespace ondalink::ui {
@@ -35,6 +36,21 @@ const Fader kFaders[] = {
     {"Puissance Émission RF", Level::RfPower, kRed},
     {"Volume Carte Son USB (RX)", Level::UsbRxLevel, kBlue},
     {"Modulation Carte Son USB (TX)", Level::UsbTxLevel, kRed},
+    {"Niveau Réduction de Bruit (NR)", Level::NoiseReductionLevel, kBlue},
+    {"Niveau Suppresseur de Bruit (NB)", Level::NoiseBlankerLevel, kBlue},
+};
+
+constexpr ImU32 kGreen = IM_COL32(46, 125, 50, 255);
+
+struct SwitchButton {
+  const char* label;
+  Switch which;
+};
+
+const SwitchButton kSwitchButtons[] = {
+    {"NR", Switch::NoiseReduction},
+    {"NB", Switch::NoiseBlanker},
+    {"ANF", Switch::AutoNotch},
 };
 
 constexpr float kBarHeight = 14.0f;
@@ -119,6 +135,15 @@ void draw_gains_window(App& app, const View& view, bool& close) {
     const Fader& fader = kFaders[i];
     if (const auto value = level_fader(view, fader, app.level(fader.level), width)) app.set_level(fader.level, *value);
     if (i + 1 < std::size(kFaders)) space(8);
+  }
+  space(12);
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float button_width = (width - spacing * (std::size(kSwitchButtons) - 1)) / std::size(kSwitchButtons);
+  for (std::size_t i = 0; i < std::size(kSwitchButtons); ++i) {
+    const SwitchButton& entry = kSwitchButtons[i];
+    if (i > 0) ImGui::SameLine();
+    const bool on = app.is_on(entry.which);
+    if (console_button(view, entry.label, on, kGreen, button_width, 22)) app.set_switch(entry.which, !on);
   }
   space(12);
   if (button(view, "Fermer", ImVec2(ImGui::GetContentRegionAvail().x, 0))) close = true;

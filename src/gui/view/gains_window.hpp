@@ -5,7 +5,8 @@
 
 namespace ondalink::ui {
 
-// "Réglages Gains & Niveaux": the nine level faders and "Fermer", which sets `close`.
+// "Réglages Gains & Niveaux": a fader for each level, the noise switches, and
+// "Fermer", which sets `close`.
 void draw_gains_window(App& app, const View& view, bool& close);
 
 }  // namespace ondalink::ui

@@ -161,15 +161,30 @@ Outcome set_level(const Request& request, RigBackend& backend) {
   }
 }
 
+// The radio's switch Hamlib calls `name`, if any.
+std::optional<Switch> switch_named(std::string_view name) {
+  for (const SwitchDescription& entry : kSwitches) {
+    if (entry.rigctl_name == name) return entry.which;
+  }
+  return std::nullopt;
+}
+
 Outcome get_func(const Request& request, const RigSnapshot& rig) {
-  if (request.arguments[0] != "TUNER") return failed(kInvalidParameter);
-  return values({{"", flag(rig.tuner)}});
+  const std::string_view name = request.arguments[0];
+  if (name == "TUNER") return values({{"", flag(rig.tuner)}});
+  const auto which = switch_named(name);
+  if (!which) return failed(kInvalidParameter);
+  return values({{"", flag(rig.switches[index_of(*which)])}});
 }
 
 Outcome set_func(const Request& request, RigBackend& backend) {
+  const std::string_view name = request.arguments[0];
   const auto on = small_integer(request.arguments[1], 1);
-  if (request.arguments[0] != "TUNER" || !on) return failed(kInvalidParameter);
-  return done(backend.set_tuner(*on == 1));
+  if (!on) return failed(kInvalidParameter);
+  if (name == "TUNER") return done(backend.set_tuner(*on == 1));
+  const auto which = switch_named(name);
+  if (!which) return failed(kInvalidParameter);
+  return done(backend.set_switch(*which, *on == 1));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "net/rigctl/hamlib_codes.hpp"
+#include "radio/levels.hpp"
+#include "radio/switches.hpp"
 #include "net/rigctl/mode_names.hpp"
 
 namespace ondalink::rigctl {
@@ -16,8 +18,16 @@ constexpr std::uint64_t kFmModes = kModeFm | kModePktFm;
 constexpr std::uint64_t kAllModes = kSsbModes | kModeCw | kAmModes | kFmModes;
 constexpr std::uint32_t kVfos = kVfoA | kVfoB;
 
-constexpr std::uint64_t kGainLevels =
-    kLevelAf | kLevelRf | kLevelSql | kLevelMicGain | kLevelComp | kLevelMonitorGain | kLevelRfPower;
+constexpr std::uint64_t kGainLevels = [] {
+  std::uint64_t bits = 0;
+  for (const LevelDescription& level : kLevels) bits |= level.rigctl_bit;
+  return bits;
+}();
+constexpr std::uint64_t kFunctions = [] {
+  std::uint64_t bits = kFuncTuner;
+  for (const SwitchDescription& entry : kSwitches) bits |= entry.rigctl_bit;
+  return bits;
+}();
 constexpr std::uint64_t kSetLevels = kGainLevels | kLevelPreamp | kLevelAtt | kLevelAgc;
 constexpr std::uint64_t kGetLevels =
     kSetLevels | kLevelStrength | kLevelRfPowerMeter | kLevelSwr | kLevelAlc | kLevelCompMeter;
@@ -90,8 +100,8 @@ std::string dump_state_text() {
   text += "0\n";  // announces
   text += "10 20\n";  // preamp, dB
   text += "20\n";  // attenuator, dB
-  text += hex(kFuncTuner);  // functions it reads
-  text += hex(kFuncTuner);  // functions it sets
+  text += hex(kFunctions);  // functions it reads
+  text += hex(kFunctions);  // functions it sets
   text += hex(kGetLevels);
   text += hex(kSetLevels);
   text += "0x0\n";  // parameters it reads

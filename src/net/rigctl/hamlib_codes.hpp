@@ -29,22 +29,15 @@ inline constexpr std::uint32_t kVfoA = 1u << 0;
 inline constexpr std::uint32_t kVfoB = 1u << 1;
 inline constexpr std::uint32_t kAnt1 = 1u << 0;
 
-// setting_t bits of the levels and functions.
+// setting_t bits of the levels and functions beside the radio's levels (LevelDescription::rigctl_bit).
 inline constexpr std::uint64_t kLevelPreamp = 1ull << 0;
 inline constexpr std::uint64_t kLevelAtt = 1ull << 1;
-inline constexpr std::uint64_t kLevelAf = 1ull << 3;
-inline constexpr std::uint64_t kLevelRf = 1ull << 4;
-inline constexpr std::uint64_t kLevelSql = 1ull << 5;
-inline constexpr std::uint64_t kLevelRfPower = 1ull << 12;
-inline constexpr std::uint64_t kLevelMicGain = 1ull << 13;
-inline constexpr std::uint64_t kLevelComp = 1ull << 16;
 inline constexpr std::uint64_t kLevelAgc = 1ull << 17;
 inline constexpr std::uint64_t kLevelSwr = 1ull << 28;
 inline constexpr std::uint64_t kLevelAlc = 1ull << 29;
 inline constexpr std::uint64_t kLevelStrength = 1ull << 30;
 inline constexpr std::uint64_t kLevelRfPowerMeter = 1ull << 32;
 inline constexpr std::uint64_t kLevelCompMeter = 1ull << 33;
-inline constexpr std::uint64_t kLevelMonitorGain = 1ull << 37;
 inline constexpr std::uint64_t kFuncTuner = 1ull << 30;
 
 // enum agc_level_e values for the three IC-7300 settings.

@@ -7,12 +7,15 @@
 
 #include "radio/levels.hpp"
 #include "radio/mode.hpp"
+#include "radio/switches.hpp"
 
 namespace ondalink::rigctl {
 
 // RigSnapshot::levels and RigBackend::set_level use the radio's levels.
 using ::ondalink::kLevelCount;
+using ::ondalink::kSwitchCount;
 using ::ondalink::Level;
+using ::ondalink::Switch;
 
 // The radio as the application last saw it. Levels and meters are raw 0-255 as the IC-7300 gives them.
 struct RigSnapshot {
@@ -27,6 +30,7 @@ struct RigSnapshot {
   bool transmitting = false;
   bool tx_locked = false;  // transmit lock on: keying must fail
   std::array<std::uint8_t, kLevelCount> levels{};  // indexed by Level
+  std::array<bool, kSwitchCount> switches{};  // indexed by Switch
   std::uint8_t preamp = 0;  // 0 off, 1 P.AMP1, 2 P.AMP2
   bool attenuator = false;  // 20 dB
   std::uint8_t agc = 2;  // 1 FAST, 2 MID, 3 SLOW
@@ -57,6 +61,7 @@ class RigBackend {
   virtual bool set_attenuator(bool on) = 0;
   virtual bool set_agc(std::uint8_t agc) = 0;
   virtual bool set_tuner(bool on) = 0;
+  virtual bool set_switch(Switch which, bool on) = 0;
 };
 
 }  // namespace ondalink::rigctl

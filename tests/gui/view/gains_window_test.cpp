@@ -214,7 +214,8 @@ TEST_F(GainsWindow, FermerClosesTheWindow) {
 TEST_F(GainsWindow, RowsAndGapsWhateverTheItemSpacing) {
   const char* labels[] = {kAf, "Gain Réception RF", "Squelch", "Gain Microphone", "Niveau Compresseur",
                           "Niveau Moniteur", "Puissance Émission RF", "Volume Carte Son USB (RX)",
-                          "Modulation Carte Son USB (TX)"};
+                          "Modulation Carte Son USB (TX)", "Niveau Réduction de Bruit (NR)",
+                          "Niveau Suppresseur de Bruit (NB)"};
   for (const float spacing : {4.0f, 11.0f}) {
     ImGui::SetCurrentContext(ui.context());
     ImGui::GetStyle().ItemSpacing.y = spacing;
@@ -232,13 +233,40 @@ TEST_F(GainsWindow, RowsAndGapsWhateverTheItemSpacing) {
         EXPECT_NEAR(ui.find(labels[i + 1]).rect.Min.y - b.Max.y, 8.0f, 0.01f) << label << ", spacing " << spacing;
       }
     }
+    const ImRect noise_reduction = ui.find("NR").rect;
+    const ImRect auto_notch = ui.find("ANF").rect;
+    EXPECT_NEAR(noise_reduction.Min.y - bar(labels[std::size(labels) - 1]).Max.y, 12.0f, 0.01f) << spacing;
+    EXPECT_FLOAT_EQ(auto_notch.Min.y, noise_reduction.Min.y) << "one row of switches";
+    EXPECT_FLOAT_EQ(noise_reduction.Min.x, first.Min.x);
+    EXPECT_NEAR(auto_notch.Max.x, first.Max.x, 0.5f);
     const ImRect close = ui.find("Fermer").rect;
-    EXPECT_NEAR(close.Min.y - bar(labels[8]).Max.y, 12.0f, 0.01f) << "spacing " << spacing;
+    EXPECT_NEAR(close.Min.y - noise_reduction.Max.y, 12.0f, 0.01f) << "spacing " << spacing;
     EXPECT_FLOAT_EQ(close.Min.x, first.Min.x);
     EXPECT_FLOAT_EQ(close.Max.x, first.Max.x) << "stretched to the full width";
   }
   // Right-aligned percentages end where the bars do.
   EXPECT_NEAR(ui.find("24 %").rect.Max.x, bar(kAf).Max.x, 0.5f);
+}
+
+TEST_F(GainsWindow, TheNoiseSwitchesToggleAndSayWhatTheyAre) {
+  attach_link(true);
+  struct Case {
+    const char* label;
+    Switch which;
+  };
+  for (const Case& c : {Case{"NR", Switch::NoiseReduction}, Case{"NB", Switch::NoiseBlanker},
+                        Case{"ANF", Switch::AutoNotch}}) {
+    environment.clock->advance(1s);
+    ui.click(c.label);
+    EXPECT_TRUE(app.radio.is_on(c.which)) << c.label;
+    environment.clock->advance(1s);
+    ui.click(c.label);
+    EXPECT_FALSE(app.radio.is_on(c.which)) << c.label;
+    EXPECT_EQ(sent(), (Commands{cmd::SetSwitch{c.which, true}, cmd::SetSwitch{c.which, false}})) << c.label;
+  }
+  attach_link(false);
+  ui.click("NR");
+  EXPECT_TRUE(sent().empty()) << "nothing goes to a radio that is not connected";
 }
 
 // The x of the vertices of colour `rgba` inside `area`, in the last frame's draw data.

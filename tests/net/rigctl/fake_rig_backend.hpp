@@ -71,6 +71,10 @@ class FakeRigBackend : public RigBackend {
   }
   bool set_agc(std::uint8_t agc) override { return record("agc " + std::to_string(agc), [&] { rig_.agc = agc; }); }
   bool set_tuner(bool on) override { return record("tuner " + std::to_string(on), [&] { rig_.tuner = on; }); }
+  bool set_switch(Switch which, bool on) override {
+    return record(std::string(describe(which).rigctl_name) + " " + std::to_string(on),
+                  [&] { rig_.switches[index_of(which)] = on; });
+  }
 
  private:
   template <class Apply>

@@ -83,20 +83,20 @@ TEST_F(HamlibClient, LearnsTheRadioFromTheDump) {
            "Preamp: 10dB 20dB\n",
            "Attenuator: 20dB\n",
            "AGC levels: 2=FAST 5=MEDIUM 3=SLOW",
-           "Get functions: TUNER \n",
-           "Set functions: TUNER \n",
-           "Get level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) RFPOWER(0..0/0) "
+           "Get functions: NB ANF NR TUNER \n",
+           "Set functions: NB ANF NR TUNER \n",
+           "Get level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) NR(0..0/0) RFPOWER(0..0/0) "
            "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) SWR(0..0/0) ALC(0..0/0) STRENGTH(0..0/0) "
-           "RFPOWER_METER(0..0/0) COMP_METER(0..0/0) MONITOR_GAIN(0..0/0) \n",
-           "Set level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) RFPOWER(0..0/0) "
-           "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) MONITOR_GAIN(0..0/0) \n",
+           "RFPOWER_METER(0..0/0) COMP_METER(0..0/0) MONITOR_GAIN(0..0/0) NB(0..0/0) \n",
+           "Set level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) NR(0..0/0) RFPOWER(0..0/0) "
+           "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) MONITOR_GAIN(0..0/0) NB(0..0/0) \n",
            "Mode list: AM CW USB LSB FM PKTLSB PKTUSB FM-D AM-D \n",
            "VFO list: VFOA VFOB \n",
            "\tUSB\tNormal: 2.4000 kHz,\tNarrow: 1.8000 kHz,\tWide: 3.0000 kHz\n",
            "\tCW\tNormal: 500.0 Hz,\tNarrow: 250.0 Hz,\tWide: 1.2000 kHz\n",
            "\tAM-D\tNormal: 6.0000 kHz,\tNarrow: 3.0000 kHz,\tWide: 9.0000 kHz\n",
        }) {
-    EXPECT_NE(run.out.find(expected), std::string::npos) << expected;
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\nin:\n" << run.out;
   }
 }
 
@@ -108,6 +108,17 @@ TEST_F(HamlibClient, SetsTheRadio) {
   EXPECT_EQ(backend_.sets(), (std::vector<std::string>{"frequency 7100000", "mode USB data FIL2", "mode FM data keep", "ptt 1",
                                                         "ptt 0", "level 6 128", "agc 3", "split 1", "tuner 1",
                                                         "vfo 1"}));
+}
+
+TEST_F(HamlibClient, ReadsAndSetsTheNoiseFunctions) {
+  RigSnapshot rig = backend_.snapshot();
+  rig.switches[index_of(Switch::NoiseBlanker)] = true;
+  rig.levels[index_of(Level::NoiseReductionLevel)] = 64;
+  backend_.set_snapshot(rig);
+  const Run run = rigctl({"u", "NB", "u", "ANF", "l", "NR", "U", "NR", "1", "U", "ANF", "1", "L", "NB", "0.25"});
+  EXPECT_EQ(run.out, "1\n0\n0.250980\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(backend_.sets(), (std::vector<std::string>{"NR 1", "ANF 1", "level 10 64"}));
 }
 
 // The client reports a refused set as Hamlib's error text.

@@ -29,7 +29,8 @@ class RigctlSessionTest : public ::testing::Test {
     rig.data = true;
     rig.filter = 2;
     rig.vfo = 0;
-    rig.levels = {128, 255, 0, 51, 0, 255, 102, 128, 128};
+    rig.levels = {128, 255, 0, 51, 0, 255, 102, 128, 128, 64, 191};
+    rig.switches = {true, false, true};
     rig.preamp = 1;
     rig.attenuator = false;
     rig.agc = 2;
@@ -98,6 +99,11 @@ TEST_F(RigctlSessionTest, ReadsLevelsAndMeters) {
       {"l COMP", "0.000000\n", {}},
       {"l MONITOR_GAIN", "1.000000\n", {}},
       {"\\get_level RFPOWER", "0.400000\n", {}},
+      {"l NR", "0.250980\n", {}},
+      {"l NB", "0.749020\n", {}},
+      {"u NR", "1\n", {}},
+      {"u NB", "0\n", {}},
+      {"+\\get_func ANF", "get_func: ANF\n1\nRPRT 0\n", {}},
       {"+l RFPOWER", "get_level: RFPOWER\n0.400000\nRPRT 0\n", {}},
       {"l PREAMP", "10\n", {}},
       {"l ATT", "0\n", {}},
@@ -178,6 +184,11 @@ TEST_F(RigctlSessionTest, SetsTheRadio) {
       {"L AGC 5", "RPRT 0\n", {"agc 2"}},
       {"L AGC 3", "RPRT 0\n", {"agc 3"}},
       {"U TUNER 1", "RPRT 0\n", {"tuner 1"}},
+      {"L NR 0.5", "RPRT 0\n", {"level 9 128"}},
+      {"L NB 1", "RPRT 0\n", {"level 10 255"}},
+      {"U NR 0", "RPRT 0\n", {"NR 0"}},
+      {"U NB 1", "RPRT 0\n", {"NB 1"}},
+      {"\\set_func ANF 0", "RPRT 0\n", {"ANF 0"}},
       {"+\\set_func TUNER 0", "set_func: TUNER 0\nRPRT 0\n", {"tuner 0"}},
       {"F 7100000 f", "RPRT 0\n7100000\n", {"frequency 7100000"}},
   });
@@ -216,7 +227,7 @@ TEST_F(RigctlSessionTest, RefusesBadArgumentsWithoutSetting) {
       {"S 1 elsewhere", "RPRT -1\n", {}},
       {"l", "RPRT -1\n", {}},
       {"l FOO", "RPRT -1\n", {}},
-      {"l NB", "RPRT -1\n", {}},
+      {"l VOXGAIN", "RPRT -1\n", {}},
       {"L AF", "RPRT -1\n", {}},
       {"L AF 1.5", "RPRT -1\n", {}},
       {"L AF -0.1", "RPRT -1\n", {}},
@@ -229,10 +240,12 @@ TEST_F(RigctlSessionTest, RefusesBadArgumentsWithoutSetting) {
       {"L AGC 6", "RPRT -1\n", {}},
       {"L FOO 1", "RPRT -1\n", {}},
       {"u", "RPRT -1\n", {}},
-      {"u NB", "RPRT -1\n", {}},
+      {"u VOX", "RPRT -1\n", {}},
       {"U TUNER", "RPRT -1\n", {}},
       {"U TUNER 2", "RPRT -1\n", {}},
-      {"U NB 1", "RPRT -1\n", {}},
+      {"U VOX 1", "RPRT -1\n", {}},
+      {"U NR 2", "RPRT -1\n", {}},
+      {"U ANF", "RPRT -1\n", {}},
       {"+L AF 2", "set_level: AF 2\nRPRT -1\n", {}},
   });
 }

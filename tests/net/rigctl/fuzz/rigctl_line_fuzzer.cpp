@@ -71,6 +71,10 @@ class AcceptingBackend : public RigBackend {
     rig.tuner = on;
     return true;
   }
+  bool set_switch(Switch which, bool on) override {
+    rig.switches[index_of(which)] = on;
+    return true;
+  }
 };
 
 }  // namespace
