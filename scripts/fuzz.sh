@@ -20,17 +20,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DONDALINK_FUZZ=ON -D
 cmake --build "$build"
 mkdir -p "$build/crashes" "$build/corpus"
 
-# NAME, the fuzzer under out/fuzz, its seeds, and its own options.
-fuzzers=(
-  "civ tests/comm/fuzz/civ_frame_fuzzer tests/comm/fuzz/seeds"
-  "sweep tests/comm/fuzz/sweep_fuzzer tests/comm/fuzz/sweep_seeds -max_len=4096"
-  "rigctl tests/net/rigctl/fuzz/rigctl_line_fuzzer tests/net/rigctl/fuzz/seeds -max_len=2048"
-  "schedule_text tests/database/fuzz/schedule_text_fuzzer tests/database/fuzz/seeds/schedule_text"
-  "memories_backup tests/database/fuzz/memories_backup_fuzzer tests/database/fuzz/seeds/memories_backup"
-  "settings_backup tests/database/fuzz/settings_backup_fuzzer tests/database/fuzz/seeds/settings_backup"
-  "schedule_backup tests/database/fuzz/schedule_backup_fuzzer tests/database/fuzz/seeds/schedule_backup"
-  "settings_value tests/app/fuzz/settings_value_fuzzer tests/app/fuzz/seeds"
-)
+source "$root/scripts/lib/fuzzers.sh"
 
 # The value of one of libFuzzer's final statistics in a log.
 stat() { sed -n "s/^stat::$2: *//p" "$1" | tail -n 1; }

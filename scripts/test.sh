@@ -48,24 +48,18 @@ tsan_pid=$!
 "$root/scripts/soak.sh" 2 "${ONDALINK_SOAK_RATE:-0.01}" "$root/out/test/src/main/ondalink" \
   > "$root/out/test/soak.log" 2>&1 &
 soak_pid=$!
-# fuzz NAME FUZZER SEEDS [options]: a bounded run from a fresh copy of the seeds.
-fuzz() {
-  local name=$1 fuzzer=$2 seeds=$3
-  shift 3
+# A bounded run of each fuzzer from a fresh copy of its seeds.
+source "$root/scripts/lib/fuzzers.sh"
+for entry in "${fuzzers[@]}"; do
+  read -r name fuzzer seeds options <<<"$entry"
   mkdir "$corpora/$name"
-  cp "$seeds"/* "$corpora/$name"/
-  "$fuzzer" -max_total_time="${ONDALINK_FUZZ_SECONDS:-8}" -artifact_prefix="$root/out/fuzz/crashes/" "$@" \
-    "$corpora/$name" > "$root/out/fuzz/$name.log" 2>&1 \
+  cp "$root/$seeds"/* "$corpora/$name"/
+  # shellcheck disable=SC2086
+  "$root/out/fuzz/$fuzzer" -max_total_time="${ONDALINK_FUZZ_SECONDS:-8}" -artifact_prefix="$root/out/fuzz/crashes/" \
+    $options "$corpora/$name" > "$root/out/fuzz/$name.log" 2>&1 \
     || { tail -n 40 "$root/out/fuzz/$name.log"; echo "fuzzing found a failure: $root/out/fuzz/crashes/"; exit 1; }
   echo "$name: $(tail -n 1 "$root/out/fuzz/$name.log")"
-}
-fuzz civ "$root/out/fuzz/tests/comm/fuzz/civ_frame_fuzzer" "$root/tests/comm/fuzz/seeds"
-fuzz sweep "$root/out/fuzz/tests/comm/fuzz/sweep_fuzzer" "$root/tests/comm/fuzz/sweep_seeds" -max_len=4096
-fuzz rigctl "$root/out/fuzz/tests/net/rigctl/fuzz/rigctl_line_fuzzer" "$root/tests/net/rigctl/fuzz/seeds" -max_len=2048
-for name in schedule_text memories_backup settings_backup schedule_backup; do
-  fuzz "$name" "$root/out/fuzz/tests/database/fuzz/${name}_fuzzer" "$root/tests/database/fuzz/seeds/$name"
 done
-fuzz settings_value "$root/out/fuzz/tests/app/fuzz/settings_value_fuzzer" "$root/tests/app/fuzz/seeds"
 
 echo "== soak: the program worked for 2 minutes on a faulty line"
 soak_status=0
