@@ -181,8 +181,8 @@ class App {
 
   // --- mini-wiki window (wiki_window) ---
 
-  // Frame steps 1 to 3: reads the UTC clock, then takes the messages of the other
-  // threads (take_messages). Returns the UTC time of the frame.
+  // The frame's first step: reads the UTC clock, then takes the messages of the
+  // other threads as take_messages() does. Returns the UTC time of the frame.
   UtcTime begin_frame();
 
   // Takes at most one status text, then every pending radio event, and unkeys a
@@ -384,7 +384,7 @@ class App {
   bool held() const;
   bool status_waiting() const { return status_rx && (status_rx->pending() || status_rx->closed()); }
   void take_status_text();
-  // Frame steps 2 and 3, and the transmit time-out.
+  // Takes the sharing clients' requests, one status text and the radio's events.
   void apply_messages();
 
   void handle_ptt_keys(const KeyInput& input);
