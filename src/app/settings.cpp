@@ -23,13 +23,7 @@ std::optional<T> parse_unsigned(std::string_view text) {
   return static_cast<T>(value);
 }
 
-Mode parse_mode(std::string_view text) {
-  if (text == "LSB") return Mode::Lsb;
-  if (text == "AM") return Mode::Am;
-  if (text == "CW") return Mode::Cw;
-  if (text == "FM") return Mode::Fm;
-  return Mode::Usb;
-}
+Mode parse_mode(std::string_view text) { return parse_mode_text(text).value_or(Mode::Usb); }
 
 std::string text_of(bool value) { return value ? "1" : "0"; }
 std::string text_of(Mode mode) { return std::string(mode_text(mode)); }

@@ -54,13 +54,6 @@ std::string_view field_or_empty(const std::vector<std::string>& fields, std::siz
   return index < fields.size() ? std::string_view(fields[index]) : std::string_view();
 }
 
-bool is_mode_text(std::string_view text) {
-  for (const std::string_view mode : {"LSB", "USB", "AM", "CW", "FM"}) {
-    if (text == mode) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 BackupFailure export_settings_csv(const std::filesystem::path& file, const std::filesystem::path& csv) {
@@ -153,7 +146,7 @@ ImportOutcome restore_memories_csv(const std::filesystem::path& file, const std:
   std::vector<const BackupRecord*> usable;
   for (const BackupRecord& record : *records) {
     const auto& fields = record.fields;
-    if (fields.size() < 4 || !parse_integer<std::uint64_t>(fields[2]) || !is_mode_text(fields[3])) {
+    if (fields.size() < 4 || !parse_integer<std::uint64_t>(fields[2]) || !parse_mode_text(fields[3])) {
       outcome.skipped_lines.push_back(record.line);
     } else {
       usable.push_back(&record);

@@ -61,13 +61,7 @@ std::optional<MemoryEntry> decode_row(const Statement& row) {
 
 }  // namespace
 
-Mode mode_from_text(std::string_view text) {
-  if (text == "LSB") return Mode::Lsb;
-  if (text == "USB") return Mode::Usb;
-  if (text == "CW") return Mode::Cw;
-  if (text == "FM") return Mode::Fm;
-  return Mode::Am;
-}
+Mode mode_from_text(std::string_view text) { return parse_mode_text(text).value_or(Mode::Am); }
 
 Result<std::vector<MemoryEntry>> load_memories_or_error(const std::filesystem::path& file) {
   auto connection = open_database(file);

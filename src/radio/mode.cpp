@@ -13,6 +13,13 @@ std::string_view mode_text(Mode mode) {
   return "USB";
 }
 
+std::optional<Mode> parse_mode_text(std::string_view text) {
+  for (const Mode mode : {Mode::Lsb, Mode::Usb, Mode::Am, Mode::Cw, Mode::Fm}) {
+    if (text == mode_text(mode)) return mode;
+  }
+  return std::nullopt;
+}
+
 std::optional<Mode> mode_from_code(std::uint8_t code) {
   switch (code) {
     case 0x00: return Mode::Lsb;

@@ -18,6 +18,9 @@ enum class Mode : std::uint8_t {
 // "LSB", "USB", "AM", "CW" or "FM".
 std::string_view mode_text(Mode mode);
 
+// The Mode written exactly as mode_text() writes it; nothing for any other text.
+std::optional<Mode> parse_mode_text(std::string_view text);
+
 // The Mode whose CI-V code is `code`; 0x04 (RTTY) and codes above 0x05 are not modes of ours.
 std::optional<Mode> mode_from_code(std::uint8_t code);
 
