@@ -1,5 +1,6 @@
 #include "app/settings.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -143,8 +144,9 @@ std::vector<db::SettingRow> settings_rows(const RadioState& r) {
       {"rigctl_listen", r.rigctl_listen},
       {"auto_reconnect", text_of(r.auto_reconnect)},
   };
-  // The levels go where they always were, among the older keys.
-  const auto after_vfo_step = rows.begin() + 7;
+  // The levels go where they always were, among the older keys, after vfo_step.
+  const auto after_vfo_step =
+      std::find_if(rows.begin(), rows.end(), [](const db::SettingRow& row) { return row.first == "vfo_step"; }) + 1;
   std::vector<db::SettingRow> levels;
   for (const LevelDescription& level : kLevels) {
     levels.push_back({std::string(level.settings_key), text_of(r.level(level.level))});

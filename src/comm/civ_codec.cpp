@@ -69,11 +69,11 @@ struct Overloaded : Handlers... {
 template <class... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-Bytes level_frame(Level level, std::uint8_t value) {
-  const auto address = describe(level).civ.view();
-  const auto bcd = encode_level(value);
+// A setting written at its table address: the address's bytes, then `value`.
+Bytes frame_at(const CivAddress& civ, std::span<const std::uint8_t> value) {
+  const auto address = civ.view();
   Bytes data(address.begin() + 1, address.end());
-  data.insert(data.end(), bcd.begin(), bcd.end());
+  data.insert(data.end(), value.begin(), value.end());
   return build_frame(address[0], std::nullopt, data);
 }
 
@@ -145,12 +145,12 @@ std::optional<Bytes> command_frame(const RadioCommand& command, std::uint8_t las
           [](const cmd::SwapVfo&) -> std::optional<Bytes> { return build_frame(0x07, 0xB0); },
           [](const cmd::EqualizeVfo&) -> std::optional<Bytes> { return build_frame(0x07, 0xA0); },
           [](const cmd::SetSplit& c) -> std::optional<Bytes> { return build_frame(0x0F, c.on ? 0x01 : 0x00); },
-          [](const cmd::SetLevel& c) -> std::optional<Bytes> { return level_frame(c.level, c.value); },
+          [](const cmd::SetLevel& c) -> std::optional<Bytes> {
+            return frame_at(describe(c.level).civ, encode_level(c.value));
+          },
           [](const cmd::SetSwitch& c) -> std::optional<Bytes> {
-            const auto address = describe(c.which).civ.view();
-            Bytes data(address.begin() + 1, address.end());
-            data.push_back(c.on ? 0x01 : 0x00);
-            return build_frame(address[0], std::nullopt, data);
+            const std::uint8_t state[] = {c.on ? std::uint8_t{0x01} : std::uint8_t{0x00}};
+            return frame_at(describe(c.which).civ, state);
           },
           [](const cmd::SetPreamp& c) -> std::optional<Bytes> { return one_byte_frame(0x16, 0x02, c.value); },
           [](const cmd::SetAgc& c) -> std::optional<Bytes> { return one_byte_frame(0x16, 0x12, c.value); },
