@@ -6,6 +6,7 @@
 
 #include "headless_window.hpp"
 #include "app/app.hpp"
+#include "comm/channel_link.hpp"
 #include "gui/view/frame.hpp"
 #include "gui/fonts/fonts.hpp"
 
@@ -21,7 +22,7 @@ void BM_ApplyEventBatch(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto [tx, rx] = make_channel<RadioEvent>();
-    app.event_rx = std::move(rx);
+    app.take_link(std::make_unique<ChannelLink>(Sender<RadioCommand>(), std::move(rx)));
     for (int i = 0; i < batch; ++i) {
       tx.send(i % 2 ? RadioEvent{evt::Meter{0x02, static_cast<std::uint8_t>(i)}}
                     : RadioEvent{evt::Frequency{7'000'000u + static_cast<std::uint64_t>(i)}});

@@ -34,7 +34,7 @@ App::~App() {
   // The unkey is queued before the clients go: their own unkeys would find no link.
   if (radio.connected) disconnect();
   sharing_.reset();
-  stop_flag->store(true);
+  if (link_) link_->stop();
 }
 
 UtcTime App::begin_frame() {
@@ -72,14 +72,14 @@ void App::apply_messages() {
     messages_taken_ = true;
   }
   EventBatch batch;
-  while (event_rx) {
-    auto event = event_rx->try_receive();
+  while (link_) {
+    auto event = link_->next_event();
     if (!event) break;
     apply_event(*event, batch);
   }
   // A worker that ended without a word (it could not even report its failure)
   // must not leave the window showing a live radio.
-  if (!batch.link_lost && radio.connected && event_rx && event_rx->closed()) {
+  if (!batch.link_lost && radio.connected && link_ && link_->ended()) {
     batch.link_lost = "Liaison série perdue : la liaison s'est arrêtée";
   }
   if (batch.link_lost) {
@@ -195,7 +195,7 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
 }
 
 void App::send(RadioCommand command) {
-  if (radio.connected && command_tx) command_tx->send(std::move(command));
+  if (radio.connected && link_) link_->send(std::move(command));
 }
 
 void App::stamp_local_change() { radio.last_local_change = now(); }
@@ -213,24 +213,15 @@ void App::connect() {
 }
 
 std::optional<std::string> App::start_link(const std::string& port_name) {
-  std::erase_if(link_threads_, [](const auto& thread) { return thread->finished(); });
-
-  auto [command_tx_end, command_rx_end] = make_channel<RadioCommand>();
-  auto [event_tx_end, event_rx_end] = make_channel<RadioEvent>();
-  command_tx = std::move(command_tx_end);
-  event_rx = std::move(event_rx_end);
-  // A fresh flag per connection: a worker still finishing the last one keeps its own, raised.
-  stop_flag = make_stop_flag();
-
-  OpenedLink link = open_link(port_name, radio.baud_rate, std::move(event_tx_end),
-                              std::move(command_rx_end), services_.repaint->handle(), stop_flag,
-                              services_.open_port, services_.link_timing, transmit_state_);
-  if (!link.worker) {
-    command_tx.reset();
-    event_rx.reset();
-    return link.error;
+  std::erase_if(stopped_links_, [](const auto& link) { return link->finished(); });
+  if (link_) {
+    link_->stop();
+    stopped_links_.push_back(std::move(link_));
   }
-  link_threads_.push_back(std::move(link.worker));
+  OpenedRadioLink opened = open_serial_link(port_name, radio.baud_rate, services_.repaint->handle(),
+                                            services_.open_port, services_.link_timing, transmit_state_);
+  if (!opened.link) return opened.error;
+  link_ = std::move(opened.link);
   // A reconnection under another name does not replace a name being typed.
   if (!port_being_typed) radio.port_name = port_name;
   link_in_use_ = LinkInUse{port_name, radio.baud_rate};
@@ -239,7 +230,7 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
     if (port.name == port_name) radio_usb_serial_ = port.usb_serial;
   }
   radio.connected = true;
-  shared_radio_->set_unkey_path([transmit = transmit_state_, unkey_tx = *command_tx] {
+  shared_radio_->set_unkey_path([transmit = transmit_state_, unkey_tx = link_->sender()] {
     transmit->unkey();
     unkey_tx.send(cmd::SetPtt{false});
   });
@@ -254,8 +245,8 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
 }
 
 std::shared_ptr<const LineCounters> App::line_counters() const {
-  if (!radio.connected || link_threads_.empty()) return nullptr;
-  return link_threads_.back()->counters();
+  if (!radio.connected || !link_) return nullptr;
+  return link_->counters();
 }
 
 void App::start_retrying(std::string port_name) {
@@ -322,19 +313,20 @@ void App::disconnect() {
   shared_radio_->set_unkey_path({});
   // Whatever is believed: a key on its way, or a report not yet in, must not keep the carrier on.
   transmit_state_->unkey();
-  if (command_tx) command_tx->send(cmd::SetPtt{false});
+  if (link_) link_->send(cmd::SetPtt{false});
   // The radio keeps streaming its sweeps to whoever listens unless told otherwise.
-  if (scope_output_on_ && command_tx) command_tx->send(cmd::SetScopeOutput{false});
+  if (scope_output_on_ && link_) link_->send(cmd::SetScopeOutput{false});
   scope_output_on_ = false;
   spectrum.clear();
   last_sweep_at_.reset();
-  if (command_tx) command_tx->send(cmd::Disconnect{});
-  stop_flag->store(true);
+  if (link_) {
+    link_->send(cmd::Disconnect{});
+    link_->stop();
+    stopped_links_.push_back(std::move(link_));
+  }
   radio.connected = false;
   link_in_use_.reset();
   show_transmit_state();
-  command_tx.reset();
-  event_rx.reset();
 }
 
 void App::refresh_ports() {

@@ -11,9 +11,7 @@
 
 #include "base/channel.hpp"
 #include "base/version.hpp"
-#include "base/stop_flag.hpp"
-#include "comm/link_worker.hpp"
-#include "comm/open_link.hpp"
+#include "comm/serial_link.hpp"
 #include "comm/port_list.hpp"
 #include "database/database.hpp"
 #include "database/memory_store.hpp"
@@ -111,11 +109,6 @@ class App {
 
   // --- radio ---
   RadioState radio;
-
-  // --- link ---
-  std::optional<Sender<RadioCommand>> command_tx;
-  std::optional<Receiver<RadioEvent>> event_rx;
-  StopFlag stop_flag = make_stop_flag();
 
   // --- ports ---
   std::vector<SerialPortInfo> available_ports;
@@ -256,6 +249,11 @@ class App {
   // After a lost link: the radio is looked for again every kReconnectInterval.
   bool reconnecting() const { return reconnect_at_.has_value(); }
   const std::string& reconnect_port() const { return reconnect_port_; }
+  // The link to the radio while connected (or taken with take_link()); none otherwise.
+  const RadioLink* link() const { return link_.get(); }
+  // Makes `link`, already open, the current one without the opening sequence:
+  // for a link whose far end the caller drives.
+  void take_link(std::unique_ptr<RadioLink> link) { link_ = std::move(link); }
   // What the current link has set aside: echoes, collisions, other stations' frames, refusals.
   std::shared_ptr<const LineCounters> line_counters() const;
   // Asks the system for its serial ports again; the list is kept when that fails.
@@ -419,7 +417,9 @@ class App {
 
   AppServices services_;
   std::size_t station_refreshes_ = 0;
-  std::vector<std::unique_ptr<LinkThread>> link_threads_;
+  std::unique_ptr<RadioLink> link_;
+  // Links told to stop, kept until they have let go of the radio: a closing unkey may still be on its way.
+  std::vector<std::unique_ptr<RadioLink>> stopped_links_;
   bool port_is_default_ = true;  // no port stored or chosen yet
   bool space_down_ = false;      // Space is physically held, as the key events tell
   // Space was held when the window lost the keyboard: it keys again only after a release.

@@ -108,10 +108,11 @@ TEST_F(AppConnect, PushesTheWholeStateVfoFirstInReceiveAndUnkeysOnDisconnect) {
 TEST_F(AppConnect, ConnectingTwiceKeepsTheFirstLink) {
   app.connect();
   ASSERT_TRUE(radio_received(cmd::SetTuner{false}));
-  const StopFlag first = app.stop_flag;
+  const RadioLink* first = app.link();
+  ASSERT_NE(first, nullptr);
   app.connect();
-  EXPECT_EQ(app.stop_flag, first);
-  EXPECT_FALSE(first->load());
+  EXPECT_EQ(app.link(), first);
+  EXPECT_TRUE(app.radio.connected);
 }
 
 TEST_F(AppConnect, AFailedOpenSaysWhyAndASecondAttemptStartsAfresh) {
@@ -141,8 +142,7 @@ TEST_F(AppConnect, ALostLineDisconnectsAndLeavesItsTextInTheStatus) {
     return !app.radio.connected;
   }));
   EXPECT_EQ(app.status_text.rfind("Liaison série perdue : ", 0), 0u) << app.status_text;
-  EXPECT_FALSE(app.event_rx.has_value());
-  EXPECT_FALSE(app.command_tx.has_value());
+  EXPECT_EQ(app.link(), nullptr);
 }
 
 TEST_F(AppConnect, RadioRepliesReachTheStateThroughTheFrames) {

@@ -166,9 +166,8 @@ TEST_F(AppEvents, StatusTextComesFirstOnePerFrameAndALostLinkOverwritesIt) {
   app.begin_frame();
   EXPECT_EQ(app.status_text, "Liaison série perdue : Input/output error");
   EXPECT_FALSE(radio.connected);
-  EXPECT_FALSE(app.command_tx.has_value());
-  EXPECT_FALSE(app.event_rx.has_value());
-  EXPECT_TRUE(app.stop_flag->load());
+  EXPECT_EQ(app.link(), nullptr);
+  EXPECT_TRUE(link.link_stopped());
 
   app.begin_frame();
   EXPECT_EQ(app.status_text, "Liaison série perdue : Input/output error")

@@ -9,6 +9,7 @@
 
 #include "base/channel.hpp"
 #include "app/app.hpp"
+#include "comm/channel_link.hpp"
 #include "support/manual_clock.hpp"
 #include "support/scratch_directory.hpp"
 
@@ -52,8 +53,10 @@ class CommandTap {
   // Gives the App a command channel; `connected` decides whether it may send.
   void attach(App& app, bool connected = true) {
     auto [command_tx, command_rx] = make_channel<RadioCommand>();
-    app.command_tx = std::move(command_tx);
+    auto [event_tx, event_rx] = make_channel<RadioEvent>();
+    app.take_link(std::make_unique<ChannelLink>(std::move(command_tx), std::move(event_rx)));
     commands_ = std::move(command_rx);
+    events_ = std::move(event_tx);  // kept: a link whose events end is a lost one
     app.radio.connected = connected;
   }
   // Everything sent since the last call.
@@ -65,6 +68,7 @@ class CommandTap {
 
  private:
   Receiver<RadioCommand> commands_;
+  Sender<RadioEvent> events_;
 };
 
 // An App with both link channels attached as a connection would.
@@ -74,8 +78,7 @@ class AppWithLink {
   explicit AppWithLink(const std::function<void(AppServices&)>& adjust = {}) : app_(adjusted(adjust)) {
     auto [command_tx, command_rx] = make_channel<RadioCommand>();
     auto [event_tx, event_rx] = make_channel<RadioEvent>();
-    app_.command_tx = std::move(command_tx);
-    app_.event_rx = std::move(event_rx);
+    app_.take_link(std::make_unique<ChannelLink>(std::move(command_tx), std::move(event_rx), stop_));
     commands_ = std::move(command_rx);
     events_ = std::move(event_tx);
     app_.radio.connected = true;
@@ -88,6 +91,8 @@ class AppWithLink {
   void radio_sends(RadioEvent event) { events_.send(std::move(event)); }
   // The worker ends without a word, as if it could not even report its failure.
   void worker_vanishes() { events_ = Sender<RadioEvent>(); }
+  // The App has told its link to end.
+  bool link_stopped() const { return stop_->load(); }
 
   // Everything the interface has sent to the link so far.
   std::vector<RadioCommand> sent() {
@@ -104,6 +109,7 @@ class AppWithLink {
   }
 
   AppEnvironment environment_;
+  StopFlag stop_ = make_stop_flag();
   App app_;
   Receiver<RadioCommand> commands_;
   Sender<RadioEvent> events_;

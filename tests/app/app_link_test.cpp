@@ -26,15 +26,14 @@ TEST(AppLink, DisconnectWhileTransmittingUnkeysFirstThenStopsTheLink) {
   AppWithLink link;
   App& app = link.app();
   app.radio.ptt_active = true;
-  const StopFlag stop = app.stop_flag;
   app.disconnect();
   const auto sent = link.sent();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0], RadioCommand{cmd::SetPtt{false}});
   EXPECT_EQ(sent[1], RadioCommand{cmd::Disconnect{}});
-  EXPECT_TRUE(stop->load());
+  EXPECT_TRUE(link.link_stopped());
   EXPECT_FALSE(app.radio.connected);
-  EXPECT_FALSE(app.command_tx.has_value());
+  EXPECT_EQ(app.link(), nullptr);
 }
 
 TEST(AppLink, AWorkerThatEndsSilentlyIsALostLink) {

@@ -35,7 +35,7 @@ TEST_F(Frame, StatusLineShowsTheLatestStatusTextAlongTheBottom) {
 TEST_F(Frame, EventsQueuedBetweenFramesAreAppliedByTheNextFrame) {
   app.radio.auto_reconnect = false;  // no retry: the loss's own text stays
   auto [event_tx, event_rx] = make_channel<RadioEvent>();
-  app.event_rx = std::move(event_rx);
+  app.take_link(std::make_unique<ChannelLink>(Sender<RadioCommand>(), std::move(event_rx)));
   clock->advance(1s);
   event_tx.send(evt::Frequency{7'100'000});
   event_tx.send(evt::LinkLost{"Liaison série perdue : No such device"});

@@ -43,17 +43,8 @@ class SidePanel : public ::testing::Test {
     ui.emplace(*app);
     return *app;
   }
-  void connect_fake_link() {
-    auto [command_tx, command_rx] = make_channel<RadioCommand>();
-    app->command_tx = std::move(command_tx);
-    commands = std::move(command_rx);
-    app->radio.connected = true;
-  }
-  Commands sent() {
-    Commands out;
-    while (auto c = commands.try_receive()) out.push_back(*c);
-    return out;
-  }
+  void connect_fake_link() { commands.attach(*app); }
+  Commands sent() { return commands.sent(); }
   bool shown(const std::string& label) { return ui->widgets().find(label) != nullptr; }
 
   test_support::AppEnvironment environment;
@@ -61,7 +52,7 @@ class SidePanel : public ::testing::Test {
   std::vector<std::string> opened;
   std::optional<App> app;
   std::optional<test_support::UiHarness> ui;
-  Receiver<RadioCommand> commands;
+  test_support::CommandTap commands;
 };
 
 TEST_F(SidePanel, AMemoryClickRecallsItWithFourCommands) {
