@@ -137,13 +137,26 @@ void WindowInput::new_frame() {
   io.DeltaTime = now > last_time_ ? static_cast<float>(now - last_time_) : 1.0f / 60.0f;
   last_time_ = now;
 
-  // A click shorter than a frame still reaches ImGui as a press.
-  for (int button = 0; button < 5; ++button) {
-    io.MouseDown[button] = button_pressed_[button] || button_down_[button];
-    button_pressed_[button] = false;
+  // A click shorter than a frame still reaches ImGui as a press, then a release.
+  std::optional<ImVec2> change_at;
+  for (std::size_t button = 0; button < button_changes_.size(); ++button) {
+    auto& changes = button_changes_[button];
+    if (!changes.empty()) {
+      button_shown_down_[button] = changes.front().down;
+      change_at = ImVec2(static_cast<float>(changes.front().x), static_cast<float>(changes.front().y));
+      changes.pop_front();
+    }
+    io.MouseDown[button] = button_shown_down_[button];
   }
-  io.MousePos = pointer_inside_ || io.MouseDown[0] ? ImVec2(static_cast<float>(pointer_x_), static_cast<float>(pointer_y_))
-                                                  : ImVec2(-FLT_MAX, -FLT_MAX);
+  if (change_at) {
+    io.MousePos = *change_at;
+  } else {
+    io.MousePos = pointer_inside_ || io.MouseDown[0]
+                      ? ImVec2(static_cast<float>(pointer_x_), static_cast<float>(pointer_y_))
+                      : ImVec2(-FLT_MAX, -FLT_MAX);
+  }
+  // What is still queued needs frames of its own, at once.
+  for (const auto& changes : button_changes_) seen_ = seen_ || !changes.empty();
 }
 
 bool WindowInput::take_seen() { return std::exchange(seen_, false); }
@@ -178,8 +191,7 @@ void WindowInput::on_key(int key, int action) {
 void WindowInput::on_mouse_button(int button, int action) {
   seen_ = true;
   if (button < 0 || button >= 5) return;
-  button_down_[button] = action == GLFW_PRESS;
-  if (action == GLFW_PRESS) button_pressed_[button] = true;
+  button_changes_[static_cast<std::size_t>(button)].push_back({action == GLFW_PRESS, pointer_x_, pointer_y_});
 }
 
 void WindowInput::on_cursor(double x, double y) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <deque>
 #include <vector>
 
 #include "app/key_events.hpp"
@@ -56,8 +58,15 @@ class WindowInput {
   double pointer_x_ = 0, pointer_y_ = 0;
   int window_width_ = 0, window_height_ = 0;
   int framebuffer_width_ = 0, framebuffer_height_ = 0;
-  bool button_down_[5] = {};
-  bool button_pressed_[5] = {};  // pressed since the last frame, perhaps already released
+  // Presses and releases not shown to ImGui yet, in order, with where the pointer
+  // was: ImGui 1.86 sees one state per frame, so each frame shows the next one.
+  // Two quick clicks on the transmit button are a key and an unkey, never one key.
+  struct ButtonChange {
+    bool down;
+    double x, y;
+  };
+  std::array<std::deque<ButtonChange>, 5> button_changes_;
+  std::array<bool, 5> button_shown_down_{};
   double last_time_ = 0.0;
   std::vector<KeyEvent> keys_;
 };

@@ -393,6 +393,30 @@ std::vector<std::uint64_t> frequencies_set(const sim::SimServer& radio) {
   return hz;
 }
 
+TEST_F(ProgramWithVirtualRadio, TwoClicksOnTheTransmitButtonWithinAFrameKeyAndUnkey) {
+  ASSERT_EQ(wait_for_look(LinkLook::Offline), LinkLook::Offline);
+  ASSERT_TRUE(click(kConnectButton, PointerButton::Left));
+  expect_opening_sequence(*first_radio_);
+  ASSERT_EQ(wait_for_look(LinkLook::Online), LinkLook::Online) << standard_error();
+
+  // Back to back, as a busy window sees a quick double click: both before its next frame.
+  ASSERT_TRUE(click(kTransmitButton, PointerButton::Left));
+  ASSERT_TRUE(click(kTransmitButton, PointerButton::Left));
+  // The key may go out and be unkeyed, or be cancelled in the link's queue by the
+  // unkey behind it; either way an unkey follows the opening sequence's.
+  const bool unkeyed = poll_until(kDeadline, [&] {
+    const auto commands = commands_received(*first_radio_);
+    return std::count(commands.begin(), commands.end(), kPttOff) >= 2 && !first_radio_->radio().ptt();
+  });
+  EXPECT_TRUE(unkeyed) << "the second click must unkey; the radio received:\n"
+                       << hex_lines(commands_received(*first_radio_));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(first_radio_->radio().ptt());
+  const auto row = input_->capture(*window_, kTransmitRow);
+  ASSERT_TRUE(row);
+  EXPECT_FALSE(row->contains(kKeyedButton)) << "\"TX ACTIF\" still shown";
+}
+
 TEST_F(ProgramWithVirtualRadio, TheScopeStreamsWhileOpenAndAClickOnAPeakTunes) {
   ASSERT_EQ(wait_for_look(LinkLook::Offline), LinkLook::Offline);
   ASSERT_TRUE(click(kConnectButton, PointerButton::Left));
