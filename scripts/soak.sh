@@ -11,7 +11,9 @@
 # it checks, and prints as a table:
 #   - the program never crashed or hung and exits cleanly at the end;
 #   - its resident memory, each time at its lowest over a quiet moment, grew by
-#     less than 1 MB from the first minute to the end;
+#     less than 1 MB from the first minute to the end (2 MB in a run shorter than
+#     5 minutes: from one quiet moment to the next the figure moves by up to
+#     1.3 MB with nothing kept, which a single minute cannot tell from a leak);
 #   - judged by time against the radio's log, every transmission lay inside a key
 #     in effect: the client's, Space, the transmit button, TX LOCK, and keys ended
 #     by a disconnect, by closing the window, by the time-out (a short

@@ -53,7 +53,8 @@ growth=$((rss_last - rss_first_minute))
 
 verdict() { if [ "$1" = yes ]; then echo pass; else echo FAIL; fi; }
 ok_exit=$([ "$status" -eq 0 ] && echo yes || echo no)
-ok_memory=$([ "$growth" -lt 1024 ] && echo yes || echo no)
+memory_allowance_mb=$([ "$minutes" -ge 5 ] && echo 1 || echo 2)
+ok_memory=$([ "$growth" -lt $((memory_allowance_mb * 1024)) ] && echo yes || echo no)
 ok_db=$([ "$integrity" = ok ] && [ "$memories_after" = $((memories_before + ${#written_names[@]})) ] && echo yes || echo no)
 ok_written=$([ "$memories_kept_at_hz" -eq "${#written_names[@]}" ] && [ "${#written_names[@]}" -gt 0 ] && echo yes || echo no)
 ok_recalls=$([ "$recalls_arrived" -eq "${#recalled_hz[@]}" ] && [ "${#recalled_hz[@]}" -gt 0 ] && echo yes || echo no)
@@ -75,7 +76,7 @@ echo "  VmRSS every 30 s (kB):$rss_samples"
 row() { printf '  %-52s %-28s %s\n' "$1" "$2" "$3"; }
 row "check" "figure" "result"
 row "no crash or hang; exits with status 0" "exit status $status" "$(verdict "$ok_exit")"
-row "memory after the first minute grows < 1 MB" "$rss_first_minute -> $rss_last kB" "$(verdict "$ok_memory")"
+row "memory after the first minute grows < $memory_allowance_mb MB" "$rss_first_minute -> $rss_last kB" "$(verdict "$ok_memory")"
 row "the radio transmitted only inside a key in effect" "$transmissions transmissions, $outside outside" "$(verdict "$ok_inside")"
 [ "$line_made" -eq 0 ] || echo "    ($line_made keyed by a frame the line changed, the longest ended after ${longest_line_made} ms)"
 row "every transmission ended within ${unkey_slack_ms} ms of its key" "latest $longest_end ms after ($longest_end_kind)" "$(verdict "$ok_ended")"
