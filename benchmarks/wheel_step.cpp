@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   App app(bench::services_in(directory));
   app.radio.frequency = app.radio.frequency_a = 9'650'000;
   app.radio.vfo_step = 1'000;
-  app.side_tab = SideTab::Eibi;  // the longest list drawn
+  app.select_side_tab(SideTab::Eibi);  // the longest list drawn
 
   bench::HeadlessWindow window;
   const auto frame = [&] { window.frame(app); };

@@ -4,6 +4,7 @@
 #include "app/overloaded.hpp"
 #include "app/shown_summary.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -26,7 +27,7 @@ App::App(AppServices services) : services_(std::move(services)) {
   // an unkey from a client that went away must not wait for a frame.
   shared_radio_ = std::make_shared<SharedRadio>([repaint = services_.repaint] { repaint->request_urgently(); });
   shared_radio_->publish(rig_snapshot(radio));
-  sharing_address_text = radio.rigctl_listen;
+  sharing_address_text_ = radio.rigctl_listen;
   if (services_.share_radio) apply_sharing_settings();
 }
 
@@ -209,7 +210,7 @@ void App::connect() {
     return;
   }
   // The operator's own connect closes the settings; a reconnection leaves them as they are.
-  show_com_window = false;
+  windows_.set_open(ToolWindow::Com, false);
 }
 
 std::optional<std::string> App::start_link(const std::string& port_name) {
@@ -223,7 +224,7 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
   if (!opened.link) return opened.error;
   link_ = std::move(opened.link);
   // A reconnection under another name does not replace a name being typed.
-  if (!port_being_typed) radio.port_name = port_name;
+  if (!port_being_typed_) radio.port_name = port_name;
   link_in_use_ = LinkInUse{port_name, radio.baud_rate};
   radio_usb_serial_.clear();
   for (const SerialPortInfo& port : available_ports) {
@@ -342,9 +343,15 @@ void App::choose_port(std::string name) {
   port_is_default_ = false;
 }
 
+void App::type_port_name(std::string name) { choose_port(std::move(name)); }
+
+void App::set_tx_timeout(std::uint32_t seconds) { radio.tx_timeout_s = std::min<std::uint32_t>(seconds, 3600); }
+
+void App::show_window(ToolWindow window, bool open) { windows_.set_open(window, open); }
+
 void App::refresh_stations() {
   ++station_refreshes_;
-  search_results = db::search_eibi(database(), search_text, radio.frequency);
+  search_results = db::search_eibi(database(), search_text_, radio.frequency);
   probable_stations = db::find_probable_stations(database(), radio.frequency);
 }
 

@@ -24,12 +24,14 @@
 #include "app/clock.hpp"
 #include "app/key_events.hpp"
 #include "radio/levels.hpp"
+#include "app/memory_editor.hpp"
 #include "app/memory_form.hpp"
 #include "app/radio_sharing.hpp"
 #include "app/radio_state.hpp"
 #include "app/repaint_scheduler.hpp"
 #include "scope/sweep_history.hpp"
 #include "app/shown_summary.hpp"
+#include "app/tool_windows.hpp"
 
 namespace ondalink {
 
@@ -119,48 +121,13 @@ class App {
 
   // --- lists ---
   std::vector<MemoryEntry> memories;
-  SideTab side_tab = SideTab::Bands;
-  std::string search_text;
   std::vector<EibiEntry> search_results;
   std::vector<EibiEntry> probable_stations;
 
   // --- help text ---
   std::string wiki_text;
 
-  // --- tool windows ---
-  bool show_wiki_window = false;
-  bool show_com_window = false;
-  // The COM window's port field has the keyboard (set by the window each frame).
-  bool port_being_typed = false;
-  bool show_memory_window = false;
-  bool show_csv_window = false;
-  bool show_gains_window = false;
-  bool show_scope_window = false;
-
-  // --- pointer ---
-  bool over_frequency_display = false;
-
-  // --- tuning knob ---
-  float knob_angle = 0.0f;        // radians, growing without bound
-  float knob_accumulator = 0.0f;  // points of drag not yet turned into steps
-
-  // --- memory manager window (memory_window) ---
-  std::string form_category = "📻 RADIODIFFUSION (SWL)";
-  std::string form_name;
-  std::string form_frequency_text;  // MHz, as typed
-  Mode form_mode = Mode::Am;
-  bool form_is_data = false;
-  std::uint8_t form_filter = 1;
-  std::uint8_t form_preamp = 0;
-  std::optional<std::int32_t> editing_id;  // the memory being edited; none while adding
-  ExpandCommand expand_command = ExpandCommand::None;
-  std::string memory_error;  // why the last change of a memory failed; empty after a success
-
   // --- CSV backups window (csv_window) ---
-  // Backup files, in the data directory unless the operator types a full path (backup_path).
-  std::string settings_csv_path = "settings_backup.csv";
-  std::string memories_csv_path = "memories_backup.csv";
-  std::string eibi_csv_path = "eibi_backup.csv";
   // The outcome of the last backup operation, with its time: "Mémoires exportées ! /data/memories_backup.csv (14:02:11 UTC)".
   std::string csv_status = "En attente...";
 
@@ -172,7 +139,26 @@ class App {
   // The broadcasts of the schedule on the air now within the scope's span, by frequency.
   std::vector<EibiEntry> scope_stations;
 
-  // --- mini-wiki window (wiki_window) ---
+  // --- what the window shows and the operator changes there ---
+  const ToolWindows& windows() const { return windows_; }
+  bool window_open(ToolWindow window) const { return windows_.is_open(window); }
+  void show_window(ToolWindow window, bool open = true);
+  SideTab side_tab() const { return side_tab_; }
+  void select_side_tab(SideTab tab) { side_tab_ = tab; }
+  // The side panel's search field, as typed; refresh_stations() searches it.
+  const std::string& search_text() const { return search_text_; }
+  void type_search_text(std::string text) { search_text_ = std::move(text); }
+  // The pointer rests on the frequency display (the wheel and the arrows tune).
+  bool over_frequency_display() const { return over_frequency_display_; }
+  void set_over_frequency_display(bool over) { over_frequency_display_ = over; }
+  float knob_angle() const { return knob_angle_; }  // radians, growing without bound
+  float knob_accumulator() const { return knob_accumulator_; }  // points of drag not yet turned into steps
+
+  // Backup files, in the data directory unless the operator types a full path (backup_path).
+  const std::string& backup_file(BackupTable table) const { return backup_files_[static_cast<std::size_t>(table)]; }
+  void type_backup_file(BackupTable table, std::string typed) {
+    backup_files_[static_cast<std::size_t>(table)] = std::move(typed);
+  }
 
   // The frame's first step: reads the UTC clock, then takes the messages of the
   // other threads as take_messages() does. Returns the UTC time of the frame.
@@ -256,12 +242,18 @@ class App {
   void take_link(std::unique_ptr<RadioLink> link) { link_ = std::move(link); }
   // What the current link has set aside: echoes, collisions, other stations' frames, refusals.
   std::shared_ptr<const LineCounters> line_counters() const;
+  // The COM window's fields. A port name typed is the operator's own choice, as choose_port().
+  void type_port_name(std::string name);
+  // The COM window's port field has the keyboard (told by the window each frame).
+  void set_port_being_typed(bool typed) { port_being_typed_ = typed; }
+  void select_baud_rate(std::uint32_t baud_rate) { radio.baud_rate = baud_rate; }
+  void set_auto_reconnect(bool on) { radio.auto_reconnect = on; }
+  // The transmit time-out, in seconds (0: none), at most an hour.
+  void set_tx_timeout(std::uint32_t seconds);
   // Asks the system for its serial ports again; the list is kept when that fails.
   void refresh_ports();
   // The operator's own choice of port, kept from then on over the detected default.
   void choose_port(std::string name);
-  // The operator has typed a port name into radio.port_name: the same choice.
-  void port_typed() { port_is_default_ = false; }
 
   // Applies a stored memory: frequency (unclamped), mode, data flag, filter, preamplifier.
   void recall_memory(const MemoryEntry& memory);
@@ -293,7 +285,9 @@ class App {
   void enable_sharing(bool on);
   // Listens at `address` from now on, as typed in sharing_address_text.
   void set_sharing_address(std::string address);
-  std::string sharing_address_text;  // the address field, as being typed
+  // The address field, as being typed.
+  const std::string& sharing_address_text() const { return sharing_address_text_; }
+  void type_sharing_address(std::string text) { sharing_address_text_ = std::move(text); }
   // The live status line: where it listens and for how many clients, or why not.
   std::string sharing_status() const;
   // The port actually listened on (the system's pick for port 0); 0 when not listening.
@@ -313,18 +307,19 @@ class App {
   // and a sweep came less than kSweepStaleAfter ago.
   bool scope_live() const;
 
-  // --- memory manager actions ---
+  // --- memory manager ---
+  // The form, the memory being edited, the last failure.
+  const MemoryEditor& memory_editor() const { return memory_editor_; }
+  void change_memory_draft(MemoryDraft draft) { memory_editor_.change_draft(std::move(draft)); }
   // Each writes at once and reloads the memories; a failure keeps the form and says why.
-  bool memory_form_valid() const;
-  MemoryFormProblems memory_form_problems() const;
   // For 10 s after "🗑": "Mémoire « … » supprimée", which "Annuler" brings back.
   std::optional<std::string> undoable_deletion() const;
   void undo_deletion();
   void save_memory_form();
   void delete_memory(std::int32_t id);
-  void edit_memory(const MemoryEntry& memory);
+  void edit_memory(const MemoryEntry& memory) { memory_editor_.edit(memory); }
   void capture_radio_state();
-  void cancel_memory_edit();
+  void cancel_memory_edit() { memory_editor_.cancel(); }
 
   // --- CSV backup actions ---
   // A backup file as typed in the window: a relative path is taken in the data
@@ -416,6 +411,16 @@ class App {
   void carry_out(const ClientRequest& request);
 
   AppServices services_;
+  MemoryEditor memory_editor_{services_.database};
+  ToolWindows windows_;
+  SideTab side_tab_ = SideTab::Bands;
+  std::string search_text_;
+  bool over_frequency_display_ = false;
+  bool port_being_typed_ = false;
+  float knob_angle_ = 0.0f;
+  float knob_accumulator_ = 0.0f;  // points of drag not yet turned into steps
+  std::array<std::string, 3> backup_files_{"settings_backup.csv", "memories_backup.csv", "eibi_backup.csv"};
+  std::string sharing_address_text_;
   std::size_t station_refreshes_ = 0;
   std::unique_ptr<RadioLink> link_;
   // Links told to stop, kept until they have let go of the radio: a closing unkey may still be on its way.
@@ -429,17 +434,10 @@ class App {
   bool messages_taken_ = false;  // the status text of the coming frame has had its turn
   UtcTime frame_utc_{};
   ShownSummary drawn_;                            // what the last frame showed, in short
-  // The memory form's frequency, mode, data, filter and preamp fields.
-  void fill_form_tuning(std::uint64_t hz, Mode mode, bool is_data, std::uint8_t filter, std::uint8_t preamp);
   bool meters_only_changed_ = false;
   std::vector<db::SettingRow> saved_settings_;  // as last written (or read at start)
   std::array<bool, 3> undoable_imports_{};       // by BackupTable
   std::optional<LinkInUse> link_in_use_;
-  struct DeletedMemory {
-    MemoryEntry memory;
-    SteadyTime until;
-  };
-  std::optional<DeletedMemory> deleted_memory_;
   std::vector<db::SettingRow> pending_settings_;
   SteadyTime pending_since_{};
   std::optional<SteadyTime> reconnect_at_;

@@ -71,12 +71,12 @@ std::filesystem::path App::backup_path(const std::string& typed) const {
 void App::export_settings_csv() {
   // The table may lag the running program by the autosave delay: the backup takes what is in use.
   save_settings(db::kBusyTimeoutMs);
-  const auto file = backup_path(settings_csv_path);
+  const auto file = backup_path(backup_file(BackupTable::Settings));
   report(*this, db::export_settings_csv(database(), file), "Réglages exportés ! " + file.string());
 }
 
 void App::import_settings_csv() {
-  const auto file = backup_path(settings_csv_path);
+  const auto file = backup_path(backup_file(BackupTable::Settings));
   const db::SettingsRestore restored = db::restore_settings_csv(database(), file);
   if (!report(*this, restored.failure, "")) return;
   undoable_imports_[static_cast<std::size_t>(BackupTable::Settings)] = true;
@@ -100,7 +100,7 @@ void App::take_imported_settings(const std::map<std::string, std::string>& impor
   apply_imported_settings(radio, imported);
   if (imported.contains("port_name")) choose_port(radio.port_name);
   if ((imported.contains("rigctl_enabled") || imported.contains("rigctl_listen")) && services_.share_radio) {
-    sharing_address_text = radio.rigctl_listen;
+    sharing_address_text_ = radio.rigctl_listen;
     apply_sharing_settings();
   }
   stamp_local_change();
@@ -129,12 +129,12 @@ void App::take_imported_settings(const std::map<std::string, std::string>& impor
 }
 
 void App::export_memories_csv() {
-  const auto file = backup_path(memories_csv_path);
+  const auto file = backup_path(backup_file(BackupTable::Memories));
   report(*this, db::export_memories_csv(database(), file), "Mémoires exportées ! " + file.string());
 }
 
 void App::import_memories_csv() {
-  const auto file = backup_path(memories_csv_path);
+  const auto file = backup_path(backup_file(BackupTable::Memories));
   const db::ImportOutcome outcome = db::restore_memories_csv(database(), file);
   if (!report(*this, outcome.failure, "")) return;
   undoable_imports_[static_cast<std::size_t>(BackupTable::Memories)] = true;
@@ -146,12 +146,12 @@ void App::import_memories_csv() {
 }
 
 void App::export_eibi_csv() {
-  const auto file = backup_path(eibi_csv_path);
+  const auto file = backup_path(backup_file(BackupTable::Schedule));
   report(*this, db::export_eibi_csv(database(), file), "EiBi exportée ! " + file.string());
 }
 
 void App::import_eibi_csv() {
-  const auto file = backup_path(eibi_csv_path);
+  const auto file = backup_path(backup_file(BackupTable::Schedule));
   const db::ImportOutcome outcome = db::restore_eibi_csv(database(), file);
   if (!report(*this, outcome.failure, "")) return;
   undoable_imports_[static_cast<std::size_t>(BackupTable::Schedule)] = true;

@@ -122,11 +122,11 @@ void App::select_step_digit(int position, int digit_count) {
 void App::drag_knob(float dx, float dy) {
   const float d = dx - dy;
   if (d == 0.0f) return;
-  knob_angle += 0.05f * d;
-  knob_accumulator += d;
-  const auto steps = static_cast<std::int64_t>(std::trunc(knob_accumulator / 5.0f));
+  knob_angle_ += 0.05f * d;
+  knob_accumulator_ += d;
+  const auto steps = static_cast<std::int64_t>(std::trunc(knob_accumulator_ / 5.0f));
   if (steps == 0) return;
-  knob_accumulator -= 5.0f * static_cast<float>(steps);
+  knob_accumulator_ -= 5.0f * static_cast<float>(steps);
   set_frequency(static_cast<std::int64_t>(radio.frequency) + steps * static_cast<std::int64_t>(radio.vfo_step));
 }
 
@@ -170,7 +170,7 @@ void App::handle_ptt_keys(const KeyInput& in) {
 }
 
 void App::handle_tuning_keys(const KeyInput& in) {
-  if (!over_frequency_display) return;
+  if (!over_frequency_display_) return;
   request_repaint_after(kBlinkRepaint);
   const auto step = [&] { return static_cast<std::int64_t>(radio.vfo_step); };
   const auto tuned = [&] { return static_cast<std::int64_t>(radio.frequency); };

@@ -15,7 +15,7 @@ constexpr std::chrono::milliseconds kSweepStaleAfter{1000};
 }  // namespace
 
 void App::follow_scope_window() {
-  const bool wanted = show_scope_window && radio.connected;
+  const bool wanted = windows_.is_open(ToolWindow::Scope) && radio.connected;
   if (wanted == scope_output_on_) return;
   scope_output_on_ = wanted;
   if (wanted) {

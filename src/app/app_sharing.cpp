@@ -22,7 +22,7 @@ void App::set_sharing_address(std::string address) {
   const auto first = address.find_first_not_of(" \t");
   const auto last = address.find_last_not_of(" \t");
   address = first == std::string::npos ? std::string(kDefaultSharingAddress) : address.substr(first, last - first + 1);
-  sharing_address_text = address;
+  sharing_address_text_ = address;
   if (address == radio.rigctl_listen && sharing_) return;
   radio.rigctl_listen = std::move(address);
   apply_sharing_settings();

@@ -44,7 +44,7 @@ ShownSummary shown_summary(const App& app, const UtcTime& utc) {
   // The UTC heading and the on-air marks follow the minute.
   out += ';' + std::to_string(utc.hour) + ':' + std::to_string(utc.minute);
   out += app.schedule_download_running() ? 'D' : 'd';
-  if (app.show_scope_window) {
+  if (app.window_open(ToolWindow::Scope)) {
     out += ";W" + std::to_string(app.spectrum.total());
     out += app.scope_live() ? 'L' : 'l';
   }

@@ -52,7 +52,7 @@ class CsvBackups : public ::testing::Test {
   // Imports a settings backup holding these records after its header.
   static void import_settings(App& app, const std::filesystem::path& csv, const std::string& records) {
     write_file(csv, "key;value\n" + records);
-    app.settings_csv_path = csv.string();
+    app.type_backup_file(BackupTable::Settings, csv.string());
     app.import_settings_csv();
   }
 
@@ -215,20 +215,20 @@ TEST_F(CsvBackups, AFailureOnlySaysWhy) {
   const std::string unclosed = open_quote.string() + " : guillemet non fermé (ligne 2)";
   struct Case {
     void (App::*action)();
-    std::string App::*field;
+    BackupTable table;
     std::filesystem::path csv;
     std::string error;
   };
   const Case cases[] = {
-      {&App::export_settings_csv, &App::settings_csv_path, missing, no_folder},
-      {&App::export_memories_csv, &App::memories_csv_path, missing, no_folder},
-      {&App::export_eibi_csv, &App::eibi_csv_path, missing, no_folder},
-      {&App::import_settings_csv, &App::settings_csv_path, missing, no_folder},
-      {&App::import_memories_csv, &App::memories_csv_path, missing, no_folder},
-      {&App::import_eibi_csv, &App::eibi_csv_path, missing, no_folder},
-      {&App::import_memories_csv, &App::memories_csv_path, open_quote, unclosed},
-      {&App::import_settings_csv, &App::settings_csv_path, open_quote, unclosed},
-      {&App::import_memories_csv, &App::memories_csv_path, settings_file,
+      {&App::export_settings_csv, BackupTable::Settings, missing, no_folder},
+      {&App::export_memories_csv, BackupTable::Memories, missing, no_folder},
+      {&App::export_eibi_csv, BackupTable::Schedule, missing, no_folder},
+      {&App::import_settings_csv, BackupTable::Settings, missing, no_folder},
+      {&App::import_memories_csv, BackupTable::Memories, missing, no_folder},
+      {&App::import_eibi_csv, BackupTable::Schedule, missing, no_folder},
+      {&App::import_memories_csv, BackupTable::Memories, open_quote, unclosed},
+      {&App::import_settings_csv, BackupTable::Settings, open_quote, unclosed},
+      {&App::import_memories_csv, BackupTable::Memories, settings_file,
        "ce fichier n'est pas une sauvegarde des mémoires (en-tête : key;value)"},
   };
   const auto rows_before = settings_rows(app.radio);
@@ -236,7 +236,7 @@ TEST_F(CsvBackups, AFailureOnlySaysWhy) {
   const std::size_t refreshes = app.station_refreshes();
   for (const Case& c : cases) {
     SCOPED_TRACE(&c - cases);
-    app.*c.field = c.csv.string();
+    app.type_backup_file(c.table, c.csv.string());
     (app.*c.action)();
     EXPECT_EQ(app.csv_status, "Erreur : " + c.error + " (14:02:11 UTC)");
     EXPECT_EQ(settings_rows(app.radio), rows_before);
@@ -250,24 +250,24 @@ TEST_F(CsvBackups, AFailureOnlySaysWhy) {
 TEST_F(CsvBackups, MemoriesRestoredShowAtOnce) {
   const auto built_in = describe(app.memories);
   ASSERT_EQ(built_in.size(), 23u);
-  app.memories_csv_path = path("memories.csv").string();
+  app.type_backup_file(BackupTable::Memories, path("memories.csv").string());
   app.export_memories_csv();
   EXPECT_EQ(app.csv_status, "Mémoires exportées ! " + path("memories.csv").string() + " (14:02:11 UTC)");
 
   environment.clock->set_utc(kAfternoon + 10 * 3600);  // the next day, 00:02:11
-  app.memories_csv_path = path("mine.csv").string();
+  app.type_backup_file(BackupTable::Memories, path("mine.csv").string());
   write_file(path("mine.csv"),
              "category;name;frequency;mode;is_data;filter;preamp\nPerso;\"Essai; A\";7100000;LSB;1;2;1\n");
   app.import_memories_csv();
   EXPECT_EQ(app.csv_status, "Mémoires restaurées : 1 (23 remplacées) depuis " + path("mine.csv").string() + " (00:02:11 UTC)");
   EXPECT_EQ(describe(app.memories), std::vector<std::string>{"Perso|Essai; A|7100000|LSB|1|2|1"});
 
-  app.memories_csv_path = path("memories.csv").string();
+  app.type_backup_file(BackupTable::Memories, path("memories.csv").string());
   app.import_memories_csv();
   EXPECT_EQ(describe(app.memories), built_in) << "the export restores what it saved";
 
   write_file(path("empty.csv"), "category;name;frequency;mode;is_data;filter;preamp\n");
-  app.memories_csv_path = path("empty.csv").string();
+  app.type_backup_file(BackupTable::Memories, path("empty.csv").string());
   ASSERT_TRUE(db::insert_memory(environment.database(), {"Test", "Extra", 7'000'000, Mode::Lsb, false, 1, 0}));
   app.import_memories_csv();
   EXPECT_EQ(describe(app.memories), built_in) << "an empty table is seeded again";
@@ -277,7 +277,7 @@ TEST_F(CsvBackups, AnImportSaysWhatItLeftOutAndCanBeUndone) {
   const auto built_in = describe(app.memories);
   write_file(path("mine.csv"), "category;name;frequency;mode;is_data;filter;preamp\n"
                                "Perso;A;7100000;LSB\nPerso;B;7.1;USB\nPerso;C;7200000;RTTY\n");
-  app.memories_csv_path = path("mine.csv").string();
+  app.type_backup_file(BackupTable::Memories, path("mine.csv").string());
   EXPECT_FALSE(app.import_undoable(BackupTable::Memories));
   app.import_memories_csv();
   EXPECT_EQ(app.csv_status, "Mémoires restaurées : 1 (23 remplacées) depuis " + path("mine.csv").string() +
@@ -295,7 +295,7 @@ TEST_F(CsvBackups, AnImportSaysWhatItLeftOutAndCanBeUndone) {
   app.set_level(Level::AfGain, 40);
   app.export_settings_csv();  // the table holds what is in use
   write_file(path("settings.csv"), "key;value\naf_gain;90\n");
-  app.settings_csv_path = path("settings.csv").string();
+  app.type_backup_file(BackupTable::Settings, path("settings.csv").string());
   app.import_settings_csv();
   ASSERT_EQ(app.radio.level(Level::AfGain), 90);
   app.undo_import(BackupTable::Settings);
@@ -305,13 +305,13 @@ TEST_F(CsvBackups, AnImportSaysWhatItLeftOutAndCanBeUndone) {
 TEST_F(CsvBackups, ARestoredScheduleFeedsTheStationListsAtOnce) {
   write_file(path("eibi.csv"),
              "frequency;station;time;language;target\n14075000;Radio Essai;0000-2400;F;EU\n9000000;Far;0000-2400;E;AF\n");
-  app.eibi_csv_path = path("eibi.csv").string();
+  app.type_backup_file(BackupTable::Schedule, path("eibi.csv").string());
   app.import_eibi_csv();
   EXPECT_EQ(app.csv_status, "Grille EiBi restaurée : 2 lignes depuis " + path("eibi.csv").string() + " (14:02:11 UTC)");
   ASSERT_EQ(app.probable_stations.size(), 1u);
   EXPECT_EQ(app.probable_stations[0].station, "Radio Essai");
 
-  app.eibi_csv_path = path("again.csv").string();
+  app.type_backup_file(BackupTable::Schedule, path("again.csv").string());
   app.export_eibi_csv();
   EXPECT_EQ(app.csv_status, "EiBi exportée ! " + path("again.csv").string() + " (14:02:11 UTC)");
   EXPECT_NE(test_support::read_text_file(path("again.csv")).find("14075000;Radio Essai;0000-2400;F;EU;;;\n"),
@@ -320,7 +320,7 @@ TEST_F(CsvBackups, ARestoredScheduleFeedsTheStationListsAtOnce) {
 
 TEST_F(CsvBackups, ASettingsExportHoldsTheValuesInUseRightAway) {
   app.set_level(Level::AfGain, 99);
-  app.settings_csv_path = path("settings.csv").string();
+  app.type_backup_file(BackupTable::Settings, path("settings.csv").string());
   app.export_settings_csv();
   EXPECT_EQ(app.csv_status, "Réglages exportés ! " + path("settings.csv").string() + " (14:02:11 UTC)");
   EXPECT_NE(test_support::read_text_file(path("settings.csv")).find("\naf_gain;99\n"), std::string::npos)

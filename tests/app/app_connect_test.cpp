@@ -61,12 +61,12 @@ TEST_F(AppConnect, PushesTheWholeStateVfoFirstInReceiveAndUnkeysOnDisconnect) {
   r.preamp = 1;
   r.attenuator = true;
   r.ptt_active = true;  // believed before the connection: it must not key the radio
-  app.show_com_window = true;
+  app.show_window(ToolWindow::Com);
 
   app.connect();
   ASSERT_TRUE(r.connected);
   EXPECT_FALSE(r.ptt_active);
-  EXPECT_FALSE(app.show_com_window);
+  EXPECT_FALSE(app.window_open(ToolWindow::Com));
   ASSERT_TRUE(radio_received(cmd::SetTuner{false}));
 
   std::vector<Bytes> expected;

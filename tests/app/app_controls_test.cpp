@@ -30,7 +30,7 @@ class AppControls : public ::testing::Test {
 TEST_F(AppControls, TuningClampsAndSendsNothingWhenItCannotMove) {
   radio.frequency = radio.frequency_a = 30'000;
   radio.vfo_step = 1'000'000;
-  app.over_frequency_display = true;
+  app.set_over_frequency_display(true);
   app.handle_keys(keys({press(Key::Down)}));
   EXPECT_EQ(radio.frequency, 30'000u);
   EXPECT_TRUE(link.sent().empty());
@@ -99,18 +99,18 @@ TEST_F(AppControls, SwitchesInvertAndSendTheirNewValue) {
 TEST_F(AppControls, TheKnobTurnsOneStepPerFivePointsAndCarriesTheRest) {
   app.drag_knob(12, 0);
   EXPECT_EQ(radio.frequency, 14'074'020u);
-  EXPECT_FLOAT_EQ(app.knob_accumulator, 2);
+  EXPECT_FLOAT_EQ(app.knob_accumulator(), 2);
   app.drag_knob(-3, 0);
-  EXPECT_FLOAT_EQ(app.knob_accumulator, -1);
+  EXPECT_FLOAT_EQ(app.knob_accumulator(), -1);
   EXPECT_EQ(radio.frequency, 14'074'020u);
   app.drag_knob(0, 9);  // downwards lowers the frequency
   EXPECT_EQ(radio.frequency, 14'074'000u);
-  EXPECT_FLOAT_EQ(app.knob_accumulator, 0);
-  EXPECT_FLOAT_EQ(app.knob_angle, 0.05f * (12 - 3 - 9));
+  EXPECT_FLOAT_EQ(app.knob_accumulator(), 0);
+  EXPECT_FLOAT_EQ(app.knob_angle(), 0.05f * (12 - 3 - 9));
 }
 
 TEST_F(AppControls, EveryArrowPressCountsInOrderAutoRepeatIncluded) {
-  app.over_frequency_display = true;
+  app.set_over_frequency_display(true);
   radio.vfo_step = 1'000;
   app.handle_keys(keys({press(Key::Left), press(Key::Right), press(Key::Right)}));
   EXPECT_EQ(radio.vfo_step, 100u);
@@ -135,7 +135,7 @@ TEST_F(AppControls, EveryArrowPressCountsInOrderAutoRepeatIncluded) {
   app.handle_keys(wheel_back);
   EXPECT_EQ(radio.frequency, 14'074'200u);
 
-  app.over_frequency_display = false;
+  app.set_over_frequency_display(false);
   App::KeyInput elsewhere = keys({press(Key::Up)});
   elsewhere.wheel = 3.0f;
   app.handle_keys(elsewhere);
@@ -143,7 +143,7 @@ TEST_F(AppControls, EveryArrowPressCountsInOrderAutoRepeatIncluded) {
 }
 
 TEST_F(AppControls, KeysWaitForAFocusedTextFieldButTheWheelDoesNot) {
-  app.over_frequency_display = true;
+  app.set_over_frequency_display(true);
   App::KeyInput typing = keys({kSpaceDown, press(Key::Up)});
   typing.keyboard_free = false;
   typing.wheel = 1.0f;

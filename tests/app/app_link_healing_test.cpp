@@ -117,7 +117,7 @@ TEST_F(LinkHealing, ASettingsImportWhileConnectedKeepsTheLinkInUse) {
   const auto csv = environment.directory() / "settings.csv";
   std::ofstream(csv) << "key;value\nport_name;/dev/ttyUSB7\nbaud_rate;9600\nrigctl_enabled;1\n"
                         "rigctl_listen;0.0.0.0:4532\n";
-  app->settings_csv_path = csv.string();
+  app->type_backup_file(BackupTable::Settings, csv.string());
   app->import_settings_csv();
   ASSERT_TRUE(app->radio.connected);
   EXPECT_EQ(app->link_in_use()->port_name, before.port_name);
@@ -136,16 +136,15 @@ TEST_F(LinkHealing, AReconnectionLeavesTheSettingsWindowAndATypedPortAlone) {
   std::string error;
   ASSERT_TRUE(sim->replug(error)) << error;
   ASSERT_TRUE(pump_until([&] { return app->reconnecting(); }));
-  app->show_com_window = true;
-  app->port_being_typed = true;
+  app->show_window(ToolWindow::Com);
+  app->set_port_being_typed(true);
   const std::string typed = "/dev/ttyUS";
-  app->radio.port_name = typed;
-  app->port_typed();
+  app->type_port_name(typed);
   environment.clock->advance(kReconnectInterval);
   app->take_messages();
   ASSERT_TRUE(app->radio.connected) << "the retry went to the lost link's port";
   EXPECT_EQ(app->link_in_use()->port_name, sim->link_path());
-  EXPECT_TRUE(app->show_com_window);
+  EXPECT_TRUE(app->window_open(ToolWindow::Com));
   EXPECT_EQ(app->radio.port_name, typed);
 }
 

@@ -35,7 +35,7 @@ TEST(AppScope, TheWindowTurnsTheRadiosSweepsOnAndOff) {
   app.end_frame();
   EXPECT_TRUE(link.sent().empty()) << "nothing streams while the window is closed";
 
-  app.show_scope_window = true;
+  app.show_window(ToolWindow::Scope);
   app.end_frame();
   EXPECT_EQ(link.sent(), (std::vector<RadioCommand>{cmd::SetScopeOutput{true}, cmd::ReadScopeSettings{}}));
   app.end_frame();
@@ -49,7 +49,7 @@ TEST(AppScope, TheWindowTurnsTheRadiosSweepsOnAndOff) {
   EXPECT_TRUE(app.scope_live());
   EXPECT_EQ(app.scope_ref_half_db, -6);
 
-  app.show_scope_window = false;  // the window's close button
+  app.show_window(ToolWindow::Scope, false);  // the window's close button
   app.end_frame();
   EXPECT_EQ(link.sent(), (std::vector<RadioCommand>{cmd::SetScopeOutput{false}}));
   EXPECT_TRUE(app.spectrum.empty());
@@ -62,7 +62,7 @@ TEST(AppScope, DisconnectAndExitSwitchTheSweepsOffAfterAnyUnkey) {
   for (const bool exiting : {false, true}) {
     AppWithLink link;
     App& app = link.app();
-    app.show_scope_window = true;
+    app.show_window(ToolWindow::Scope);
     app.end_frame();
     link.sent();
     app.radio.ptt_active = true;
@@ -80,7 +80,7 @@ TEST(AppScope, DisconnectAndExitSwitchTheSweepsOffAfterAnyUnkey) {
 TEST(AppScope, ALostLinkEndsTheLivePictureAndARadioBackStreamsAgain) {
   AppWithLink link;
   App& app = link.app();
-  app.show_scope_window = true;
+  app.show_window(ToolWindow::Scope);
   app.end_frame();
   link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
   app.begin_frame();
@@ -139,7 +139,7 @@ TEST(AppScope, ListsTheBroadcastsOnTheAirWithinTheSpan) {
   };
   ASSERT_TRUE(db::replace_schedule(link.app().database(), rows).ok());
   link.clock().set_utc(12 * 3600);  // 12:00 UTC on 1 January 1970
-  app.show_scope_window = true;
+  app.show_window(ToolWindow::Scope);
   app.end_frame();
   link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
   app.begin_frame();
@@ -160,7 +160,7 @@ TEST(AppScope, TheLabelsFollowANewSchedule) {
   AppWithLink link;
   App& app = link.app();
   link.clock().set_utc(12 * 3600);
-  app.show_scope_window = true;
+  app.show_window(ToolWindow::Scope);
   app.end_frame();
   link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
   app.begin_frame();
@@ -168,7 +168,7 @@ TEST(AppScope, TheLabelsFollowANewSchedule) {
 
   const auto csv = app.backup_path("eibi.csv");
   std::ofstream(csv) << "frequency;station;time;language;target\n14070000;Radio Jour;0600-1800;F;Eu\n";
-  app.eibi_csv_path = csv.string();
+  app.type_backup_file(BackupTable::Schedule, csv.string());
   app.import_eibi_csv();
   ASSERT_EQ(app.scope_stations.size(), 1u) << app.csv_status;
   EXPECT_EQ(app.scope_stations[0].station, "Radio Jour");
@@ -188,7 +188,7 @@ TEST(AppScope, TheLabelsFollowADownloadedSchedule) {
     services.schedule_server = *db::EibiServer::parse((*server)->address());
   });
   App& app = link.app();
-  app.show_scope_window = true;
+  app.show_window(ToolWindow::Scope);
   app.end_frame();
   link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
   app.begin_frame();

@@ -29,9 +29,9 @@ void draw_second_column(App& app, const View& view, float width) {
   space(10);
   {
     Card card(view, "card gains", width);
-    if (console_button(view, "REGLAGES GAINS & PUISSANCE", app.show_gains_window, IM_COL32(13, 71, 161, 255),
+    if (console_button(view, "REGLAGES GAINS & PUISSANCE", app.window_open(ToolWindow::Gains), IM_COL32(13, 71, 161, 255),
                        card.content_width(), 26)) {
-      app.show_gains_window = !app.show_gains_window;
+      app.show_window(ToolWindow::Gains, !app.window_open(ToolWindow::Gains));
     }
   }
   ImGui::EndGroup();

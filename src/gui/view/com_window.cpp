@@ -63,8 +63,9 @@ void manual_port_row(App& app, const View& view) {
   label(view, "Port Manuel :");
   ImGui::SetNextItemWidth(kComboWidth + ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize("Rafraîchir").x +
                           2 * ImGui::GetStyle().FramePadding.x);
-  if (ImGui::InputText("##port_manual", &app.radio.port_name)) app.port_typed();
-  app.port_being_typed = ImGui::IsItemActive();
+  std::string port_name = app.radio.port_name;
+  if (ImGui::InputText("##port_manual", &port_name)) app.type_port_name(std::move(port_name));
+  app.set_port_being_typed(ImGui::IsItemActive());
   view.record("port_manual");
 }
 
@@ -73,7 +74,7 @@ void speed_row(App& app, const View& view) {
   if (combo(view, "baud_cb", std::to_string(app.radio.baud_rate))) {
     for (const std::uint32_t speed : kSpeeds) {
       const std::string text_speed = std::to_string(speed);
-      if (ImGui::Selectable(text_speed.c_str(), speed == app.radio.baud_rate)) app.radio.baud_rate = speed;
+      if (ImGui::Selectable(text_speed.c_str(), speed == app.radio.baud_rate)) app.select_baud_rate(speed);
       view.record(text_speed);
     }
     ImGui::EndCombo();
@@ -89,10 +90,11 @@ void sharing_rows(App& app, const View& view) {
   space(5);
   label(view, "Adresse d'écoute :");
   ImGui::SetNextItemWidth(kComboWidth);
-  ImGui::InputText("##rigctl_listen", &app.sharing_address_text);
+  std::string address = app.sharing_address_text();
+  if (ImGui::InputText("##rigctl_listen", &address)) app.type_sharing_address(std::move(address));
   view.record("rigctl_listen");
   // Taken when the operator leaves the field or presses Enter, not at each key.
-  if (ImGui::IsItemDeactivatedAfterEdit()) app.set_sharing_address(app.sharing_address_text);
+  if (ImGui::IsItemDeactivatedAfterEdit()) app.set_sharing_address(app.sharing_address_text());
   space(5);
   text(view, app.sharing_status());
   if (app.radio.rigctl_enabled && reaches_network(app.radio.rigctl_listen)) {
@@ -108,7 +110,7 @@ void tx_timeout_row(App& app, const View& view) {
   int seconds = static_cast<int>(app.radio.tx_timeout_s);
   ImGui::SetNextItemWidth(120);
   if (ImGui::InputInt("##tx_timeout_s", &seconds, 10, 60)) {
-    app.radio.tx_timeout_s = static_cast<std::uint32_t>(std::clamp(seconds, 0, 3600));
+    app.set_tx_timeout(static_cast<std::uint32_t>(std::max(seconds, 0)));
   }
   view.record("tx_timeout_s");
   if (app.radio.tx_timeout_s == 0) {
@@ -148,7 +150,10 @@ void draw_com_window(App& app, const View& view, bool&) {
   }
 
   space(5);
-  ImGui::Checkbox(display_text("Reconnexion automatique").c_str(), &app.radio.auto_reconnect);
+  bool auto_reconnect = app.radio.auto_reconnect;
+  if (ImGui::Checkbox(display_text("Reconnexion automatique").c_str(), &auto_reconnect)) {
+    app.set_auto_reconnect(auto_reconnect);
+  }
   view.record("Reconnexion automatique");
 
   space(10);

@@ -20,17 +20,16 @@ struct Section {
   const char* heading;
   const char* id;  // makes the labels repeated across sections unique
   BackupTable table;
-  std::string App::*path;
   void (App::*export_action)();
   void (App::*import_action)();
 };
 
 const Section kSections[] = {
-    {"Réglages (settings)", "settings", BackupTable::Settings, &App::settings_csv_path, &App::export_settings_csv,
+    {"Réglages (settings)", "settings", BackupTable::Settings, &App::export_settings_csv,
      &App::import_settings_csv},
-    {"Mémoires (memories)", "memories", BackupTable::Memories, &App::memories_csv_path, &App::export_memories_csv,
+    {"Mémoires (memories)", "memories", BackupTable::Memories, &App::export_memories_csv,
      &App::import_memories_csv},
-    {"Base mondiale EiBi (eibi)", "eibi", BackupTable::Schedule, &App::eibi_csv_path, &App::export_eibi_csv, &App::import_eibi_csv},
+    {"Base mondiale EiBi (eibi)", "eibi", BackupTable::Schedule, &App::export_eibi_csv, &App::import_eibi_csv},
 };
 
 // One section inside a framed group as wide as the window. The frame is recorded as
@@ -50,7 +49,8 @@ void draw_section(App& app, const View& view, const Section& section) {
   text(view, "Fichier :");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(corner.x + width - kFramePadding - ImGui::GetCursorScreenPos().x);
-  ImGui::InputText(("##file" + id).c_str(), &(app.*section.path));
+  std::string file = app.backup_file(section.table);
+  if (ImGui::InputText(("##file" + id).c_str(), &file)) app.type_backup_file(section.table, std::move(file));
   view.record("file" + id);
 
   if (button(view, "Exporter" + id)) (app.*section.export_action)();

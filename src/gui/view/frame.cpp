@@ -13,7 +13,7 @@ void run_frame(App& app, const View& view) {
 
   const UtcTime utc = app.begin_frame();
   // Said again by the COM window while its port field has the keyboard.
-  app.port_being_typed = false;
+  app.set_port_being_typed(false);
 
   apply_theme();
   if (view.fonts) ImGui::PushFont(view.fonts->body());

@@ -59,18 +59,19 @@ void reason(const View& view, std::string_view why) {
 }
 
 void form(App& app, const View& view) {
-  const MemoryFormProblems problems = app.memory_form_problems();
+  const MemoryFormProblems problems = app.memory_editor().problems();
+  MemoryDraft draft = app.memory_editor().draft();
   const TextStyle heading{kBodyFontSize, FontStyle::Strong, kLightBlue};
-  styled_text(view, app.editing_id ? "Modifier la mémoire" : "➕ Ajouter une mémoire", heading);
+  styled_text(view, app.memory_editor().editing_id() ? "Modifier la mémoire" : "➕ Ajouter une mémoire", heading);
   space(5);
 
   const float column = std::max(60.0f, (ImGui::GetContentRegionAvail().x - 10) / 2);
   const float left = ImGui::GetCursorScreenPos().x;
   ImGui::BeginGroup();
   text(view, "Catégorie / Bande :");
-  text_field(view, "##form_category", app.form_category, column);
+  text_field(view, "##form_category", draft.category, column);
   for (const Category& category : kCategories) {
-    if (button(view, category.button)) app.form_category = category.text;
+    if (button(view, category.button)) draft.category = category.text;
     ImGui::SameLine();
   }
   ImGui::NewLine();
@@ -80,14 +81,14 @@ void form(App& app, const View& view) {
   ImGui::SetCursorScreenPos(ImVec2(left + column + 10, ImGui::GetCursorScreenPos().y));
   ImGui::BeginGroup();
   text(view, "Description / Nom :");
-  text_field(view, "##form_name", app.form_name, column);
+  text_field(view, "##form_name", draft.name, column);
   reason(view, problems.name);
   ImGui::EndGroup();
   space(5);
 
   ImGui::BeginGroup();
   text(view, "Fréquence (MHz) :");
-  text_field(view, "##form_frequency", app.form_frequency_text, column);
+  text_field(view, "##form_frequency", draft.frequency_text, column);
   reason(view, problems.frequency);
   ImGui::EndGroup();
   ImGui::SameLine(0, 0);
@@ -95,10 +96,10 @@ void form(App& app, const View& view) {
   ImGui::BeginGroup();
   text(view, "Mode :");
   ImGui::SetNextItemWidth(100);
-  if (ImGui::BeginCombo("##edit_mode_cb", std::string(mode_text(app.form_mode)).c_str())) {
+  if (ImGui::BeginCombo("##edit_mode_cb", std::string(mode_text(draft.mode)).c_str())) {
     for (const Mode mode : kModes) {
       const std::string name(mode_text(mode));
-      if (ImGui::Selectable(name.c_str(), mode == app.form_mode)) app.form_mode = mode;
+      if (ImGui::Selectable(name.c_str(), mode == draft.mode)) draft.mode = mode;
       view.record("mode " + name);
     }
     ImGui::EndCombo();
@@ -107,29 +108,30 @@ void form(App& app, const View& view) {
   ImGui::EndGroup();
   space(5);
 
-  ImGui::Checkbox(display_text("Mode DATA (D)").c_str(), &app.form_is_data);
+  ImGui::Checkbox(display_text("Mode DATA (D)").c_str(), &draft.is_data);
   view.record("Mode DATA (D)");
   ImGui::SameLine(0, 10);
   ImGui::AlignTextToFramePadding();
   text(view, "Filtre :");
-  radio_choice(view, "FIL1##form", 1, app.form_filter);
-  radio_choice(view, "FIL2##form", 2, app.form_filter);
-  radio_choice(view, "FIL3##form", 3, app.form_filter);
+  radio_choice(view, "FIL1##form", 1, draft.filter);
+  radio_choice(view, "FIL2##form", 2, draft.filter);
+  radio_choice(view, "FIL3##form", 3, draft.filter);
   ImGui::SameLine(0, 10);
   text(view, "P.AMP :");
-  radio_choice(view, "OFF##form", 0, app.form_preamp);
-  radio_choice(view, "AMP1##form", 1, app.form_preamp);
-  radio_choice(view, "AMP2##form", 2, app.form_preamp);
+  radio_choice(view, "OFF##form", 0, draft.preamp);
+  radio_choice(view, "AMP1##form", 1, draft.preamp);
+  radio_choice(view, "AMP2##form", 2, draft.preamp);
   space(10);
+  if (draft != app.memory_editor().draft()) app.change_memory_draft(std::move(draft));
 
-  ImGui::BeginDisabled(!app.memory_form_valid());
-  const bool save = button(view, app.editing_id ? "Enregistrer les Modifications" : "➕ Ajouter à la Base");
+  ImGui::BeginDisabled(!app.memory_editor().valid());
+  const bool save = button(view, app.memory_editor().editing_id() ? "Enregistrer les Modifications" : "➕ Ajouter à la Base");
   ImGui::EndDisabled();
   ImGui::SameLine();
   const bool capture = button(view, "Capturer l'état actuel");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", "Remplit le formulaire avec l'état en direct.");
   bool cancel = false;
-  if (app.editing_id) {
+  if (app.memory_editor().editing_id()) {
     ImGui::SameLine();
     cancel = button(view, "Annuler");
   }
@@ -137,10 +139,10 @@ void form(App& app, const View& view) {
   if (capture) app.capture_radio_state();
   if (cancel) app.cancel_memory_edit();
 
-  if (!app.memory_error.empty()) {
+  if (!app.memory_editor().error().empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 100, 100, 255));
     ImGui::PushTextWrapPos(0.0f);
-    text(view, app.memory_error);
+    text(view, app.memory_editor().error());
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
   }
@@ -212,7 +214,7 @@ RowAction memory_row(App& app, const View& view, const MemoryEntry& m) {
   return action;
 }
 
-void memory_list(App& app, const View& view) {
+void memory_list(App& app, const View& view, ExpandCommand expand) {
   if (app.memories.empty()) {
     text(view, "Aucune mémoire enregistrée.");
     return;
@@ -224,7 +226,7 @@ void memory_list(App& app, const View& view) {
   std::optional<MemoryEntry> recall;
   ImFont* strong = view.fonts ? view.fonts->get(kBodyFontSize, FontStyle::Strong) : nullptr;
   for (const std::string& category : categories) {
-    if (app.expand_command != ExpandCommand::None) ImGui::SetNextItemOpen(app.expand_command == ExpandCommand::ExpandAll);
+    if (expand != ExpandCommand::None) ImGui::SetNextItemOpen(expand == ExpandCommand::ExpandAll);
     if (strong) ImGui::PushFont(strong);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing, ImVec2(0, ImGui::GetStyle().ItemInnerSpacing.y));
     const bool open = ImGui::TreeNodeEx(category.c_str(), ImGuiTreeNodeFlags_SpanAvailWidth, "%s",
@@ -268,14 +270,15 @@ void draw_memory_window(App& app, const View& view, bool&) {
   const float collapse_width = ImGui::CalcTextSize(display_text("➖ Tout Replier").c_str()).x + 2 * style.FramePadding.x;
   const float right = ImGui::GetWindowContentRegionMax().x;
   ImGui::SameLine(right - expand_width - style.ItemSpacing.x - collapse_width);
-  if (button(view, "➖ Tout Replier")) app.expand_command = ExpandCommand::CollapseAll;
+  // Asked of every category header for this one frame.
+  ExpandCommand expand = ExpandCommand::None;
+  if (button(view, "➖ Tout Replier")) expand = ExpandCommand::CollapseAll;
   ImGui::SameLine(right - expand_width);
-  if (button(view, "➕ Tout Déplier")) app.expand_command = ExpandCommand::ExpandAll;
+  if (button(view, "➕ Tout Déplier")) expand = ExpandCommand::ExpandAll;
 
   ImGui::BeginChild("##memory_list", ImVec2(0, std::min(kListHeight, std::max(ImGui::GetContentRegionAvail().y, 60.0f))));
-  memory_list(app, view);
+  memory_list(app, view, expand);
   ImGui::EndChild();
-  app.expand_command = ExpandCommand::None;
 }
 
 }  // namespace ondalink::ui

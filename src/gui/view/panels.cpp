@@ -21,9 +21,9 @@ namespace {
 // A tool window's contents. Setting `close` closes the window at the end of the frame.
 using DrawContents = void (*)(App& app, const View& view, bool& close);
 
-struct ToolWindow {
+struct ToolWindowLook {
   const char* title;
-  bool App::*flag;
+  ToolWindow which;
   ImVec2 default_size;  // 0 keeps the toolkit's choice on that axis
   ImGuiWindowFlags flags;
   DrawContents draw;
@@ -32,15 +32,15 @@ struct ToolWindow {
 constexpr ImGuiWindowFlags kFixed = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse;
 
 // Drawn in this order, each with a close control bound to its flag.
-const ToolWindow kToolWindows[] = {
-    {kWikiWindowTitle, &App::show_wiki_window, ImVec2(540, 420), ImGuiWindowFlags_None, draw_wiki_window},
-    {kComWindowTitle, &App::show_com_window, ImVec2(0, 0), kFixed | ImGuiWindowFlags_AlwaysAutoResize,
+const ToolWindowLook kToolWindows[] = {
+    {kWikiWindowTitle, ToolWindow::Wiki, ImVec2(540, 420), ImGuiWindowFlags_None, draw_wiki_window},
+    {kComWindowTitle, ToolWindow::Com, ImVec2(0, 0), kFixed | ImGuiWindowFlags_AlwaysAutoResize,
      draw_com_window},
-    {kMemoryWindowTitle, &App::show_memory_window, ImVec2(650, 500), ImGuiWindowFlags_NoCollapse,
+    {kMemoryWindowTitle, ToolWindow::Memory, ImVec2(650, 500), ImGuiWindowFlags_NoCollapse,
      draw_memory_window},
-    {kCsvWindowTitle, &App::show_csv_window, ImVec2(420, 360), kFixed, draw_csv_window},
-    {kGainsWindowTitle, &App::show_gains_window, ImVec2(320, 0), kFixed, draw_gains_window},
-    {kScopeWindowTitle, &App::show_scope_window, ImVec2(860, 560), ImGuiWindowFlags_NoCollapse, draw_scope_window},
+    {kCsvWindowTitle, ToolWindow::Csv, ImVec2(420, 360), kFixed, draw_csv_window},
+    {kGainsWindowTitle, ToolWindow::Gains, ImVec2(320, 0), kFixed, draw_gains_window},
+    {kScopeWindowTitle, ToolWindow::Scope, ImVec2(860, 560), ImGuiWindowFlags_NoCollapse, draw_scope_window},
 };
 
 }  // namespace
@@ -96,9 +96,9 @@ void draw_top_panel(App& app, const View& view, const PanelLayout& layout) {
 }
 
 void draw_tool_windows(App& app, const View& view) {
-  for (const ToolWindow& window : kToolWindows) {
-    bool& open = app.*(window.flag);
-    if (!open) continue;
+  for (const ToolWindowLook& window : kToolWindows) {
+    if (!app.window_open(window.which)) continue;
+    bool open = true;
     const std::string title = display_text(window.title);
     if (window.default_size.x > 0 || window.default_size.y > 0) {
       ImGui::SetNextWindowSize(window.default_size, ImGuiCond_FirstUseEver);
@@ -111,14 +111,14 @@ void draw_tool_windows(App& app, const View& view) {
       window.draw(app, view, close);
     }
     ImGui::End();
-    if (close) open = false;
+    if (close || !open) app.show_window(window.which, false);
   }
 }
 
 void draw_central_panel(App& app, const View& view, const PanelLayout& layout, const UtcTime& utc) {
   // Over the frequency card the wheel tunes; it must not scroll the body as well.
   begin_panel(kCentralPanelName, layout.central_pos, layout.central_size, rgba(15, 15, 20), ImVec2(10, 10),
-              app.over_frequency_display ? ImGuiWindowFlags_NoScrollWithMouse : ImGuiWindowFlags_None);
+              app.over_frequency_display() ? ImGuiWindowFlags_NoScrollWithMouse : ImGuiWindowFlags_None);
   draw_body(app, view, utc);
   end_panel();
 }

@@ -109,7 +109,7 @@ bool in_any_band(std::uint64_t hz) {
 
 void tab_label(App& app, const View& view, const std::string& label, SideTab tab) {
   const std::string shown = display_text(label);
-  if (ImGui::Selectable(shown.c_str(), app.side_tab == tab, 0, ImGui::CalcTextSize(shown.c_str()))) app.side_tab = tab;
+  if (ImGui::Selectable(shown.c_str(), app.side_tab() == tab, 0, ImGui::CalcTextSize(shown.c_str()))) app.select_side_tab(tab);
   view.record(label);
 }
 
@@ -186,8 +186,10 @@ void schedule_tab(App& app, const View& view) {
     app.start_schedule_download();
   }
   ImGui::SetNextItemWidth(120);
-  const bool entered = ImGui::InputTextWithHint(kSearchFieldId, display_text("Fréq / Station").c_str(), &app.search_text,
+  std::string search = app.search_text();
+  const bool entered = ImGui::InputTextWithHint(kSearchFieldId, display_text("Fréq / Station").c_str(), &search,
                                                 ImGuiInputTextFlags_EnterReturnsTrue);
+  if (search != app.search_text()) app.type_search_text(std::move(search));
   view.record(kSearchFieldId);
   ImGui::SameLine();
   const bool searched = button(view, "🔍");
@@ -296,7 +298,7 @@ void draw_side_panel(App& app, const View& view, float width, const UtcTime& utc
     tab_label(app, view, "EIBI", SideTab::Eibi);
     separator_line(card.content_width());
     ScrollArea area("##side_tab", card.content_width(), 240);
-    switch (app.side_tab) {
+    switch (app.side_tab()) {
       case SideTab::Bands: bands_tab(app, view); break;
       case SideTab::Memories: memories_tab(app, view); break;
       case SideTab::Eibi: schedule_tab(app, view); break;

@@ -10,15 +10,15 @@ namespace ondalink::ui {
 void draw_status_bar(App& app, const View& view, float right_edge) {
   struct WindowButton {
     const char* label;
-    bool App::*flag;
+    ToolWindow which;
   };
   static const WindowButton kButtons[] = {
-      {"Configuration COM", &App::show_com_window},     {"Gérer les Mémoires", &App::show_memory_window},
-      {"Réglages Gains", &App::show_gains_window},      {"Import/Export CSV", &App::show_csv_window},
-      {"Mini-Wiki / Info", &App::show_wiki_window},     {"Spectre", &App::show_scope_window},
+      {"Configuration COM", ToolWindow::Com},  {"Gérer les Mémoires", ToolWindow::Memory},
+      {"Réglages Gains", ToolWindow::Gains},   {"Import/Export CSV", ToolWindow::Csv},
+      {"Mini-Wiki / Info", ToolWindow::Wiki},  {"Spectre", ToolWindow::Scope},
   };
   for (const WindowButton& b : kButtons) {
-    if (button(view, b.label)) app.*(b.flag) = !(app.*(b.flag));
+    if (button(view, b.label)) app.show_window(b.which, !app.window_open(b.which));
     row_separator();
   }
 

@@ -89,7 +89,7 @@ void frequency_display(App& app, const View& view, float left, float width) {
   const std::string digits = frequency_digits(radio.frequency);
   const int count = static_cast<int>(digits.size());
   const std::optional<int> step_position = step_digit(radio.vfo_step, count);
-  const bool blink_dark = app.over_frequency_display && static_cast<int>(std::floor(ImGui::GetTime() * 4.0)) % 2 == 0;
+  const bool blink_dark = app.over_frequency_display() && static_cast<int>(std::floor(ImGui::GetTime() * 4.0)) % 2 == 0;
 
   float row_width = measure_text(view, " MHz", kMhzStyle).x;
   for (int i = 0; i < count; ++i) {
@@ -151,7 +151,7 @@ void tuning_knob(App& app, const View& view, float left, float width) {
   draw->AddCircle(c, 44, colour(30, 30, 35), 64, 1.5f);
   draw->AddCircle(c, 40, colour(55, 55, 58), 64, 1.0f);
   draw->AddCircleFilled(c, 38, colour(25, 25, 28), 64);
-  const ImVec2 marker(c.x + 33 * std::cos(app.knob_angle), c.y + 33 * std::sin(app.knob_angle));
+  const ImVec2 marker(c.x + 33 * std::cos(app.knob_angle()), c.y + 33 * std::sin(app.knob_angle()));
   draw->AddCircleFilled(marker, 7, colour(10, 10, 12), 24);
   draw->AddCircle(marker, 7, colour(85, 85, 90), 24, 1.5f);
 }
@@ -202,7 +202,7 @@ void draw_vfo_column(App& app, const View& view, float width) {
   space(6);
   draw_mode_rows(app, view, inner);
 
-  app.over_frequency_display = card.end();
+  app.set_over_frequency_display(card.end());
   if (selected) app.select_vfo(*selected);
 
   space(10);

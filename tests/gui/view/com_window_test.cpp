@@ -17,7 +17,7 @@ using Ports = std::vector<SerialPortInfo>;
 class ComWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    app.show_com_window = true;
+    app.show_window(ToolWindow::Com);
     ui.frames(2);
   }
 
@@ -57,9 +57,9 @@ TEST_F(ComWindow, WithoutPortsTheComboSaysSoAndTheManualFieldTakesAName) {
 TEST_F(ComWindow, PortsAreListedWithTheirDetailsAndRefreshedWhenTheWindowOpens) {
   *ports = {{"/dev/ttyUSB0", "CP2102 USB to UART Bridge Controller", 0x10c4, 0xea60, "IC-7300 03001234"},
             {"/dev/ttyS0", "", -1, -1, ""}};
-  app.show_com_window = false;
+  app.show_window(ToolWindow::Com, false);
   ui.frame();
-  app.show_com_window = true;
+  app.show_window(ToolWindow::Com);
   ui.frames(2);
   ASSERT_EQ(app.available_ports.size(), 2u) << "opening the window asks the system again";
 

@@ -15,10 +15,10 @@ class CsvWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     environment.clock->set_utc(19'675 * 86'400 + 14 * 3600 + 2 * 60 + 11);
-    app.settings_csv_path = (environment.directory() / "settings.csv").string();
-    app.memories_csv_path = (environment.directory() / "memories.csv").string();
-    app.eibi_csv_path = (environment.directory() / "eibi.csv").string();
-    app.show_csv_window = true;
+    app.type_backup_file(BackupTable::Settings, (environment.directory() / "settings.csv").string());
+    app.type_backup_file(BackupTable::Memories, (environment.directory() / "memories.csv").string());
+    app.type_backup_file(BackupTable::Schedule, (environment.directory() / "eibi.csv").string());
+    app.show_window(ToolWindow::Csv);
     ui.frames(2);
   }
 
@@ -97,11 +97,11 @@ TEST_F(CsvWindow, ATypedFileNameIsTheOneUsed) {
   const auto path = environment.directory() / "absent" / "mine.csv";
   ui.click("file##memories");
   ui.tap_key(ImGuiKey_End);  // the click put the caret under the pointer
-  const std::size_t typed = app.memories_csv_path.size();
+  const std::size_t typed = app.backup_file(BackupTable::Memories).size();
   for (std::size_t i = 0; i < typed; ++i) ui.tap_key(ImGuiKey_Backspace);
   ui.type_text(path.c_str());
   ui.frames(2);
-  EXPECT_EQ(app.memories_csv_path, path.string());
+  EXPECT_EQ(app.backup_file(BackupTable::Memories), path.string());
 
   const auto memories = app.memories;
   ui.click("Exporter##memories");
@@ -109,7 +109,7 @@ TEST_F(CsvWindow, ATypedFileNameIsTheOneUsed) {
                     " : fichier ou dossier introuvable (No such file or directory) (14:02:11 UTC)"))
       << app.csv_status;
   EXPECT_EQ(app.memories, memories);
-  EXPECT_EQ(app.memories_csv_path, path.string());
+  EXPECT_EQ(app.backup_file(BackupTable::Memories), path.string());
 }
 
 }  // namespace

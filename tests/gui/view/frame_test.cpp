@@ -46,24 +46,24 @@ TEST_F(Frame, EventsQueuedBetweenFramesAreAppliedByTheNextFrame) {
 
 TEST_F(Frame, EachToolWindowOpensWithItsFlagAndItsCloseControlClearsIt) {
   struct Case {
-    bool App::*flag;
+    ToolWindow which;
     const char* title;
   };
   const Case cases[] = {
-      {&App::show_wiki_window, ui::kWikiWindowTitle},
-      {&App::show_com_window, ui::kComWindowTitle},
-      {&App::show_memory_window, ui::kMemoryWindowTitle},
-      {&App::show_csv_window, ui::kCsvWindowTitle},
-      {&App::show_gains_window, ui::kGainsWindowTitle},
+      {ToolWindow::Wiki, ui::kWikiWindowTitle},
+      {ToolWindow::Com, ui::kComWindowTitle},
+      {ToolWindow::Memory, ui::kMemoryWindowTitle},
+      {ToolWindow::Csv, ui::kCsvWindowTitle},
+      {ToolWindow::Gains, ui::kGainsWindowTitle},
   };
   for (const Case& c : cases) {
-    app.*(c.flag) = true;
+    app.show_window(c.which);
     ui.frames(2);
     const ImGuiWindow* window = ImGui::FindWindowByName(ui::display_text(c.title).c_str());
     ASSERT_NE(window, nullptr) << c.title;
     EXPECT_TRUE(window->Active) << c.title;
     ui.close_window(c.title);
-    EXPECT_FALSE(app.*(c.flag)) << c.title;
+    EXPECT_FALSE(app.window_open(c.which)) << c.title;
     ui.frame();
     EXPECT_FALSE(window->Active) << c.title;
   }

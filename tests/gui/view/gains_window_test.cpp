@@ -21,7 +21,7 @@ constexpr const char* kAf = "Volume / AF Gain";
 class GainsWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    app.show_gains_window = true;
+    app.show_window(ToolWindow::Gains);
     ui.frames(3);
   }
 
@@ -205,7 +205,7 @@ TEST_F(GainsWindow, TheWheelStepsOnePercentWithoutScrollingOrTuning) {
 
 TEST_F(GainsWindow, FermerClosesTheWindow) {
   ui.click("Fermer");
-  EXPECT_FALSE(app.show_gains_window);
+  EXPECT_FALSE(app.window_open(ToolWindow::Gains));
   EXPECT_EQ(ui.widgets().find("fader Squelch"), nullptr);
   ui.click("Réglages Gains");
   EXPECT_NE(ui.widgets().find("fader Squelch"), nullptr);

@@ -95,7 +95,7 @@ TEST_F(MainWindow, TheWheelTunesOverTheCardOnlyAndAsksForTheBlink) {
   EXPECT_EQ(app.radio.frequency, 14'074'000u);
 
   hover_card();
-  EXPECT_TRUE(app.over_frequency_display);
+  EXPECT_TRUE(app.over_frequency_display());
   ui.wheel(1.0f);
   ui.frame();
   EXPECT_EQ(app.radio.frequency, 14'074'010u);
@@ -133,7 +133,7 @@ TEST_F(MainWindow, DraggingTheKnobTunesByFivePointSteps) {
   ui.mouse_button(false);
   ui.frame();
   EXPECT_EQ(app.radio.frequency, 14'074'020u);
-  EXPECT_FLOAT_EQ(app.knob_accumulator, -1.0f);
+  EXPECT_FLOAT_EQ(app.knob_accumulator(), -1.0f);
 }
 
 TEST_F(MainWindow, SpacePushToTalkAndTxLock) {
@@ -216,11 +216,11 @@ TEST_F(MainWindow, StatusBarFollowsTheLink) {
 
 TEST_F(MainWindow, GainsButtonsToggleTheWindow) {
   ui.click("Réglages Gains");
-  EXPECT_TRUE(app.show_gains_window);
+  EXPECT_TRUE(app.window_open(ToolWindow::Gains));
   ui.click("REGLAGES GAINS & PUISSANCE");
-  EXPECT_FALSE(app.show_gains_window);
+  EXPECT_FALSE(app.window_open(ToolWindow::Gains));
   ui.click("Mini-Wiki / Info");
-  EXPECT_TRUE(app.show_wiki_window);
+  EXPECT_TRUE(app.window_open(ToolWindow::Wiki));
 }
 
 TEST_F(MainWindow, MetersShowTheReceiveOrTheTransmitSet) {

@@ -18,11 +18,31 @@ using Commands = std::vector<RadioCommand>;
 class MemoryWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    app.show_memory_window = true;
+    app.show_window(ToolWindow::Memory);
     ui.frames(2);
   }
 
   void connect_fake_link() { link.attach(app); }
+  const MemoryDraft& draft() const { return app.memory_editor().draft(); }
+  const std::string& error() const { return app.memory_editor().error(); }
+  // As if typed into the form's three text fields.
+  void fill_form(std::string category, std::string name, std::string frequency_text) {
+    MemoryDraft typed = draft();
+    typed.category = std::move(category);
+    typed.name = std::move(name);
+    typed.frequency_text = std::move(frequency_text);
+    app.change_memory_draft(std::move(typed));
+  }
+  void type_frequency(std::string frequency_text) { fill_form(draft().category, draft().name, std::move(frequency_text)); }
+  // A real failure of the database, the database put back afterwards.
+  void fail_a_write(std::int32_t id) {
+    const auto path = environment.database();
+    std::filesystem::rename(path, path.string() + ".away");
+    std::filesystem::create_directory(path);
+    app.delete_memory(id);
+    std::filesystem::remove(path);
+    std::filesystem::rename(path.string() + ".away", path);
+  }
   Commands sent() { return link.sent(); }
   void open_all_headers() {
     ui.click("➕ Tout Déplier");
@@ -65,23 +85,21 @@ TEST_F(MemoryWindow, OnlyANumberInTheTuningRangeAndTwoTextsMakeASavableMemory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frequency_text);
     const std::string name = "case " + std::to_string(n++);
-    app.form_category = c.category;
-    app.form_name = name;
-    app.form_frequency_text = c.frequency_text;
+    fill_form(c.category, name, c.frequency_text);
     ui.frame();
     ui.click("➕ Ajouter à la Base");
     const auto stored = memory_named(name);
     EXPECT_EQ(stored ? std::optional(stored->frequency) : std::nullopt, c.stored_hz);
     if (c.stored_hz) {
-      EXPECT_TRUE(app.form_name.empty() && app.form_frequency_text.empty()) << "a save empties the form";
-      EXPECT_EQ(app.form_category, c.category) << "and keeps the category";
+      EXPECT_TRUE(draft().name.empty() && draft().frequency_text.empty()) << "a save empties the form";
+      EXPECT_EQ(draft().category, c.category) << "and keeps the category";
     }
   }
 }
 
 TEST_F(MemoryWindow, TheFieldsTakeWhatIsTypedAndTheCategoryButtonsFillTheirText) {
   ui.click("Heure");
-  EXPECT_EQ(app.form_category, "⏰ SIGNAUX HORAIRES");
+  EXPECT_EQ(draft().category, "⏰ SIGNAUX HORAIRES");
   ui.click("##form_name");
   ui.type_text("WWV");
   ui.click("##form_frequency");
@@ -152,21 +170,21 @@ TEST_F(MemoryWindow, EditFillsTheFormWithoutTuningAndAClickElsewhereOnTheRowTune
   const MemoryEntry m = add_memory(7'100'000, "edit me", true);
   open_all_headers();
   ui.click("✏##edit " + std::to_string(m.id));
-  EXPECT_EQ(app.editing_id, m.id);
-  EXPECT_EQ(app.form_name, "edit me");
-  EXPECT_EQ(app.form_frequency_text, "7.100000");
-  EXPECT_TRUE(app.form_is_data);
+  EXPECT_EQ(app.memory_editor().editing_id(), m.id);
+  EXPECT_EQ(draft().name, "edit me");
+  EXPECT_EQ(draft().frequency_text, "7.100000");
+  EXPECT_TRUE(draft().is_data);
   EXPECT_TRUE(sent().empty());
   EXPECT_EQ(app.radio.frequency, 14'074'000u);
   for (const char* label : {"Modifier la mémoire", "Enregistrer les Modifications", "Annuler"}) {
     EXPECT_NE(ui.widgets().find(label), nullptr) << label;
   }
 
-  app.form_frequency_text = "7.2";
+  type_frequency("7.2");
   ui.frame();
   ui.click("Enregistrer les Modifications");
   EXPECT_EQ(memory_named("edit me")->frequency, 7'200'000u);
-  EXPECT_FALSE(app.editing_id.has_value());
+  EXPECT_FALSE(app.memory_editor().editing_id().has_value());
 
   const ImRect row = ui.find("memory row " + std::to_string(m.id)).rect;
   ui.click_at(ImVec2(row.Min.x + 20, row.GetCenter().y));
@@ -180,33 +198,29 @@ TEST_F(MemoryWindow, SavingAnEditOfADeletedMemorySaysSoAndKeepsTheFormToAddIt) {
   ui.click("✏##edit " + std::to_string(m.id));
   // Deleted meanwhile, as a memories import would.
   ASSERT_TRUE(db::delete_memory(environment.database(), m.id));
-  app.form_frequency_text = "7.2";
+  type_frequency("7.2");
   ui.frame();
   ui.click("Enregistrer les Modifications");
-  EXPECT_EQ(app.form_name, "gone");
-  EXPECT_EQ(app.memory_error, kEditedMemoryGoneText);
+  EXPECT_EQ(draft().name, "gone");
+  EXPECT_EQ(error(), kEditedMemoryGoneText);
   EXPECT_FALSE(memory_named("gone"));
   ui.frame();
   ui.click("➕ Ajouter à la Base");
   ASSERT_TRUE(memory_named("gone"));
   EXPECT_EQ(memory_named("gone")->frequency, 7'200'000u);
-  EXPECT_TRUE(app.memory_error.empty());
+  EXPECT_TRUE(error().empty());
 }
 
 TEST_F(MemoryWindow, TheReasonsShowUnderTheirFieldsWhileTheSaveIsGreyed) {
   const auto shown = [&](std::string_view label) { return ui.widgets().find(std::string(label)) != nullptr; };
-  app.form_category = "  ";
-  app.form_name.clear();
-  app.form_frequency_text = "80";
+  fill_form("  ", "", "80");
   ui.frames(2);
   EXPECT_TRUE(shown(kCategoryRequiredText));
   EXPECT_TRUE(shown(kNameRequiredText));
   ASSERT_TRUE(shown(kFrequencyRangeText));
   EXPECT_GT(ui.find(std::string(kFrequencyRangeText)).rect.Min.y, ui.find("##form_frequency").rect.Max.y);
 
-  app.form_category = "ESSAI";
-  app.form_name = "ok";
-  app.form_frequency_text = "7,1";
+  fill_form("ESSAI", "ok", "7,1");
   ui.frames(2);
   for (const auto label : {kCategoryRequiredText, kNameRequiredText, kFrequencyRangeText}) EXPECT_FALSE(shown(label));
 }
@@ -222,10 +236,11 @@ TEST_F(MemoryWindow, AnErrorGoesWithAnnulerWithAnotherEditAndWithASuccess) {
   };
   for (const auto& clear : clears) {
     ui.click("✏##edit " + std::to_string(a.id));
-    app.memory_error = "Erreur : disque plein";
+    fail_a_write(b.id);
+    ASSERT_EQ(error().rfind("Erreur : ", 0), 0u);
     ui.frame();
     clear();
-    EXPECT_TRUE(app.memory_error.empty()) << app.memory_error;
+    EXPECT_TRUE(error().empty()) << error();
     app.cancel_memory_edit();
     ui.frame();
   }
@@ -272,16 +287,14 @@ TEST_F(MemoryWindow, AFailedSaveKeepsTheFormAndSaysWhy) {
   // The database can no longer be opened.
   std::filesystem::remove(environment.database());
   std::filesystem::create_directory(environment.database());
-  app.form_category = "ESSAI";
-  app.form_name = "lost?";
-  app.form_frequency_text = "7.1";
+  fill_form("ESSAI", "lost?", "7.1");
   ui.frame();
   ui.click("➕ Ajouter à la Base");
-  EXPECT_EQ(app.form_name, "lost?");
-  EXPECT_EQ(app.form_frequency_text, "7.1");
+  EXPECT_EQ(draft().name, "lost?");
+  EXPECT_EQ(draft().frequency_text, "7.1");
   EXPECT_EQ(app.memories.size(), shown) << "the list shown stays";
-  ASSERT_EQ(app.memory_error.rfind("Erreur : ", 0), 0u) << app.memory_error;
-  EXPECT_NE(ui.widgets().find(app.memory_error), nullptr) << "shown in the window";
+  ASSERT_EQ(error().rfind("Erreur : ", 0), 0u) << error();
+  EXPECT_NE(ui.widgets().find(error()), nullptr) << "shown in the window";
 }
 
 }  // namespace

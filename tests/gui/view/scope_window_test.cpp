@@ -19,7 +19,7 @@ TEST(ScopeWindow, AClickOnAStationsLabelTunesToTheStation) {
   };
   ASSERT_TRUE(db::replace_schedule(app.database(), rows).ok());
   link.clock().set_utc(12 * 3600);
-  app.show_scope_window = true;
+  app.show_window(ToolWindow::Scope);
   test_support::UiHarness ui{app};
   ui.frames(2);
   ScopeSweep sweep;

@@ -205,7 +205,7 @@ TEST_F(SidePanel, ATextFieldWithTheKeyboardKeepsSpaceFromThePushToTalk) {
   ui->key(ImGuiKey_Space, false);
   ui->frame();
   EXPECT_FALSE(app->radio.ptt_active);
-  EXPECT_EQ(app->search_text, " ");
+  EXPECT_EQ(app->search_text(), " ");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ constexpr const char* kHint = "(Modifiez le fichier \"info.txt\" de l'applicatio
 class WikiWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    app.show_wiki_window = true;
+    app.show_window(ToolWindow::Wiki);
     ui.frames(2);
   }
 
