@@ -22,7 +22,7 @@ App::App(AppServices services) : services_(std::move(services)) {
   refresh_stations();
   load_wiki_text();
   radio.last_local_change = now();
-  saved_settings_ = pending_settings_ = settings_rows(radio);
+  autosave_.emplace(database(), settings_rows(radio));
   // Clients' changes wake the interface even while it holds back link wake-ups:
   // an unkey from a client that went away must not wait for a frame.
   shared_radio_ = std::make_shared<SharedRadio>([repaint = services_.repaint] { repaint->request_urgently(); });
@@ -387,33 +387,12 @@ void App::end_frame() {
   const std::int64_t to_next_minute = 60 - frame_utc_.seconds % 60;
   services_.repaint->request_at(now() + std::chrono::seconds(to_next_minute));
 
-  auto rows = settings_rows(radio);
-  if (rows != pending_settings_) {
-    pending_settings_ = std::move(rows);
-    pending_since_ = now();
-  }
-  if (pending_settings_ == saved_settings_) return;
-  if (now() - pending_since_ < kSettingsSaveDelay) {
-    services_.repaint->request_at(pending_since_ + kSettingsSaveDelay);
-    return;
-  }
-  if (!save_settings(kSettingsAutosaveBusyTimeoutMs)) {
-    // Locked or unwritable: try again after another delay rather than stalling the window.
-    pending_since_ = now();
-    services_.repaint->request_at(pending_since_ + kSettingsSaveDelay);
-  }
-}
-
-bool App::save_settings(int busy_timeout_ms) {
-  auto rows = settings_rows(radio);
-  if (!db::write_settings(database(), rows, busy_timeout_ms)) return false;
-  saved_settings_ = std::move(rows);
-  return true;
+  if (const auto again = autosave_->follow(settings_rows(radio), now())) services_.repaint->request_at(*again);
 }
 
 void App::on_exit() {
   disconnect();
-  save_settings(db::kBusyTimeoutMs);
+  autosave_->save_now(settings_rows(radio), db::kBusyTimeoutMs);
 }
 
 void App::request_repaint() { services_.repaint->request_now(); }

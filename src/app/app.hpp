@@ -30,6 +30,7 @@
 #include "app/radio_state.hpp"
 #include "app/repaint_scheduler.hpp"
 #include "scope/sweep_history.hpp"
+#include "app/settings_autosave.hpp"
 #include "app/shown_summary.hpp"
 #include "app/tool_windows.hpp"
 
@@ -91,12 +92,6 @@ struct LinkInUse {
 
 // The tables the CSV window backs up, in its order.
 enum class BackupTable : std::uint8_t { Settings, Memories, Schedule };
-
-// Settings are written this long after the last change of a stored field, so that
-// a crash or a power cut loses at most that much.
-inline constexpr std::chrono::milliseconds kSettingsSaveDelay{2000};
-// A save on the way (not at exit) gives up this soon on a locked database and tries again later.
-inline constexpr int kSettingsAutosaveBusyTimeoutMs = 100;
 
 // The one application object: the radio state, the link's channel ends, the lists
 // shown and the state of every window. It lives on the interface thread; the
@@ -396,7 +391,6 @@ class App {
   void start_retrying(std::string port_name);
   // When a retry is due: the same port, or the same USB device under another name.
   void retry_connection();
-  bool save_settings(int busy_timeout_ms);
   // Turns the radio's sweeps on while the scope window is open on a live link, and off otherwise.
   void follow_scope_window();
   void take_sweep(const ScopeSweep& sweep);
@@ -412,6 +406,7 @@ class App {
 
   AppServices services_;
   MemoryEditor memory_editor_{services_.database};
+  std::optional<SettingsAutosave> autosave_;  // from the settings read at start
   ToolWindows windows_;
   SideTab side_tab_ = SideTab::Bands;
   std::string search_text_;
@@ -435,11 +430,8 @@ class App {
   UtcTime frame_utc_{};
   ShownSummary drawn_;                            // what the last frame showed, in short
   bool meters_only_changed_ = false;
-  std::vector<db::SettingRow> saved_settings_;  // as last written (or read at start)
   std::array<bool, 3> undoable_imports_{};       // by BackupTable
   std::optional<LinkInUse> link_in_use_;
-  std::vector<db::SettingRow> pending_settings_;
-  SteadyTime pending_since_{};
   std::optional<SteadyTime> reconnect_at_;
   std::string reconnect_port_;
   std::string radio_usb_serial_;  // of the port connected to, when it is a USB device

@@ -70,7 +70,7 @@ std::filesystem::path App::backup_path(const std::string& typed) const {
 
 void App::export_settings_csv() {
   // The table may lag the running program by the autosave delay: the backup takes what is in use.
-  save_settings(db::kBusyTimeoutMs);
+  autosave_->save_now(settings_rows(radio), db::kBusyTimeoutMs);
   const auto file = backup_path(backup_file(BackupTable::Settings));
   report(*this, db::export_settings_csv(database(), file), "Réglages exportés ! " + file.string());
 }
@@ -125,7 +125,7 @@ void App::take_imported_settings(const std::map<std::string, std::string>& impor
   // The table holds the file's texts, which the program may have read differently
   // (a clamped frequency, a number that does not read): the next autosave writes
   // the values in use, even when none changed.
-  saved_settings_.clear();
+  autosave_->forget_saved();
 }
 
 void App::export_memories_csv() {
