@@ -27,6 +27,7 @@
 # Installs flrig and wfview with apt-get when they are missing. Needs Xvfb,
 # xwininfo and xdotool (scripts/setup.sh dev).
 set -euo pipefail
+source "$(dirname "$0")/lib/station.sh"
 
 readonly flrig_title="flrig IC-7300"
 # The middle of the VFO card's large frequency display, on its digits.
@@ -39,11 +40,8 @@ readonly cases=("ours, parked" "ours, digits" "ours, scope" "flrig" "wfview, sco
 # wfview speaks as controller E1, and turns the sweeps on by itself once it knows the radio.
 readonly wfview_scope_output_on="FE FE 94 E1 27 11 01 FD"
 
-fail() { echo "compare_peers: $*" >&2; exit 1; }
 note() { echo "compare_peers: $*" >&2; }
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
-source "$repo/scripts/lib/station.sh"
 program=
 if [ "${1:-}" = "--program" ]; then
   [ $# -ge 2 ] || fail "--program needs a path"

@@ -8,15 +8,11 @@
 # tests/support store_settings, x11_click and x11_close_window.
 # Needs Xvfb and xwininfo (scripts/setup.sh dev).
 set -euo pipefail
+source "$(dirname "$0")/lib/station.sh"
 
 readonly settle_seconds=5
 readonly measure_seconds=60
-readonly deadline_seconds=20
 
-fail() { echo "measure_connected: $*" >&2; exit 1; }
-
-repo=$(cd "$(dirname "$0")/.." && pwd)
-source "$repo/scripts/lib/station.sh"
 use_program "${1:-}"
 require_helpers sim store_settings click close_window
 require_tools dev Xvfb xwininfo

@@ -7,15 +7,11 @@
 # without it the program gets SIGTERM.
 # Needs Xvfb and xwininfo (scripts/setup.sh dev).
 set -euo pipefail
+source "$(dirname "$0")/lib/station.sh"
 
 readonly settle_seconds=3
 readonly idle_seconds=30
-readonly deadline_seconds=20
 
-fail() { echo "measure_idle_cpu: $*" >&2; exit 1; }
-
-repo=$(cd "$(dirname "$0")/.." && pwd)
-source "$repo/scripts/lib/station.sh"
 use_program "${1:-}"
 close_window=${X11_CLOSE_WINDOW:-$(helper_path close_window)}
 require_tools dev Xvfb xwininfo

@@ -6,15 +6,10 @@
 #   PROGRAM defaults to out/test/src/main/ondalink (scripts/test.sh builds it); the
 #   helpers come from the same build. Needs Xvfb, xwininfo and xdotool (scripts/setup.sh dev).
 set -euo pipefail
+source "$(dirname "$0")/lib/station.sh"
 
-readonly deadline_seconds=20
-
-fail() { echo "measure_scope_memory: $*" >&2; exit 1; }
-
-repo=$(cd "$(dirname "$0")/.." && pwd)
 minutes=${1:-10}
 [[ "$minutes" =~ ^[1-9][0-9]*$ ]] || fail "usage: $0 [MINUTES=10] [PROGRAM]"
-source "$repo/scripts/lib/station.sh"
 use_program "${2:-}"
 require_helpers sim store_settings click close_window
 

@@ -36,6 +36,7 @@
 #   helpers come from the same build. Needs Xvfb, xwininfo and rigctl (scripts/setup.sh test).
 #   SOAK_KEEP=DIR keeps the run's scratch directory (logs, database, key times) there.
 set -euo pipefail
+source "$(dirname "$0")/lib/station.sh"
 
 readonly memories_x=201 memories_y=18           # "Gérer les Mémoires"
 readonly backups_x=429 backups_y=18             # "Import/Export CSV"
@@ -69,13 +70,9 @@ readonly hold_ms=100 unkey_slack_ms=250 key_start_ms=100 tx_timeout_s=3
 # sent it, and the line may change the sender's byte.
 readonly to_radio="FE FE 94 [0-9A-F][0-9A-F]"
 
-fail() { echo "soak: $*" >&2; exit 1; }
-
-repo=$(cd "$(dirname "$0")/.." && pwd)
 minutes=${1:-2}
 rate=${2:-0.01}
 [[ "$minutes" =~ ^[1-9][0-9]*$ ]] || fail "usage: $0 [MINUTES=2] [RATE=0.01] [PROGRAM]"
-source "$repo/scripts/lib/station.sh"
 use_program "${3:-}"
 require_helpers sim store_settings check_database click type_text press close_window schedule_server
 require_tools test Xvfb xwininfo rigctl

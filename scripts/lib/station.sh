@@ -1,11 +1,16 @@
 # What the scripts that run the program on a private Xvfb server share: finding
 # the program and its build's helpers, the X server, the virtual radio, the
 # program started on a fresh data directory, clicks, /proc figures and the clean-up.
-# Sourced, not run. Expects fail() and $deadline_seconds. The run's files (the
-# radio's log, the program's data directory and output) go to $run_dir, which is
-# $scratch unless the script points it at one directory per run.
+# Sourced, not run; sets $repo, the checkout. The run's files (the radio's log,
+# the program's data directory and output) go to $run_dir, which is $scratch
+# unless the script points it at one directory per run.
 
-station_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# Ends the script with a message that names it.
+fail() { local script=${0##*/}; echo "${script%.sh}: $*" >&2; exit 1; }
+# How long, in seconds, anything started may take to show itself or to end,
+# unless the script says otherwise.
+[ -n "${deadline_seconds:-}" ] || deadline_seconds=20
 
 # Where things are in the 1120 x 800 window, which Xvfb shows at +0+0 on its
 # 1280 x 1024 screen.
@@ -18,7 +23,7 @@ readonly scope_output_on="FE FE 94 E0 27 11 01 FD"
 # Sets $program (the default: out/test/src/main/ondalink, which scripts/test.sh
 # builds), $build_dir and $title, which carries the program's version.
 use_program() {
-  program=${1:-$station_repo/out/test/src/main/ondalink}
+  program=${1:-$repo/out/test/src/main/ondalink}
   [ -x "$program" ] || fail "no program at $program (build it first)"
   program=$(realpath "$program")
   build_dir=$(dirname "$(dirname "$(dirname "$program")")")
