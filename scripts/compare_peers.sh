@@ -27,31 +27,22 @@
 # Installs flrig and wfview with apt-get when they are missing. Needs Xvfb,
 # xwininfo and xdotool (scripts/setup.sh dev).
 set -euo pipefail
+source "$(dirname "$0")/lib/station.sh"
 
 readonly flrig_title="flrig IC-7300"
-# " Connecter le Transceiver " sits at the right end of the status bar of the
-# 1120 x 800 window, which Xvfb shows at +0+0 on its 1280 x 1024 screen.
-readonly connect_x=$((1120 - 60)) connect_y=18
 # The middle of the VFO card's large frequency display, on its digits.
 readonly digits_x=160 digits_y=178
-# Below and right of both windows (flrig's is 425 x 326 at +50+50): over no widget.
-readonly parked_x=1270 parked_y=1015
+# The pointer parked (scripts/lib/station.sh) is also clear of flrig's window, 425 x 326 at +50+50.
 readonly settle_seconds=5
 readonly deadline_seconds=30
-readonly ptt_off="FE FE 94 E0 1C 00 00 FD"  # the last command of Ondalink's opening sequence
 readonly s_meter_poll="FE FE 94 E0 15 02 FD"
 readonly cases=("ours, parked" "ours, digits" "ours, scope" "flrig" "wfview, scope")
-# The "Spectre" button of the status bar, and the frame that turns the radio's sweeps on.
-readonly scope_x=626 scope_y=18
-readonly scope_output_on="FE FE 94 E0 27 11 01 FD"
 # wfview speaks as controller E1, and turns the sweeps on by itself once it knows the radio.
 readonly wfview_scope_output_on="FE FE 94 E1 27 11 01 FD"
 
-fail() { echo "compare_peers: $*" >&2; exit 1; }
 note() { echo "compare_peers: $*" >&2; }
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
-program=$repo/out/test/src/main/ondalink
+program=
 if [ "${1:-}" = "--program" ]; then
   [ $# -ge 2 ] || fail "--program needs a path"
   program=$2
@@ -61,19 +52,9 @@ measure_seconds=${1:-60}
 runs=${2:-3}
 [[ "$measure_seconds" =~ ^[1-9][0-9]*$ && "$runs" =~ ^[1-9][0-9]*$ ]] ||
   fail "usage: $0 [--program PATH] [SECONDS=60] [RUNS=3]"
-[ -x "$program" ] || fail "no program at $program (build it first)"
-program=$(realpath "$program")
-build_dir=$(dirname "$(dirname "$(dirname "$program")")")
-sim=$build_dir/tools/sim/ondalink-sim
-store_settings=$build_dir/tests/support/store_settings
-click=$build_dir/tests/support/x11_click
-close_window=$build_dir/tests/support/x11_close_window
-for helper in "$sim" "$store_settings" "$click" "$close_window"; do
-  [ -x "$helper" ] || fail "no $helper (build the whole tree in $build_dir)"
-done
-for tool in Xvfb xwininfo xdotool; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh dev)"
-done
+use_program "$program"
+require_helpers sim store_settings click close_window
+require_tools dev Xvfb xwininfo xdotool
 sim_usage=$("$sim" --help 2>&1 || true)
 [[ "$sim_usage" == *--band-noise* ]] || fail "$sim has no --band-noise (rebuild it)"
 
@@ -98,98 +79,39 @@ fi
 flrig=$(command -v flrig)
 wfview=$(command -v wfview)
 
-scratch=$(mktemp -d)
-xvfb_pid=
-sim_pid=
-program_pid=
-stop() {
-  local pid=$1 signal=$2
-  [ -n "$pid" ] || return 0
-  kill "-$signal" "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
-cleanup() {
-  stop "$program_pid" KILL
-  stop "$sim_pid" TERM
-  stop "$xvfb_pid" TERM
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+open_scratch
 
-source "$repo/scripts/lib/xvfb_measure.sh"
-
-# One line per thread: id, CPU ticks, name; the main thread is named so.
-thread_ticks() {
-  local task tid name
-  for task in "/proc/$1/task/"*; do
-    tid=${task##*/}
-    name=$(<"$task/comm") || continue
-    [ "$tid" = "$1" ] && name="main thread"
-    echo "$tid $(cpu_ticks "$1/task/$tid") $name"
-  done
-}
-# "VmRSS:   12345 kB" in /proc/PID/status or smaps_rollup: the number of kB.
-field_kb() { awk -v key="$2:" '$1 == key { print $2; exit }' "$1"; }
-# The resident size of the [heap] mapping in /proc/PID/smaps, 0 when there is none.
-heap_kb() { awk '$NF == "[heap]" { heap = 1; next } heap && $1 == "Rss:" { print $2; found = 1; exit } END { if (!found) print 0 }' "/proc/$1/smaps"; }
-has_device() { grep -q '^/' "$case_dir/sim.out" 2>/dev/null; }
-radio_frames() { grep -c ' ms <' "$case_dir/sim.log" || true; }
-s_meter_polls() { grep -c " ms < $s_meter_poll\$" "$case_dir/sim.log" || true; }
-ours_connected() { grep -q " ms < $ptt_off\$" "$case_dir/sim.log"; }
-scope_streaming() { grep -q " ms < $scope_output_on\$" "$case_dir/sim.log"; }
+s_meter_polls() { grep -c " ms < $s_meter_poll\$" "$run_dir/sim.log" || true; }
 flrig_polling() { [ "$(s_meter_polls)" -ge 3 ]; }
 flrig_window_is_viewable() { xwininfo -display "$display" -name "$flrig_title" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-wfview_scope_streaming() { grep -q " ms < $wfview_scope_output_on\$" "$case_dir/sim.log"; }
+wfview_scope_streaming() { grep -q " ms < $wfview_scope_output_on\$" "$run_dir/sim.log"; }
 # wfview's main window is titled after the radio it found; its class is fixed.
 wfview_window_is_viewable() { DISPLAY="$display" xdotool search --onlyvisible --class wfview >/dev/null 2>&1; }
-move_pointer() { DISPLAY="$display" xdotool mousemove "$1" "$2"; }
-
-start_radio() {
-  "$sim" --log --band-noise "$@" </dev/null >"$case_dir/sim.out" 2>"$case_dir/sim.log" &
-  sim_pid=$!
-  wait_until has_device || fail "ondalink-sim gave no device: $(cat "$case_dir/sim.log")"
-  device=$(head -n1 "$case_dir/sim.out")
-}
 
 # Starts Ondalink on a fresh database naming the radio, and connects it.
 start_ours() {
-  mkdir "$case_dir/work" "$case_dir/home"
-  "$store_settings" "$case_dir/work" "port_name=$device" >/dev/null
-  (cd "$case_dir/work" && exec env -i HOME="$case_dir/home" DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 \
-    ONDALINK_FRAME_STATS=1 "$program" </dev/null >"$case_dir/stdout" 2>"$case_dir/stderr") &
-  program_pid=$!
-  wait_until window_is_viewable || fail "no window titled \"$title\"; stderr: $(cat "$case_dir/stderr")"
-  # A click that lands before the first frame is lost: click again until the radio hears something.
-  local waited=0
-  until ours_connected; do
-    [ "$waited" -lt "$deadline_seconds" ] || fail "Ondalink did not connect; stderr: $(cat "$case_dir/stderr")"
-    if [ "$(radio_frames)" -eq 0 ]; then
-      DISPLAY="$display" "$click" "$connect_x" "$connect_y" || fail "could not click"
-    fi
-    sleep 1
-    waited=$((waited + 1))
-  done
+  make_data_directory "port_name=$device"
+  start_program ONDALINK_FRAME_STATS=1
+  connect_program
 }
 
 # Starts flrig with its IC-7300 driver on the radio's port: the rig, port, speed
 # and CI-V address are in the preferences of a private HOME, so it opens the port
 # at once with no set-up dialog.
 start_flrig() {
-  mkdir -p "$case_dir/home/.flrig"
-  ln -s "$device" "$case_dir/ttyUSB-sim"
+  mkdir -p "$run_dir/home/.flrig"
+  ln -s "$device" "$run_dir/ttyUSB-sim"
   printf '; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: flrig\n\n[.]\n\n%s\n' \
-    "xcvr_name:IC-7300" >"$case_dir/home/.flrig/flrig.prefs"
+    "xcvr_name:IC-7300" >"$run_dir/home/.flrig/flrig.prefs"
   # comm_baudrate is an index in flrig's list of speeds: 9 is 115200. civadr 148 is 0x94.
   # The virtual radio does not echo what it hears, so neither should flrig expect it.
   printf '; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: IC-7300\n\n[.]\n\n%s\n' \
-    "version:1.4.7" "xcvr_serial_port:$case_dir/ttyUSB-sim" "comm_baudrate:9" "comm_echo:0" "civadr:148" \
-    >"$case_dir/home/.flrig/IC-7300.prefs"
-  (cd "$case_dir" && exec env -i HOME="$case_dir/home" DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 \
-    "$flrig" </dev/null >"$case_dir/stdout" 2>"$case_dir/stderr") &
-  program_pid=$!
-  wait_until flrig_window_is_viewable || fail "no window titled \"$flrig_title\"; stderr: $(cat "$case_dir/stderr")"
+    "version:1.4.7" "xcvr_serial_port:$run_dir/ttyUSB-sim" "comm_baudrate:9" "comm_echo:0" "civadr:148" \
+    >"$run_dir/home/.flrig/IC-7300.prefs"
+  launch "$run_dir" "$flrig"
+  wait_until flrig_window_is_viewable || fail "no window titled \"$flrig_title\"; stderr: $(cat "$run_dir/stderr")"
   wait_until flrig_polling ||
-    fail "flrig does not poll the S-meter; the radio heard: $(tail -n 20 "$case_dir/sim.log")"
+    fail "flrig does not poll the S-meter; the radio heard: $(tail -n 20 "$run_dir/sim.log")"
 }
 
 # Starts wfview on the radio's port: port, speed and CI-V address (148 is 0x94)
@@ -197,25 +119,16 @@ start_flrig() {
 # once with no set-up dialog; left out, EnableLAN would have it look for the radio
 # on the network. It writes its log where it is told, not in /tmp.
 start_wfview() {
-  mkdir -p "$case_dir/home/.config/wfview" "$case_dir/runtime"
-  chmod 700 "$case_dir/runtime"
+  mkdir -p "$run_dir/home/.config/wfview" "$run_dir/runtime"
+  chmod 700 "$run_dir/runtime"
   printf '%s\n' "[Interface]" "ConfirmExit=false" "" "[LAN]" "EnableLAN=false" "" \
     "[Radio]" "SerialPortRadio=$device" "SerialPortBaud=115200" "RigCIVuInt=148" "CIVisRadioModel=false" \
-    >"$case_dir/home/.config/wfview/wfview.conf"
-  (cd "$case_dir" && exec env -i HOME="$case_dir/home" XDG_CONFIG_HOME="$case_dir/home/.config" \
-    XDG_RUNTIME_DIR="$case_dir/runtime" DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 \
-    "$wfview" --logfile "$case_dir/wfview.log" </dev/null >"$case_dir/stdout" 2>"$case_dir/stderr") &
-  program_pid=$!
-  wait_until wfview_window_is_viewable || fail "no wfview window; its log: $(tail -n 20 "$case_dir/wfview.log")"
+    >"$run_dir/home/.config/wfview/wfview.conf"
+  launch "$run_dir" XDG_CONFIG_HOME="$run_dir/home/.config" XDG_RUNTIME_DIR="$run_dir/runtime" \
+    "$wfview" --logfile "$run_dir/wfview.log"
+  wait_until wfview_window_is_viewable || fail "no wfview window; its log: $(tail -n 20 "$run_dir/wfview.log")"
   wait_until wfview_scope_streaming ||
-    fail "wfview did not turn the scope on; the radio heard: $(tail -n 20 "$case_dir/sim.log")"
-}
-
-stop_ours() {
-  DISPLAY="$display" "$close_window" "$title" || fail "could not ask Ondalink's window to close"
-  wait_until program_has_ended || fail "Ondalink did not exit within ${deadline_seconds} s"
-  wait "$program_pid" || true
-  program_pid=
+    fail "wfview did not turn the scope on; the radio heard: $(tail -n 20 "$run_dir/sim.log")"
 }
 
 stop_flrig() {
@@ -241,48 +154,32 @@ measure() {
   local run=$1 name=$2 pid=$program_pid hz
   hz=$(getconf CLK_TCK)
   sleep "$settle_seconds"
-  local frames_before ticks_before frames_after ticks_after server_before server_after
-  frames_before=$(radio_frames)
-  thread_ticks "$pid" >"$case_dir/threads.before"
-  ticks_before=$(cpu_ticks "$pid")
-  server_before=$(cpu_ticks "$xvfb_pid")
-  sleep "$measure_seconds"
-  ticks_after=$(cpu_ticks "$pid")
-  server_after=$(cpu_ticks "$xvfb_pid")
-  thread_ticks "$pid" >"$case_dir/threads.after"
-  frames_after=$(radio_frames)
+  watch_program "$measure_seconds"
   local rollup=/proc/$pid/smaps_rollup
   local rss pss uss heap anon
-  rss=$(field_kb "/proc/$pid/status" VmRSS)
-  pss=$(field_kb "$rollup" Pss)
-  uss=$(($(field_kb "$rollup" Private_Clean) + $(field_kb "$rollup" Private_Dirty)))
+  rss=$(rss_kb "$pid")
+  pss=$(proc_kb "$rollup" Pss)
+  uss=$(($(proc_kb "$rollup" Private_Clean) + $(proc_kb "$rollup" Private_Dirty)))
   heap=$(heap_kb "$pid")
-  anon=$(field_kb "$rollup" Anonymous)
-  awk -v run="$run" -v name="$name" -v ticks=$((ticks_after - ticks_before)) -v hz="$hz" -v span="$measure_seconds" \
+  anon=$(proc_kb "$rollup" Anonymous)
+  awk -v run="$run" -v name="$name" -v ticks="$program_ticks" -v hz="$hz" -v span="$measure_seconds" \
     -v rss="$rss" -v pss="$pss" -v uss="$uss" -v heap="$heap" -v anon="$anon" \
-    -v frames=$((frames_after - frames_before)) -v server=$((server_after - server_before)) \
+    -v frames="$frames_heard" -v server="$server_ticks" \
     'BEGIN { printf "%d|%s|%.2f|%d|%d|%d|%d|%d|%.1f|%.2f\n", run, name, 100 * ticks / hz / span, rss, pss, uss, heap, anon, frames / span, 100 * server / hz / span }' \
     >>"$scratch/results"
-  [ $((frames_after - frames_before)) -gt 0 ] || fail "$name: the link went quiet during the measurement"
+  [ "$frames_heard" -gt 0 ] || fail "$name: the link went quiet during the measurement"
   [[ "$name" == ours* ]] || return 0
-  # Where the time went, by thread name; numbered threads of one kind (Mesa's
-  # llvmpipe-0, llvmpipe-1...) count together. Ondalink names none of its own
+  # Where the time went, by kind of thread. Ondalink names none of its own
   # threads: those other than the main one (the link worker...) carry its name.
-  awk -v run="$run" -v name="$name" -v hz="$hz" -v span="$measure_seconds" '
-    FNR == NR { before[$1] = $2; next }
-    {
-      thread = $3; for (i = 4; i <= NF; ++i) thread = thread " " $i
-      sub(/-[0-9]+$/, "-*", thread)
-      used[thread] += $2 - before[$1]; count[thread] += 1
-    }
-    END { for (t in used) printf "%d|%s|%s (%d)|%.2f\n", run, name, t, count[t], 100 * used[t] / hz / span }
-  ' "$case_dir/threads.before" "$case_dir/threads.after" | sort -t'|' -k4,4gr >>"$scratch/threads"
+  thread_shares "$run_dir/threads.before" "$run_dir/threads.after" "$measure_seconds" |
+    awk -F'\t' -v run="$run" -v name="$name" '{ printf "%d|%s|%s|%s\n", run, name, $1, $2 }' |
+    sort -t'|' -k4,4gr >>"$scratch/threads"
 }
 
 # The frames per second of Ondalink's own statistics on stderr, or "-".
 frames_per_second() {
   local fps
-  fps=$(sed -n 's/^frames: .*(\([0-9.]*\) per second).*/\1/p' "$case_dir/stderr" | tail -n1)
+  fps=$(sed -n 's/^frames: .*(\([0-9.]*\) per second).*/\1/p' "$run_dir/stderr" | tail -n1)
   echo "${fps:--}"
 }
 
@@ -303,29 +200,29 @@ for run in $(seq 1 "$runs"); do
   echo "run $run of $runs (${measure_seconds} s each, after ${settle_seconds} s to settle):"
   for index in "${!cases[@]}"; do
     name=${cases[$index]}
-    case_dir=$scratch/run$run-case$index
-    mkdir "$case_dir"
-    if [[ "$name" == *scope ]]; then start_radio --scope-hz 10; else start_radio; fi
+    run_dir=$scratch/run$run-case$index
+    mkdir "$run_dir"
+    if [[ "$name" == *scope ]]; then start_radio --band-noise --scope-hz 10; else start_radio --band-noise; fi
     case $name in
       "ours, parked")
         start_ours
         move_pointer "$parked_x" "$parked_y"
         measure "$run" "$name"
-        stop_ours
+        close_program
         ;;
       "ours, digits")
         start_ours
         move_pointer "$digits_x" "$digits_y"
         measure "$run" "$name"
-        stop_ours
+        close_program
         ;;
       "ours, scope")
         start_ours
-        DISPLAY="$display" "$click" "$scope_x" "$scope_y" || fail "could not click"
-        wait_until scope_streaming || fail "the scope was not turned on; stderr: $(cat "$case_dir/stderr")"
+        click_at "$scope_x" "$scope_y" || fail "could not click"
+        wait_until scope_streaming || fail "the scope was not turned on; stderr: $(cat "$run_dir/stderr")"
         move_pointer "$parked_x" "$parked_y"
         measure "$run" "$name"
-        stop_ours
+        close_program
         ;;
       flrig)
         start_flrig

@@ -38,9 +38,8 @@
 #   helpers come from the same build. Needs Xvfb, xwininfo and rigctl (scripts/setup.sh test).
 #   SOAK_KEEP=DIR keeps the run's scratch directory (logs, database, key times) there.
 set -euo pipefail
+source "$(dirname "$0")/lib/station.sh"
 
-readonly connect_x=$((1120 - 60)) connect_y=18  # " Connecter le Transceiver "
-readonly scope_x=626 scope_y=18                 # "Spectre"
 readonly memories_x=201 memories_y=18           # "Gérer les Mémoires"
 readonly backups_x=429 backups_y=18             # "Import/Export CSV"
 readonly vfo_x=185 vfo_y=290                    # the frequency card
@@ -69,48 +68,31 @@ readonly deadline_seconds=30
 # Longer than the program takes to give back memory it no longer uses (10 s).
 readonly quiet_seconds=12
 readonly hold_ms=100 unkey_slack_ms=250 key_start_ms=100 tx_timeout_s=3
-readonly ptt_off="FE FE 94 E0 1C 00 00 FD"
 # A frame to the radio from any controller's address: the radio takes it whoever
 # sent it, and the line may change the sender's byte.
 readonly to_radio="FE FE 94 [0-9A-F][0-9A-F]"
 
-fail() { echo "soak: $*" >&2; exit 1; }
-
-repo=$(cd "$(dirname "$0")/.." && pwd)
 minutes=${1:-2}
 rate=${2:-0.01}
 [[ "$minutes" =~ ^[1-9][0-9]*$ ]] || fail "usage: $0 [MINUTES=2] [RATE=0.01] [PROGRAM]"
-program=$(realpath "${3:-$repo/out/test/src/main/ondalink}")
-[ -x "$program" ] || fail "no program at $program (build it first)"
-build_dir=$(dirname "$(dirname "$(dirname "$program")")")
-sim=$build_dir/tools/sim/ondalink-sim
-store_settings=$build_dir/tests/support/store_settings
-check_database=$build_dir/tests/support/check_database
-click=$build_dir/tests/support/x11_click
-type_text=$build_dir/tests/support/x11_type
-press=$build_dir/tests/support/x11_key
-close_window=$build_dir/tests/support/x11_close_window
-schedule_server=$build_dir/tests/support/schedule_http_server
+use_program "${3:-}"
+require_helpers sim store_settings check_database click type_text press close_window schedule_server
+require_tools test Xvfb xwininfo rigctl
 schedule_fixture=$repo/tests/support/data/schedule.csv
-for helper in "$sim" "$store_settings" "$check_database" "$click" "$type_text" "$press" "$close_window" \
-  "$schedule_server"; do
-  [ -x "$helper" ] || fail "no $helper (build the whole tree in $build_dir)"
-done
-for tool in Xvfb xwininfo rigctl; do command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh test)"; done
 schedule_rows=$(grep -c '^[0-9]' "$schedule_fixture")
 
-scratch=$(mktemp -d)
-xvfb_pid= sim_pid= program_pid= rig_pid= http_pid=
+open_scratch
+rig_pid= http_pid=
 cleanup() {
   { exec 8>&-; } 2>/dev/null || true
   { exec 9>&-; } 2>/dev/null || true
-  for pid in $rig_pid $program_pid $sim_pid $http_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  stop "$rig_pid"
+  stop_station TERM
+  stop "$http_pid"
   [ -z "${SOAK_KEEP:-}" ] || cp -r "$scratch" "$SOAK_KEEP"
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-source "$repo/scripts/lib/xvfb_measure.sh"
 start_xvfb
 
 # Whether something accepts connections on a port of this machine.
@@ -125,31 +107,20 @@ done
 "$schedule_server" "$schedule_fixture" >"$scratch/http.out" 2>"$scratch/http.err" &
 http_pid=$!
 wait_until grep -q '^127\.0\.0\.1:' "$scratch/http.out" || fail "no schedule server: $(cat "$scratch/http.err")"
-# The radio's front panel and cable on descriptor 9; the program opens it by a
-# stable name, as a USB serial adapter's, which follows it when it is replugged.
+# The radio's front panel and cable on descriptor 9, opened both ways so that
+# neither end of the pipe waits for the other; the radio itself does not hold it.
+# The program opens the radio by a stable name, as a USB serial adapter's, which
+# follows it when it is replugged.
 mkfifo "$scratch/sim.in"
-"$sim" --log --scope-hz 10 --faults "$rate" --seed 1 --link "$scratch/radio" <"$scratch/sim.in" \
-  >"$scratch/sim.out" 2>"$scratch/sim.log" &
-sim_pid=$!
-exec 9>"$scratch/sim.in"
-wait_until grep -q '^/' "$scratch/sim.out" || fail "ondalink-sim gave no device"
-mkdir "$scratch/work" "$scratch/home"
-"$store_settings" "$scratch/work" "port_name=$scratch/radio" "rigctl_enabled=1" \
-  "rigctl_listen=127.0.0.1:$port" "tx_timeout_s=$tx_timeout_s" >/dev/null
+exec 9<>"$scratch/sim.in"
+radio_input=$scratch/sim.in start_radio --scope-hz 10 --faults "$rate" --seed 1 --link "$scratch/radio" 9>&-
+make_data_directory "port_name=$scratch/radio" "rigctl_enabled=1" \
+  "rigctl_listen=127.0.0.1:$port" "tx_timeout_s=$tx_timeout_s"
 memories_before=$("$check_database" "$scratch/work/memories.db" | awk '$1 == "memories" { print $2 }')
-(cd "$scratch/work" && exec env -i HOME="$scratch/home" DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 \
-  ONDALINK_EIBI_SERVER="$(head -n1 "$scratch/http.out")" \
-  "$program" </dev/null >"$scratch/stdout" 2>"$scratch/stderr") &
-program_pid=$!
-wait_until window_is_viewable || fail "no window; stderr: $(cat "$scratch/stderr")"
+start_program ONDALINK_EIBI_SERVER="$(head -n1 "$scratch/http.out")"
+# The unkey as sent, whatever the line did to it (the radio's log may add a note).
 connected() { grep -q " ms < $ptt_off" "$scratch/sim.log"; }
-tries=$deadline_seconds
-until connected; do
-  [ "$tries" -gt 0 ] || fail "the program did not connect; stderr: $(cat "$scratch/stderr")"
-  DISPLAY="$display" "$click" "$connect_x" "$connect_y"
-  sleep 1
-  tries=$((tries - 1))
-done
+click_until "$connect_x" "$connect_y" connected || fail "the program did not connect; stderr: $(cat "$scratch/stderr")"
 wait_until listens_on "$port" || fail "the program does not listen on 127.0.0.1:$port"
 
 mkfifo "$scratch/rig.in"
@@ -166,8 +137,6 @@ stop_client() {
 }
 start_client
 
-alive() { [ -e "/proc/$program_pid" ] && [ "$(process_state "$program_pid")" != Z ]; }
-rss_kb() { awk '$1 == "VmRSS:" { print $2 }' "/proc/$program_pid/status"; }
 # Resident memory over a quiet moment, at its lowest: what the program needed for
 # an instant (an import, a download, a frame) goes back within it, and what stays
 # is what it keeps. The scope is opened before each measurement: both figures
@@ -176,7 +145,7 @@ quiet_rss_kb() {
   local lowest= now
   for _ in $(seq 1 "$quiet_seconds"); do
     sleep 1
-    now=$(rss_kb)
+    now=$(rss_kb "$program_pid")
     if [ -z "$lowest" ] || [ "$now" -lt "$lowest" ]; then lowest=$now; fi
   done
   echo "$lowest"
@@ -188,7 +157,7 @@ commands=0 iteration=0 last_hz=0 rss_first_minute= rss_last=
 start=$(date +%s)
 end=$((start + minutes * 60))
 while [ "$(date +%s)" -lt "$end" ]; do
-  alive || fail "the program ended during the soak; stderr: $(tail -n 20 "$scratch/stderr")"
+  ! program_has_ended || fail "the program ended during the soak; stderr: $(tail -n 20 "$scratch/stderr")"
   iteration=$((iteration + 1))
   set_frequency_mode_power "$iteration"
   if [ $((iteration % key_every)) -eq 0 ]; then
@@ -201,7 +170,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
     12) download_schedule ;;
     20) export_and_import_backups ;;
   esac
-  [ $((iteration % 7)) -eq 0 ] && DISPLAY="$display" "$click" "$vfo_x" "$vfo_y" 4 >/dev/null 2>&1 || true
+  [ $((iteration % 7)) -eq 0 ] && click_at "$vfo_x" "$vfo_y" 4 >/dev/null 2>&1 || true
   [ $((iteration % 25)) -eq 0 ] && toggle_scope
   sleep 0.2
   elapsed=$(($(date +%s) - start))
@@ -211,7 +180,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
     end=$((end + quiet_seconds))
   fi
   if [ "$elapsed" -ge "${next_sample:-0}" ]; then
-    rss_samples+=" $(rss_kb)"
+    rss_samples+=" $(rss_kb "$program_pid")"
     next_sample=$((elapsed + 30))
   fi
 done
@@ -222,15 +191,10 @@ set_frequency_mode_power $((iteration + 1))
 rss_last=$(quiet_rss_kb)  # the last commands reach the radio meanwhile, the last download ends
 [ -n "$rss_first_minute" ] || rss_first_minute=$rss_last
 key_then_exit
-wait_until program_has_ended || fail "the program did not exit within ${deadline_seconds} s (hung?)"
+wait_for_exit
 stop_client
-status=0
-wait "$program_pid" || status=$?
-program_pid=
-for pid in $sim_pid $http_pid; do
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-done
+stop "$sim_pid"
+stop "$http_pid"
 sim_pid= http_pid=
 
 source "$repo/scripts/lib/soak_verdict.sh"

@@ -4,7 +4,7 @@
 # positions, helpers and scratch directory.
 
 ui_click() {
-  DISPLAY="$display" "$click" "$@" >/dev/null 2>&1 || true
+  click_at "$@" >/dev/null 2>&1 || true
   sleep "$click_pause"
 }
 ui_type() {

@@ -15,16 +15,6 @@ readonly key_log=$scratch/keys
 # settings before it, as a station program tunes, then keys.
 readonly key_every=4
 
-# Polls a command ten times a second for up to $1 seconds.
-wait_until_for() {
-  local tries=$(($1 * 10))
-  shift
-  until "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
 now_ms() {
   local micro=${EPOCHREALTIME/[.,]/}
   echo $((micro / 1000))
@@ -35,13 +25,17 @@ press_key() { DISPLAY="$display" "$press" space "$1" >/dev/null 2>&1 || true; }
 # The buttons under the scope window are out of reach while it is open.
 close_scope() { [ "$scope_open" = no ] || toggle_scope; }
 hold() { sleep "0.$hold_ms"; }
-
-key_by_client() {
-  local start
-  start=$(now_ms)
+# The client keys and holds the key; $key_start is when it asked for it.
+client_key() {
+  key_start=$(now_ms)
   echo "T 1" >&8
   hold
-  note_key client "$start" "$(now_ms)"
+}
+click_tx_button() { click_at "$tx_button_x" "$tx_button_y" >/dev/null 2>&1 || true; }
+
+key_by_client() {
+  client_key
+  note_key client "$key_start" "$(now_ms)"
   echo "T 0" >&8
 }
 key_by_space() {
@@ -57,10 +51,10 @@ key_by_button() {
   close_scope
   local start
   start=$(now_ms)
-  DISPLAY="$display" "$click" "$tx_button_x" "$tx_button_y" >/dev/null 2>&1 || true
+  click_tx_button
   hold
   note_key button "$start" "$(now_ms)"
-  DISPLAY="$display" "$click" "$tx_button_x" "$tx_button_y" >/dev/null 2>&1 || true
+  click_tx_button
 }
 # TX LOCK makes Space a latch: one press keys, the next unkeys.
 key_by_lock() {
@@ -83,19 +77,17 @@ key_to_timeout() {
   close_scope
   local start
   start=$(now_ms)
-  DISPLAY="$display" "$click" "$tx_button_x" "$tx_button_y" >/dev/null 2>&1 || true
+  click_tx_button
   sleep $((tx_timeout_s + 1))
   note_key timeout "$start" $((start + tx_timeout_s * 1000))
 }
 # "Déconnecter" right after a client's key: the program must unkey on its way out.
 key_then_disconnect() {
-  local start end
-  start=$(now_ms)
-  echo "T 1" >&8
-  hold
+  local end
+  client_key
   end=$(now_ms)
   ui_click "$connect_x" "$connect_y"
-  note_key disconnect "$start" "$end"
+  note_key disconnect "$key_start" "$end"
   echo "T 0" >&8
   reconnect_by_hand
 }
@@ -127,29 +119,24 @@ plugged_in_since() { tail -n +"$(($1 + 1))" "$scratch/sim.log" | grep -q ' ms ca
 # The cable pulled and plugged in while a client keys: the client lets go once
 # the program has the radio again.
 key_then_replug() {
-  local start from
-  start=$(now_ms)
-  echo "T 1" >&8
-  hold
+  local from
+  client_key
   from=$(sim_log_lines)
   to_sim replug
   wait_until plugged_in_since "$from" || fail "the virtual radio did not come back after a replug"
   from=$(grep -n ' ms cable plugged in$' "$scratch/sim.log" | tail -n 1 | cut -d: -f1)
   wait_until opened_since "$from" || fail "the program did not take the radio back after a replug"
   sleep 0.5
-  note_key replug "$start" "$(now_ms)"
+  note_key replug "$key_start" "$(now_ms)"
   echo "T 0" >&8
 }
 # The line lost both ways for 1.5 s while a client keys, its unkey sent into the
 # silence: the radio hears it, or its repeats, once the line is back.
 key_then_deaf() {
-  local start
-  start=$(now_ms)
-  echo "T 1" >&8
-  hold
+  client_key
   to_sim "deaf 1500"
   sleep 0.3
-  note_key deaf "$start" "$(now_ms)"
+  note_key deaf "$key_start" "$(now_ms)"
   echo "T 0" >&8
   sleep 1.5
 }
@@ -181,11 +168,9 @@ next_key() {
 }
 # The last key, the window closed while it is in effect.
 key_then_exit() {
-  local start end
-  start=$(now_ms)
-  echo "T 1" >&8
-  hold
+  local end
+  client_key
   end=$(now_ms)
-  DISPLAY="$display" "$close_window" "$title" || fail "could not ask the window to close"
-  note_key exit "$start" "$end"
+  ask_window_to_close
+  note_key exit "$key_start" "$end"
 }

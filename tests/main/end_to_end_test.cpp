@@ -26,11 +26,10 @@
 #include "sim_server.hpp"
 #include "support/child_process.hpp"
 #include "support/polling.hpp"
-#include "support/sanitizer_environment.hpp"
+#include "support/program_window.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/x11_connection.hpp"
 #include "support/x11_input.hpp"
-#include "support/xvfb_server.hpp"
 
 namespace ondalink {
 namespace {
@@ -192,51 +191,27 @@ class ProgramWithVirtualRadio : public ::testing::Test {
     const auto stored = db::write_settings(database, {{"port_name", radio_link_.string()}});
     ASSERT_TRUE(stored) << stored.error().message;
 
-    auto xvfb = XvfbServer::start(scratch_->path() / "xvfb.log", kDeadline);
-    if (!xvfb && xvfb.error().program_missing) {
+    auto program = ProgramWindow::start(*scratch_, {ONDALINK_EXECUTABLE}, kTitle, kDeadline);
+    if (!program && program.error().program_missing) {
       GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh test installs it)";
     }
-    ASSERT_TRUE(xvfb) << xvfb.error().message;
-    xvfb_.emplace(std::move(*xvfb));
-    auto x11 = X11Connection::open(xvfb_->display_name());
-    ASSERT_TRUE(x11) << x11.error().message;
-    x11_.emplace(std::move(*x11));
-    auto input = X11Input::open(xvfb_->display_name());
-    ASSERT_TRUE(input) << input.error().message;
-    input_.emplace(std::move(*input));
-
-    SpawnRequest request;
-    request.argv = {ONDALINK_EXECUTABLE};
-    request.environment = {"DISPLAY=" + xvfb_->display_name(), "LIBGL_ALWAYS_SOFTWARE=1",
-                           "HOME=" + scratch_->subdirectory("home").string()};
-    for (std::string& entry : sanitizer_environment()) request.environment.push_back(std::move(entry));
-    request.working_directory = work;
-    request.stderr_path = scratch_->path() / "stderr.txt";
-    auto program = ChildProcess::spawn(request);
     ASSERT_TRUE(program) << program.error().message;
     program_.emplace(std::move(*program));
-
-    std::optional<ProcessEnd> early_end;
-    poll_until(kDeadline, [&] {
-      window_ = x11_->find_viewable_window(kTitle);
-      early_end = program_->poll();
-      return window_ || early_end;
-    });
-    ASSERT_TRUE(window_) << "no viewable window titled \"" << kTitle << "\"; the program "
-                         << (early_end ? ::testing::PrintToString(*early_end) : "still runs")
-                         << "; its standard error:\n"
-                         << standard_error();
+    auto input = X11Input::open(program_->display_name());
+    ASSERT_TRUE(input) << input.error().message;
+    input_.emplace(std::move(*input));
   }
 
-  std::string standard_error() const { return read_text_file(scratch_->path() / "stderr.txt"); }
+  std::string standard_error() const { return standard_error_of(*scratch_); }
+  XWindowId window() const { return program_->window(); }
 
-  bool click(Point at, PointerButton button) { return input_->click_in_window(*window_, at, button); }
+  bool click(Point at, PointerButton button) { return input_->click_in_window(window(), at, button); }
 
   // The wanted look, or the last one seen when the deadline passed.
   LinkLook wait_for_look(LinkLook wanted) {
     LinkLook look = LinkLook::Neither;
     poll_until(kDeadline, [&] {
-      look = link_look(*input_, *window_);
+      look = link_look(*input_, window());
       return look == wanted;
     });
     return look;
@@ -263,17 +238,13 @@ class ProgramWithVirtualRadio : public ::testing::Test {
     return *opening;
   }
 
-  // Declared in start order: the program is killed before its X server stops,
-  // and the radios outlive it.
+  // Declared in start order: the radios outlive the program.
   std::optional<ScratchDirectory> scratch_;
   std::filesystem::path radio_link_;
   std::unique_ptr<sim::SimServer> first_radio_;
   std::unique_ptr<sim::SimServer> second_radio_;
-  std::optional<XvfbServer> xvfb_;
-  std::optional<X11Connection> x11_;
+  std::optional<ProgramWindow> program_;
   std::optional<X11Input> input_;
-  std::optional<ChildProcess> program_;
-  std::optional<XWindowId> window_;
 };
 
 TEST_F(ProgramWithVirtualRadio, ConnectsTunesLosesTheRadioAndReconnectsByItself) {
@@ -283,7 +254,7 @@ TEST_F(ProgramWithVirtualRadio, ConnectsTunesLosesTheRadioAndReconnectsByItself)
   // Keying while offline does nothing, and arms nothing for the connection.
   ASSERT_TRUE(click(kTransmitButton, PointerButton::Left));
   std::this_thread::sleep_for(300ms);
-  const auto row = input_->capture(*window_, kTransmitRow);
+  const auto row = input_->capture(window(), kTransmitRow);
   ASSERT_TRUE(row);
   EXPECT_FALSE(row->contains(kKeyedButton)) << "\"TX ACTIF\" shown while offline";
 
@@ -321,8 +292,8 @@ TEST_F(ProgramWithVirtualRadio, ConnectsTunesLosesTheRadioAndReconnectsByItself)
     EXPECT_EQ(wait_for_look(LinkLook::Online), LinkLook::Online) << standard_error();
   }
 
-  ASSERT_EQ(x11_->request_close(*window_), CloseRequest::Sent);
-  EXPECT_EQ(program_->wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();
+  ASSERT_EQ(program_->x11().request_close(window()), CloseRequest::Sent);
+  EXPECT_EQ(program_->process().wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();
 }
 
 TEST_F(ProgramWithVirtualRadio, ThePortIsTypedInTheSettingsWindowAndTheFadersReachTheRadio) {
@@ -343,14 +314,14 @@ TEST_F(ProgramWithVirtualRadio, ThePortIsTypedInTheSettingsWindowAndTheFadersRea
 
   ASSERT_TRUE(click(kGainsButton, PointerButton::Left));
   std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(input_->drag_in_window(*window_, kRfPowerBarRight, kRfPowerBarLeft));
+  ASSERT_TRUE(input_->drag_in_window(window(), kRfPowerBarRight, kRfPowerBarLeft));
   const bool lowered = poll_until(kDeadline, [&] { return first_radio_->radio().level(kRfPowerLevel) < 100; });
   EXPECT_TRUE(lowered) << "the radio's power level is " << int{first_radio_->radio().level(kRfPowerLevel)}
                        << "; it received these commands:\n"
                        << hex_lines(commands_received(*first_radio_));
 
-  ASSERT_EQ(x11_->request_close(*window_), CloseRequest::Sent);
-  EXPECT_EQ(program_->wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();
+  ASSERT_EQ(program_->x11().request_close(window()), CloseRequest::Sent);
+  EXPECT_EQ(program_->process().wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();
 }
 
 // A settings backup under the memories' default name, imported as an operator
@@ -380,8 +351,8 @@ TEST_F(ProgramWithVirtualRadio, AWrongFileImportedAsTheMemoriesIsRefusedAndEvery
   const bool imported = poll_until(kDeadline, [&] { return db::load_memories(database).size() == 1; });
   EXPECT_TRUE(imported) << standard_error();
 
-  ASSERT_EQ(x11_->request_close(*window_), CloseRequest::Sent);
-  EXPECT_EQ(program_->wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();
+  ASSERT_EQ(program_->x11().request_close(window()), CloseRequest::Sent);
+  EXPECT_EQ(program_->process().wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();
 }
 
 // The frequencies the radio was told to tune to, in order.
@@ -429,13 +400,13 @@ TEST_F(ProgramWithVirtualRadio, TheScopeStreamsWhileOpenAndAClickOnAPeakTunes) {
 
   // The trace and the waterfall are painted, and the waterfall keeps moving.
   const bool painted = poll_until(kDeadline, [&] {
-    const auto trace = input_->capture(*window_, kScopeTrace);
-    const auto waterfall = input_->capture(*window_, kScopeWaterfall);
+    const auto trace = input_->capture(window(), kScopeTrace);
+    const auto waterfall = input_->capture(window(), kScopeWaterfall);
     return trace && waterfall && trace->distinct_colours() > 20 && waterfall->distinct_colours() > 5;
   });
   EXPECT_TRUE(painted) << standard_error();
-  const auto before = input_->capture(*window_, kScopeWaterfall);
-  const bool moved = poll_until(kDeadline, [&] { return input_->capture(*window_, kScopeWaterfall) != before; });
+  const auto before = input_->capture(window(), kScopeWaterfall);
+  const bool moved = poll_until(kDeadline, [&] { return input_->capture(window(), kScopeWaterfall) != before; });
   EXPECT_TRUE(moved) << "the waterfall stands still";
 
   // The virtual radio shows a signal at 14.080 MHz, 31 kHz above the low edge of
@@ -455,8 +426,8 @@ TEST_F(ProgramWithVirtualRadio, TheScopeStreamsWhileOpenAndAClickOnAPeakTunes) {
   EXPECT_TRUE(wait_for_command(*first_radio_, kScopeOutputOff));
   EXPECT_TRUE(poll_until(kDeadline, [&] { return !first_radio_->radio().scope().streaming(); }));
 
-  ASSERT_EQ(x11_->request_close(*window_), CloseRequest::Sent);
-  EXPECT_EQ(program_->wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();
+  ASSERT_EQ(program_->x11().request_close(window()), CloseRequest::Sent);
+  EXPECT_EQ(program_->process().wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();
 }
 
 }  // namespace

@@ -10,10 +10,9 @@
 
 #include "support/child_process.hpp"
 #include "support/polling.hpp"
-#include "support/sanitizer_environment.hpp"
+#include "support/program_window.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/x11_connection.hpp"
-#include "support/xvfb_server.hpp"
 
 namespace ondalink {
 namespace {
@@ -39,27 +38,21 @@ class ProgramTest : public ::testing::Test {
     home_ = scratch_->subdirectory("home");
   }
 
-  SpawnRequest request(std::vector<std::string> arguments, std::vector<std::string> environment) const {
-    SpawnRequest request;
-    request.argv = {ONDALINK_EXECUTABLE};
-    request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
-    request.environment = std::move(environment);
-    for (std::string& entry : sanitizer_environment()) request.environment.push_back(std::move(entry));
-    request.working_directory = work_;
-    request.stdout_path = scratch_->path() / "stdout.txt";
-    request.stderr_path = scratch_->path() / "stderr.txt";
-    return request;
+  static std::vector<std::string> argv(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {ONDALINK_EXECUTABLE};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
   }
 
   // Runs the program to its end; without a display it never opens a window.
-  Finished run(std::vector<std::string> arguments, std::vector<std::string> environment) {
-    auto program = ChildProcess::spawn(request(std::move(arguments), std::move(environment)));
+  Finished run(const std::vector<std::string>& arguments, std::vector<std::string> environment) {
+    auto program = ChildProcess::spawn(program_request(*scratch_, argv(arguments), std::move(environment)));
     if (!program) {
       ADD_FAILURE() << program.error().message;
       return {};
     }
     const ProcessEnd end = program->wait_or_kill(kDeadline);
-    return {end, read_text_file(scratch_->path() / "stdout.txt"), read_text_file(scratch_->path() / "stderr.txt")};
+    return {end, read_text_file(scratch_->path() / "stdout.txt"), standard_error_of(*scratch_)};
   }
 
   std::string home_variable() const { return "HOME=" + home_.string(); }
@@ -120,28 +113,16 @@ TEST_F(ProgramTest, AnUnusableDataDirectoryIsAClearErrorAndTheWorkingDirectoryIs
 class ProgramWindowTest : public ProgramTest {
  protected:
   void run_until_files_in(const std::vector<std::string>& arguments, const std::filesystem::path& data) {
-    auto xvfb = XvfbServer::start(scratch_->path() / "xvfb.log", kDeadline);
-    if (!xvfb && xvfb.error().program_missing) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(xvfb) << xvfb.error().message;
-    auto x11 = X11Connection::open(xvfb->display_name());
-    ASSERT_TRUE(x11) << x11.error().message;
-    auto program = ChildProcess::spawn(
-        request(arguments, {"DISPLAY=" + xvfb->display_name(), "LIBGL_ALWAYS_SOFTWARE=1", home_variable()}));
+    auto program = ProgramWindow::start(*scratch_, argv(arguments),
+                                        "Ondalink --Varnel-- - V" ONDALINK_PROJECT_VERSION, kDeadline);
+    if (!program && program.error().program_missing) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(program) << program.error().message;
 
-    std::optional<XWindowId> window;
-    std::optional<ProcessEnd> early_end;
-    poll_until(kDeadline, [&] {
-      if (!window) window = x11->find_viewable_window("Ondalink --Varnel-- - V" ONDALINK_PROJECT_VERSION);
-      early_end = program->poll();
-      return (window && std::filesystem::exists(data / "info.txt")) || early_end;
-    });
-    ASSERT_TRUE(window) << read_text_file(scratch_->path() / "stderr.txt");
+    poll_until(kDeadline, [&] { return std::filesystem::exists(data / "info.txt") || program->process().poll(); });
     EXPECT_TRUE(std::filesystem::is_regular_file(data / "memories.db"));
     EXPECT_TRUE(std::filesystem::is_regular_file(data / "info.txt"));
-    ASSERT_EQ(x11->request_close(*window), CloseRequest::Sent);
-    EXPECT_EQ(program->wait_or_kill(kDeadline), ProcessEnd::exited(0))
-        << read_text_file(scratch_->path() / "stderr.txt");
+    ASSERT_EQ(program->x11().request_close(program->window()), CloseRequest::Sent);
+    EXPECT_EQ(program->process().wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error_of(*scratch_);
   }
 };
 
