@@ -383,7 +383,7 @@ TEST_F(ProgramWithVirtualRadio, TwoClicksOnTheTransmitButtonWithinAFrameKeyAndUn
                        << hex_lines(commands_received(*first_radio_));
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(first_radio_->radio().ptt());
-  const auto row = input_->capture(*window_, kTransmitRow);
+  const auto row = input_->capture(window(), kTransmitRow);
   ASSERT_TRUE(row);
   EXPECT_FALSE(row->contains(kKeyedButton)) << "\"TX ACTIF\" still shown";
 }
