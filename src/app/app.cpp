@@ -97,7 +97,7 @@ void App::apply_messages() {
   if (batch.radio_back && radio.connected) {
     send_opening_sequence();
     // Switched off and on, the radio streams no more: ask again.
-    scope_output_on_ = false;
+    scope_.stream_lost();
   }
   follow_scope_window();
   if (batch.frequency_changed) refresh_stations();
@@ -186,9 +186,9 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
             } else if constexpr (std::is_same_v<E, evt::Tuner>) {
               r.tuner = polled.on;
             } else if constexpr (std::is_same_v<E, evt::ScopeRef>) {
-              scope_ref_half_db = polled.half_db;
+              scope_.take_ref(polled.half_db);
             } else if constexpr (std::is_same_v<E, evt::ScopeSpeed>) {
-              scope_speed = polled.speed;
+              scope_.take_speed(polled.speed);
             }
           },
       },
@@ -316,10 +316,8 @@ void App::disconnect() {
   transmit_state_->unkey();
   if (link_) link_->send(cmd::SetPtt{false});
   // The radio keeps streaming its sweeps to whoever listens unless told otherwise.
-  if (scope_output_on_ && link_) link_->send(cmd::SetScopeOutput{false});
-  scope_output_on_ = false;
-  spectrum.clear();
-  last_sweep_at_.reset();
+  if (scope_.streaming() && link_) link_->send(cmd::SetScopeOutput{false});
+  scope_.set_streaming(false);
   if (link_) {
     link_->send(cmd::Disconnect{});
     link_->stop();

@@ -30,6 +30,7 @@
 #include "app/radio_state.hpp"
 #include "app/repaint_scheduler.hpp"
 #include "scope/sweep_history.hpp"
+#include "app/scope_feed.hpp"
 #include "app/settings_autosave.hpp"
 #include "app/shown_summary.hpp"
 #include "app/tool_windows.hpp"
@@ -126,13 +127,6 @@ class App {
   // The outcome of the last backup operation, with its time: "Mémoires exportées ! /data/memories_backup.csv (14:02:11 UTC)".
   std::string csv_status = "En attente...";
 
-  // --- spectrum scope window (scope_window) ---
-  // The radio's sweeps while the window is open: nothing is kept while it is closed.
-  scope::SpectrumHistory spectrum;
-  std::optional<int> scope_ref_half_db;  // as the radio last said
-  std::optional<std::uint8_t> scope_speed;
-  // The broadcasts of the schedule on the air now within the scope's span, by frequency.
-  std::vector<EibiEntry> scope_stations;
 
   // --- what the window shows and the operator changes there ---
   const ToolWindows& windows() const { return windows_; }
@@ -288,7 +282,10 @@ class App {
   // The port actually listened on (the system's pick for port 0); 0 when not listening.
   std::uint16_t sharing_port() const;
 
-  // --- spectrum scope actions ---
+  // --- spectrum scope ---
+  // The radio's sweeps while the window is open (nothing is kept while it is
+  // closed), its reference and speed, the broadcasts within the span.
+  const ScopeFeed& scope() const { return scope_; }
   // Each sends its setting to the radio at once; the sweeps that follow show it.
   void set_scope_half_span(std::uint32_t half_span_hz);
   void set_scope_fixed(bool fixed);
@@ -394,9 +391,6 @@ class App {
   // Turns the radio's sweeps on while the scope window is open on a live link, and off otherwise.
   void follow_scope_window();
   void take_sweep(const ScopeSweep& sweep);
-  // The schedule rows of the span shown, read again when the span leaves those read;
-  // which are on the air, again when the span moves or the minute changes.
-  void refresh_scope_stations(bool moved);
   // After a download or an import of the schedule: the side panel's lists and the
   // scope's labels are read again.
   void schedule_changed();
@@ -406,6 +400,7 @@ class App {
 
   AppServices services_;
   MemoryEditor memory_editor_{services_.database};
+  ScopeFeed scope_{services_.database};
   std::optional<SettingsAutosave> autosave_;  // from the settings read at start
   ToolWindows windows_;
   SideTab side_tab_ = SideTab::Bands;
@@ -438,13 +433,6 @@ class App {
   std::shared_ptr<SharedRadio> shared_radio_;
   std::unique_ptr<RadioSharing> sharing_;
   std::string shown_sharing_status_;
-  bool scope_output_on_ = false;  // the radio was told to stream its sweeps
-  std::optional<SteadyTime> last_sweep_at_;
-  // The frequencies the scope's schedule rows were read for, all of them with their hours.
-  std::uint64_t scope_rows_low_ = 0;
-  std::uint64_t scope_rows_high_ = 0;
-  std::vector<EibiEntry> scope_rows_;
-  std::int64_t scope_stations_minute_ = -1;
 };
 
 }  // namespace ondalink

@@ -45,7 +45,7 @@ ShownSummary shown_summary(const App& app, const UtcTime& utc) {
   out += ';' + std::to_string(utc.hour) + ':' + std::to_string(utc.minute);
   out += app.schedule_download_running() ? 'D' : 'd';
   if (app.window_open(ToolWindow::Scope)) {
-    out += ";W" + std::to_string(app.spectrum.total());
+    out += ";W" + std::to_string(app.scope().spectrum().total());
     out += app.scope_live() ? 'L' : 'l';
   }
   return summary;

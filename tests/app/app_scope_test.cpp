@@ -45,17 +45,17 @@ TEST(AppScope, TheWindowTurnsTheRadiosSweepsOnAndOff) {
   link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
   link.radio_sends(evt::ScopeRef{-6});
   app.begin_frame();
-  EXPECT_EQ(app.spectrum.total(), 1u);
+  EXPECT_EQ(app.scope().spectrum().total(), 1u);
   EXPECT_TRUE(app.scope_live());
-  EXPECT_EQ(app.scope_ref_half_db, -6);
+  EXPECT_EQ(app.scope().ref_half_db(), -6);
 
   app.show_window(ToolWindow::Scope, false);  // the window's close button
   app.end_frame();
   EXPECT_EQ(link.sent(), (std::vector<RadioCommand>{cmd::SetScopeOutput{false}}));
-  EXPECT_TRUE(app.spectrum.empty());
+  EXPECT_TRUE(app.scope().spectrum().empty());
   link.radio_sends(evt::Sweep{sweep_around(14'074'000)});  // already on the line
   app.begin_frame();
-  EXPECT_TRUE(app.spectrum.empty());
+  EXPECT_TRUE(app.scope().spectrum().empty());
 }
 
 TEST(AppScope, DisconnectAndExitSwitchTheSweepsOffAfterAnyUnkey) {
@@ -101,7 +101,7 @@ TEST(AppScope, ALostLinkEndsTheLivePictureAndARadioBackStreamsAgain) {
   link.worker_vanishes();
   app.begin_frame();
   EXPECT_FALSE(app.radio.connected);
-  EXPECT_TRUE(app.spectrum.empty());
+  EXPECT_TRUE(app.scope().spectrum().empty());
   EXPECT_FALSE(app.scope_live());
 }
 
@@ -143,15 +143,15 @@ TEST(AppScope, ListsTheBroadcastsOnTheAirWithinTheSpan) {
   app.end_frame();
   link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
   app.begin_frame();
-  ASSERT_EQ(app.scope_stations.size(), 1u);
-  EXPECT_EQ(app.scope_stations[0].station, "Radio Jour");
+  ASSERT_EQ(app.scope().stations().size(), 1u);
+  EXPECT_EQ(app.scope().stations()[0].station, "Radio Jour");
 
   // Night falls: the next sweep after the minute changes tells.
   link.clock().set_utc(20 * 3600);
   link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
   app.begin_frame();
-  ASSERT_EQ(app.scope_stations.size(), 1u);
-  EXPECT_EQ(app.scope_stations[0].station, "Radio Nuit");
+  ASSERT_EQ(app.scope().stations().size(), 1u);
+  EXPECT_EQ(app.scope().stations()[0].station, "Radio Nuit");
 }
 
 // The rows behind the labels were kept until the view moved three spans away: a
@@ -164,17 +164,17 @@ TEST(AppScope, TheLabelsFollowANewSchedule) {
   app.end_frame();
   link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
   app.begin_frame();
-  ASSERT_TRUE(app.scope_stations.empty());
+  ASSERT_TRUE(app.scope().stations().empty());
 
   const auto csv = app.backup_path("eibi.csv");
   std::ofstream(csv) << "frequency;station;time;language;target\n14070000;Radio Jour;0600-1800;F;Eu\n";
   app.type_backup_file(BackupTable::Schedule, csv.string());
   app.import_eibi_csv();
-  ASSERT_EQ(app.scope_stations.size(), 1u) << app.csv_status;
-  EXPECT_EQ(app.scope_stations[0].station, "Radio Jour");
+  ASSERT_EQ(app.scope().stations().size(), 1u) << app.csv_status;
+  EXPECT_EQ(app.scope().stations()[0].station, "Radio Jour");
 
   app.undo_import(BackupTable::Schedule);
-  EXPECT_TRUE(app.scope_stations.empty());
+  EXPECT_TRUE(app.scope().stations().empty());
 }
 
 TEST(AppScope, TheLabelsFollowADownloadedSchedule) {
@@ -192,7 +192,7 @@ TEST(AppScope, TheLabelsFollowADownloadedSchedule) {
   app.end_frame();
   link.radio_sends(evt::Sweep{sweep_around(14'074'000)});
   app.begin_frame();
-  ASSERT_TRUE(app.scope_stations.empty());
+  ASSERT_TRUE(app.scope().stations().empty());
 
   app.start_schedule_download();
   ASSERT_TRUE(test_support::poll_until(10s, [&] {
@@ -201,8 +201,8 @@ TEST(AppScope, TheLabelsFollowADownloadedSchedule) {
     return !app.schedule_download_running();
   }));
   EXPECT_EQ(app.status_text, "Succès ! 1 stations enregistrées.");
-  ASSERT_EQ(app.scope_stations.size(), 1u);
-  EXPECT_EQ(app.scope_stations[0].station, "Radio Jour");
+  ASSERT_EQ(app.scope().stations().size(), 1u);
+  EXPECT_EQ(app.scope().stations()[0].station, "Radio Jour");
 }
 
 }  // namespace

@@ -50,17 +50,17 @@ void write_new_rows(const scope::SpectrumHistory& spectrum, ScopeImage& waterfal
 
 // Paints the spectrum picture again when the sweep shown, or its liveness, changed.
 void paint_spectrum_image(const App& app, ScopeImage& image) {
-  const std::uint64_t wanted = app.spectrum.total() * 2 + (app.scope_live() ? 1 : 0);
+  const std::uint64_t wanted = app.scope().spectrum().total() * 2 + (app.scope_live() ? 1 : 0);
   if (image.painted == wanted) return;
   static std::vector<std::uint32_t> pixels(scope::kPictureWidth * scope::kPictureHeight);
-  scope::paint_spectrum(app.spectrum.latest().points, app.spectrum.peaks(), app.scope_live(), pixels);
+  scope::paint_spectrum(app.scope().spectrum().latest().points, app.scope().spectrum().peaks(), app.scope_live(), pixels);
   image.write_rows(0, pixels);
   image.painted = wanted;
 }
 
 void controls(App& app, const View& view) {
-  const bool have_sweep = !app.spectrum.empty();
-  const ScopeSweep* sweep = have_sweep ? &app.spectrum.latest() : nullptr;
+  const bool have_sweep = !app.scope().spectrum().empty();
+  const ScopeSweep* sweep = have_sweep ? &app.scope().spectrum().latest() : nullptr;
   const bool centred = !sweep || sweep->centred();
 
   ImGui::AlignTextToFramePadding();
@@ -91,7 +91,7 @@ void controls(App& app, const View& view) {
   ImGui::AlignTextToFramePadding();
   text(view, "Réf. :");
   ImGui::SameLine();
-  int ref_half_db = app.scope_ref_half_db.value_or(0);
+  int ref_half_db = app.scope().ref_half_db().value_or(0);
   ImGui::SetNextItemWidth(130);
   // The shown value is the format itself: it holds no conversion, only the level's text.
   if (ImGui::SliderInt("##scope_ref", &ref_half_db, kScopeRefMinHalfDb, kScopeRefMaxHalfDb,
@@ -104,7 +104,7 @@ void controls(App& app, const View& view) {
   ImGui::AlignTextToFramePadding();
   text(view, "Vitesse :");
   ImGui::SameLine();
-  const std::uint8_t speed = app.scope_speed.value_or(1);
+  const std::uint8_t speed = app.scope().speed().value_or(1);
   ImGui::SetNextItemWidth(100);
   if (ImGui::BeginCombo("##scope_speed", display_text(kSpeedNames[std::min<std::uint8_t>(speed, 2)]).c_str())) {
     for (std::uint8_t s = 0; s < 3; ++s) {
@@ -119,8 +119,8 @@ void controls(App& app, const View& view) {
 std::string scope_state_text(const App& app) {
   if (!app.radio.connected) return "Radio non connectée : le spectre vient de la radio.";
   if (app.radio.silent) return "La radio ne répond pas : spectre en attente.";
-  if (app.spectrum.empty()) return "En attente des données du spectre…";
-  const ScopeSweep& sweep = app.spectrum.latest();
+  if (app.scope().spectrum().empty()) return "En attente des données du spectre…";
+  const ScopeSweep& sweep = app.scope().spectrum().latest();
   std::string text = sweep.centred() ? "Centré " + half_span_text(static_cast<std::uint32_t>((sweep.high_hz - sweep.low_hz) / 2))
                                      : std::string("Fixe");
   text += "  ·  " + axis_text(sweep.low_hz, 1'000) + " – " + axis_text(sweep.high_hz, 1'000) + " MHz";
@@ -202,12 +202,12 @@ const EibiEntry* draw_station_labels(const App& app, const View& view, ImDrawLis
   std::vector<const EibiEntry*> entries;
   std::vector<std::string> texts;
   std::vector<scope::LabelCandidate> candidates;
-  for (const EibiEntry& e : app.scope_stations) {
+  for (const EibiEntry& e : app.scope().stations()) {
     const auto x = axis.x_of(e.frequency);
     if (!x) continue;
     std::string label = fit_text(view, e.station, style, kMaxLabelWidth - 6);
     candidates.push_back({*x, measure_text(view, label, style).x + 6,
-                          strength_at(plot.trace, app.spectrum.latest().points, *x)});
+                          strength_at(plot.trace, app.scope().spectrum().latest().points, *x)});
     entries.push_back(&e);
     texts.push_back(std::move(label));
   }
@@ -265,13 +265,13 @@ void draw_waterfall(const App& app, const View& view, ImDrawList* draw, const Im
   draw->AddRectFilled(r.Min, r.Max, kPlotFill);
   ScopeImage* waterfall = view.scope_images.waterfall;
   if (!waterfall) return;
-  write_new_rows(app.spectrum, *waterfall);
+  write_new_rows(app.scope().spectrum(), *waterfall);
   const ImTextureID id = waterfall->id();
-  const std::size_t rows = std::min(app.spectrum.rows(), kRowsShown);
+  const std::size_t rows = std::min(app.scope().spectrum().rows(), kRowsShown);
   if (!id || rows == 0) return;
   const float row_height = r.GetHeight() / static_cast<float>(kRowsShown);
   // The newest row on top; the texture repeats vertically, so the ring needs one quad.
-  const float newest = static_cast<float>(app.spectrum.slot(0));
+  const float newest = static_cast<float>(app.scope().spectrum().slot(0));
   const float texture_rows = static_cast<float>(scope::kWaterfallRows);
   draw->AddImage(id, r.Min, ImVec2(r.Max.x, r.Min.y + row_height * static_cast<float>(rows)),
                  ImVec2(0.0f, (newest + 1.0f) / texture_rows),
@@ -300,9 +300,9 @@ void draw_scope_window(App& app, const View& view, bool& close) {
   const Plot plot = lay_out(area);
   draw->AddRectFilled(plot.trace.Min, plot.trace.Max, kPlotFill);
   draw_waterfall(app, view, draw, plot.waterfall);
-  if (app.spectrum.empty()) return;
+  if (app.scope().spectrum().empty()) return;
 
-  const ScopeSweep& sweep = app.spectrum.latest();
+  const ScopeSweep& sweep = app.scope().spectrum().latest();
   const scope::ScopeAxis axis{sweep.low_hz, sweep.high_hz, area.Min.x, area.GetWidth()};
   draw_spectrum(app, view, draw, plot.trace);
   draw_grid(view, draw, plot, axis);
