@@ -35,7 +35,6 @@ App::~App() {
   // The unkey is queued before the clients go: their own unkeys would find no link.
   if (radio.connected) disconnect();
   sharing_.reset();
-  if (link_) link_->stop();
 }
 
 UtcTime App::begin_frame() {
@@ -73,18 +72,18 @@ void App::apply_messages() {
     messages_taken_ = true;
   }
   EventBatch batch;
-  while (link_) {
-    auto event = link_->next_event();
+  while (RadioLink* link = connection_.link()) {
+    auto event = link->next_event();
     if (!event) break;
     apply_event(*event, batch);
   }
   // A worker that ended without a word (it could not even report its failure)
   // must not leave the window showing a live radio.
-  if (!batch.link_lost && radio.connected && link_ && link_->ended()) {
+  if (!batch.link_lost && radio.connected && connection_.link() && connection_.link()->ended()) {
     batch.link_lost = "Liaison série perdue : la liaison s'est arrêtée";
   }
   if (batch.link_lost) {
-    const std::string lost_port = link_in_use_ ? link_in_use_->port_name : radio.port_name;
+    const std::string lost_port = connection_.in_use() ? connection_.in_use()->port_name : radio.port_name;
     disconnect();
     status_text = std::move(*batch.link_lost);
     if (radio.auto_reconnect) {
@@ -152,7 +151,7 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
           },
           [&](const evt::SpeedFound& e) {
             r.baud_rate = e.baud_rate;
-            if (link_in_use_) link_in_use_->baud_rate = e.baud_rate;
+            connection_.speed_found(e.baud_rate);
             status_text = speed_found_text(e.baud_rate);
           },
           [&](const evt::Sweep& e) { take_sweep(e.sweep); },
@@ -196,14 +195,14 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
 }
 
 void App::send(RadioCommand command) {
-  if (radio.connected && link_) link_->send(std::move(command));
+  if (radio.connected && connection_.link()) connection_.link()->send(std::move(command));
 }
 
 void App::stamp_local_change() { radio.last_local_change = now(); }
 
 void App::connect() {
   if (radio.connected) return;  // one link at a time
-  reconnect_at_.reset();
+  connection_.stop_retrying();
   if (auto error = start_link(radio.port_name)) {
     std::fprintf(stderr, "%s\n", error->c_str());
     status_text = std::move(*error);
@@ -214,24 +213,15 @@ void App::connect() {
 }
 
 std::optional<std::string> App::start_link(const std::string& port_name) {
-  std::erase_if(stopped_links_, [](const auto& link) { return link->finished(); });
-  if (link_) {
-    link_->stop();
-    stopped_links_.push_back(std::move(link_));
+  std::string usb_serial;
+  for (const SerialPortInfo& port : available_ports) {
+    if (port.name == port_name) usb_serial = port.usb_serial;
   }
-  OpenedRadioLink opened = open_serial_link(port_name, radio.baud_rate, services_.repaint->handle(),
-                                            services_.open_port, services_.link_timing, transmit_state_);
-  if (!opened.link) return opened.error;
-  link_ = std::move(opened.link);
+  if (auto error = connection_.open(port_name, radio.baud_rate, std::move(usb_serial))) return error;
   // A reconnection under another name does not replace a name being typed.
   if (!port_being_typed_) radio.port_name = port_name;
-  link_in_use_ = LinkInUse{port_name, radio.baud_rate};
-  radio_usb_serial_.clear();
-  for (const SerialPortInfo& port : available_ports) {
-    if (port.name == port_name) radio_usb_serial_ = port.usb_serial;
-  }
   radio.connected = true;
-  shared_radio_->set_unkey_path([transmit = transmit_state_, unkey_tx = link_->sender()] {
+  shared_radio_->set_unkey_path([transmit = transmit_state_, unkey_tx = connection_.link()->sender()] {
     transmit->unkey();
     unkey_tx.send(cmd::SetPtt{false});
   });
@@ -246,50 +236,39 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
 }
 
 std::shared_ptr<const LineCounters> App::line_counters() const {
-  if (!radio.connected || !link_) return nullptr;
-  return link_->counters();
+  if (!radio.connected || !connection_.link()) return nullptr;
+  return connection_.link()->counters();
 }
 
 void App::start_retrying(std::string port_name) {
-  reconnect_port_ = std::move(port_name);
-  reconnect_at_ = now() + kReconnectInterval;
+  connection_.retry_at(std::move(port_name), now() + kReconnectInterval);
   status_text = kRetryText;
   request_repaint_after(kReconnectInterval);
 }
 
 void App::retry_connection() {
-  if (!reconnect_at_) return;
-  if (now() < *reconnect_at_) {
+  const auto retry_at = connection_.retry_time();
+  if (!retry_at) return;
+  if (now() < *retry_at) {
     // Asked again each frame, as every later frame is: the scheduler keeps only the
     // earliest instant, and a frame served for an earlier one (the scope's) forgets it.
-    services_.repaint->request_at(*reconnect_at_);
+    services_.repaint->request_at(*retry_at);
     return;
   }
-  std::string candidate = reconnect_port_;
-  // Plugged in again, a USB adapter may come back under another name, and the old
-  // name may go to another device: the adapter's serial number tells.
-  if (!radio_usb_serial_.empty()) {
+  std::string candidate = connection_.retry_port();
+  // A USB adapter is looked for by its serial number among the ports there are now.
+  if (connection_.retry_needs_ports()) {
     if (auto ports = services_.list_ports()) {
       available_ports = std::move(*ports);
-      std::optional<std::string> ours;
-      bool name_taken = false;
-      for (const SerialPortInfo& port : available_ports) {
-        if (port.usb_serial == radio_usb_serial_) ours = port.name;
-        if (port.name == reconnect_port_ && port.usb_serial != radio_usb_serial_) name_taken = true;
-      }
-      if (ours) {
-        candidate = *ours;
-      } else if (name_taken) {
-        candidate.clear();
-      }
+      candidate = connection_.retry_candidate(available_ports);
     }
   }
   if (!candidate.empty() && !start_link(candidate)) {
-    reconnect_at_.reset();
+    connection_.stop_retrying();
     status_text = "Reconnecté à " + candidate;
     return;
   }
-  reconnect_at_ = now() + kReconnectInterval;
+  connection_.retry_at(connection_.retry_port(), now() + kReconnectInterval);
   request_repaint_after(kReconnectInterval);
 }
 
@@ -310,21 +289,17 @@ void App::send_opening_sequence() {
 }
 
 void App::disconnect() {
-  reconnect_at_.reset();
+  connection_.stop_retrying();
   shared_radio_->set_unkey_path({});
   // Whatever is believed: a key on its way, or a report not yet in, must not keep the carrier on.
   transmit_state_->unkey();
-  if (link_) link_->send(cmd::SetPtt{false});
+  RadioLink* link = connection_.link();
+  if (link) link->send(cmd::SetPtt{false});
   // The radio keeps streaming its sweeps to whoever listens unless told otherwise.
-  if (scope_.streaming() && link_) link_->send(cmd::SetScopeOutput{false});
+  if (scope_.streaming() && link) link->send(cmd::SetScopeOutput{false});
   scope_.set_streaming(false);
-  if (link_) {
-    link_->send(cmd::Disconnect{});
-    link_->stop();
-    stopped_links_.push_back(std::move(link_));
-  }
+  connection_.close();
   radio.connected = false;
-  link_in_use_.reset();
   show_transmit_state();
 }
 

@@ -26,6 +26,7 @@
 #include "radio/levels.hpp"
 #include "app/memory_editor.hpp"
 #include "app/memory_form.hpp"
+#include "app/radio_connection.hpp"
 #include "app/radio_sharing.hpp"
 #include "app/radio_state.hpp"
 #include "app/repaint_scheduler.hpp"
@@ -83,13 +84,6 @@ struct AppServices {
 };
 
 enum class SideTab : std::uint8_t { Bands, Memories, Eibi };
-
-// The port and speed of the link open now. The settings may name others meanwhile
-// (a settings import): those are for the next connection.
-struct LinkInUse {
-  std::string port_name;
-  std::uint32_t baud_rate = 0;
-};
 
 // The tables the CSV window backs up, in its order.
 enum class BackupTable : std::uint8_t { Settings, Memories, Schedule };
@@ -222,13 +216,13 @@ class App {
   // The transmitter as the link's guard knows it, as of the last frame's messages.
   const TransmitView& transmit() const { return transmit_view_; }
   // After a lost link: the radio is looked for again every kReconnectInterval.
-  bool reconnecting() const { return reconnect_at_.has_value(); }
-  const std::string& reconnect_port() const { return reconnect_port_; }
+  bool reconnecting() const { return connection_.retry_time().has_value(); }
+  const std::string& reconnect_port() const { return connection_.retry_port(); }
   // The link to the radio while connected (or taken with take_link()); none otherwise.
-  const RadioLink* link() const { return link_.get(); }
+  const RadioLink* link() const { return connection_.link(); }
   // Makes `link`, already open, the current one without the opening sequence:
   // for a link whose far end the caller drives.
-  void take_link(std::unique_ptr<RadioLink> link) { link_ = std::move(link); }
+  void take_link(std::unique_ptr<RadioLink> link) { connection_.take(std::move(link)); }
   // What the current link has set aside: echoes, collisions, other stations' frames, refusals.
   std::shared_ptr<const LineCounters> line_counters() const;
   // The COM window's fields. A port name typed is the operator's own choice, as choose_port().
@@ -347,7 +341,7 @@ class App {
   bool reload_wiki_text();
 
   const std::filesystem::path& database() const { return services_.database; }
-  const std::optional<LinkInUse>& link_in_use() const { return link_in_use_; }
+  const std::optional<LinkInUse>& link_in_use() const { return connection_.in_use(); }
 
   void request_repaint();
   void request_repaint_after(std::chrono::milliseconds delay);
@@ -412,24 +406,18 @@ class App {
   std::array<std::string, 3> backup_files_{"settings_backup.csv", "memories_backup.csv", "eibi_backup.csv"};
   std::string sharing_address_text_;
   std::size_t station_refreshes_ = 0;
-  std::unique_ptr<RadioLink> link_;
-  // Links told to stop, kept until they have let go of the radio: a closing unkey may still be on its way.
-  std::vector<std::unique_ptr<RadioLink>> stopped_links_;
+  std::shared_ptr<TransmitState> transmit_state_ = std::make_shared<TransmitState>();
+  RadioConnection connection_{services_.open_port, services_.link_timing, services_.repaint, transmit_state_};
   bool port_is_default_ = true;  // no port stored or chosen yet
   bool space_down_ = false;      // Space is physically held, as the key events tell
   // Space was held when the window lost the keyboard: it keys again only after a release.
   bool space_needs_release_ = false;
-  std::shared_ptr<TransmitState> transmit_state_ = std::make_shared<TransmitState>();
   TransmitView transmit_view_;
   bool messages_taken_ = false;  // the status text of the coming frame has had its turn
   UtcTime frame_utc_{};
   ShownSummary drawn_;                            // what the last frame showed, in short
   bool meters_only_changed_ = false;
   std::array<bool, 3> undoable_imports_{};       // by BackupTable
-  std::optional<LinkInUse> link_in_use_;
-  std::optional<SteadyTime> reconnect_at_;
-  std::string reconnect_port_;
-  std::string radio_usb_serial_;  // of the port connected to, when it is a USB device
   std::shared_ptr<SharedRadio> shared_radio_;
   std::unique_ptr<RadioSharing> sharing_;
   std::string shown_sharing_status_;

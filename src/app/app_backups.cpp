@@ -89,7 +89,8 @@ void App::import_settings_csv() {
   if (!shared_beyond_before && shared_beyond_this_machine(radio)) {
     outcome += " ; partage réseau sur " + radio.rigctl_listen + " activé";
   }
-  if (link_in_use_ && (link_in_use_->port_name != radio.port_name || link_in_use_->baud_rate != radio.baud_rate)) {
+  const auto& in_use = connection_.in_use();
+  if (in_use && (in_use->port_name != radio.port_name || in_use->baud_rate != radio.baud_rate)) {
     outcome += " ; " + radio.port_name + " @ " + std::to_string(radio.baud_rate) + " bauds à la prochaine connexion";
   }
   csv_status = with_time(clock(), with_skipped(outcome, restored.skipped_lines));
