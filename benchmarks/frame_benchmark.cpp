@@ -9,6 +9,7 @@
 #include "comm/channel_link.hpp"
 #include "gui/view/frame.hpp"
 #include "gui/fonts/fonts.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 void BM_ApplyEventBatch(benchmark::State& state) {
   const bench::TemporaryDirectory directory;
   App app(bench::services_in(directory));
-  app.radio.last_local_change = {};
+  test_support::radio_of(app).last_local_change = {};
   const auto batch = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();

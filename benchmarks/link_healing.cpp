@@ -23,6 +23,7 @@
 #include "percentiles.hpp"
 #include "sim_server.hpp"
 #include "temporary_directory.hpp"
+#include "support/app_access.hpp"
 
 namespace {
 
@@ -89,9 +90,9 @@ int main(int argc, char** argv) {
   services.share_radio = false;
   InterfaceLoop loop(services);
   App app(services);
-  app.radio.port_name = sim->link_path();
+  test_support::radio_of(app).port_name = sim->link_path();
   app.connect();
-  if (!app.radio.connected) {
+  if (!app.radio().connected) {
     std::fprintf(stderr, "%s\n", app.status_text.c_str());
     return 1;
   }
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     const std::uint64_t hz = 7'000'000 + 1'000 * static_cast<std::uint64_t>(i + 1);
     const auto turned = SteadyClock::now();
     sim->tune(hz);
-    if (loop.run_until(app, 5s, [&] { return app.radio.frequency == hz; })) {
+    if (loop.run_until(app, 5s, [&] { return app.radio().frequency == hz; })) {
       delays.push_back(ms(SteadyClock::now() - turned));
     } else {
       std::printf("change %d never reached the window\n", i);
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
     const auto back = SteadyClock::now();
     sim->clear_received();
     const bool answered = loop.run_until(app, 10s, [&] {
-      if (!app.radio.connected) return false;
+      if (!app.radio().connected) return false;
       const auto received = sim->received();
       const auto poll = civ::poll_frame(civ::Poll::SMeter);
       return std::any_of(received.begin(), received.end(), [&](const auto& r) {

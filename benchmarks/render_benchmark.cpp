@@ -6,6 +6,7 @@
 #include "gui/render/find_damage.hpp"
 #include "gui/render/frame_summary.hpp"
 #include "headless_window.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink::bench {
 namespace {
@@ -16,7 +17,7 @@ struct MainWindow {
   HeadlessWindow window;
 
   const ImDrawData& frame_with_s_meter(std::uint8_t value) {
-    app.radio.s_meter = value;
+    test_support::radio_of(app).s_meter = value;
     window.frame(app);
     return *ImGui::GetDrawData();
   }

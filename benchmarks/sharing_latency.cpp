@@ -31,6 +31,7 @@
 #include "percentiles.hpp"
 #include "sim_server.hpp"
 #include "temporary_directory.hpp"
+#include "support/app_access.hpp"
 
 namespace {
 
@@ -129,11 +130,11 @@ int main(int argc, char** argv) {
     woken.notify_one();
   });
   App app(services);
-  app.radio.port_name = sim->device_path();
-  app.radio.rigctl_listen = "127.0.0.1:0";
+  test_support::radio_of(app).port_name = sim->device_path();
+  test_support::radio_of(app).rigctl_listen = "127.0.0.1:0";
   app.apply_sharing_settings();
   app.connect();
-  if (!app.radio.connected || app.sharing_port() == 0) {
+  if (!app.radio().connected || app.sharing_port() == 0) {
     std::fprintf(stderr, "%s / %s\n", app.status_text.c_str(), app.sharing_status().c_str());
     return 1;
   }

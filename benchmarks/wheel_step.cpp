@@ -19,6 +19,7 @@
 #include "app/app.hpp"
 #include "gui/view/frame.hpp"
 #include "gui/fonts/fonts.hpp"
+#include "support/app_access.hpp"
 
 int main(int argc, char** argv) {
   using namespace ondalink;
@@ -40,8 +41,8 @@ int main(int argc, char** argv) {
   std::printf("schedule: %zu rows\n", stored.stored);
 
   App app(bench::services_in(directory));
-  app.radio.frequency = app.radio.frequency_a = 9'650'000;
-  app.radio.vfo_step = 1'000;
+  test_support::radio_of(app).frequency = test_support::radio_of(app).frequency_a = 9'650'000;
+  test_support::radio_of(app).vfo_step = 1'000;
   app.select_side_tab(SideTab::Eibi);  // the longest list drawn
 
   bench::HeadlessWindow window;
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     // Up and down across the 31 m broadcast band, where the schedule is busiest.
     const std::int64_t direction = (i / 200) % 2 == 0 ? 1 : -1;
     const auto start = Clock::now();
-    app.set_frequency(static_cast<std::int64_t>(app.radio.frequency) + direction * 1'000);
+    app.set_frequency(static_cast<std::int64_t>(app.radio().frequency) + direction * 1'000);
     frame();
     costs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }

@@ -18,22 +18,22 @@ App::App(AppServices services) : services_(std::move(services)) {
   memories = db::init_database(database());
   const auto stored = db::read_settings(database());
   port_is_default_ = !stored.contains("port_name");
-  apply_settings(radio, stored, default_port_name(available_ports));
+  apply_settings(radio_, stored, default_port_name(available_ports));
   refresh_stations();
   load_wiki_text();
-  radio.last_local_change = now();
-  autosave_.emplace(database(), settings_rows(radio));
+  radio_.last_local_change = now();
+  autosave_.emplace(database(), settings_rows(radio_));
   // Clients' changes wake the interface even while it holds back link wake-ups:
   // an unkey from a client that went away must not wait for a frame.
   shared_radio_ = std::make_shared<SharedRadio>([repaint = services_.repaint] { repaint->request_urgently(); });
-  shared_radio_->publish(rig_snapshot(radio));
-  sharing_address_text_ = radio.rigctl_listen;
+  shared_radio_->publish(rig_snapshot(radio_));
+  sharing_address_text_ = radio_.rigctl_listen;
   if (services_.share_radio) apply_sharing_settings();
 }
 
 App::~App() {
   // The unkey is queued before the clients go: their own unkeys would find no link.
-  if (radio.connected) disconnect();
+  if (radio_.connected) disconnect();
   sharing_.reset();
 }
 
@@ -78,22 +78,22 @@ void App::apply_messages() {
     apply_event(*event, batch);
   }
   // A worker that ended without a word (it could not even report its failure)
-  // must not leave the window showing a live radio.
-  if (!batch.link_lost && radio.connected && connection_.link() && connection_.link()->ended()) {
+  // must not leave the window showing a live radio_.
+  if (!batch.link_lost && radio_.connected && connection_.link() && connection_.link()->ended()) {
     batch.link_lost = "Liaison série perdue : la liaison s'est arrêtée";
   }
   if (batch.link_lost) {
-    const std::string lost_port = connection_.in_use() ? connection_.in_use()->port_name : radio.port_name;
+    const std::string lost_port = connection_.in_use() ? connection_.in_use()->port_name : radio_.port_name;
     disconnect();
     status_text = std::move(*batch.link_lost);
-    if (radio.auto_reconnect) {
+    if (radio_.auto_reconnect) {
       // The status line now tells of the retries; the cause stays on standard error.
       std::fprintf(stderr, "%s\n", status_text.c_str());
       start_retrying(lost_port);
     }
   }
   retry_connection();
-  if (batch.radio_back && radio.connected) {
+  if (batch.radio_back && radio_.connected) {
     send_opening_sequence();
     // Switched off and on, the radio streams no more: ask again.
     scope_.stream_lost();
@@ -101,20 +101,20 @@ void App::apply_messages() {
   follow_scope_window();
   if (batch.frequency_changed) refresh_stations();
   // The link enforces the limit the window sets.
-  transmit_state_->set_timeout_s(radio.tx_timeout_s);
+  transmit_state_->set_timeout_s(radio_.tx_timeout_s);
   show_transmit_state();
-  shared_radio_->publish(rig_snapshot(radio));
+  shared_radio_->publish(rig_snapshot(radio_));
 }
 
 void App::note_drawn() {
   drawn_ = shown_summary(*this, frame_utc_);
 }
 
-bool App::held() const { return now() - radio.last_local_change < kLocalChangeHoldOff; }
+bool App::held() const { return now() - radio_.last_local_change < kLocalChangeHoldOff; }
 
 void App::apply_event(const RadioEvent& event, EventBatch& batch) {
   const bool drop_polled = held();
-  RadioState& r = radio;
+  RadioState& r = radio_;
   std::visit(
       Overloaded{
           [&](const evt::Meter& e) {
@@ -195,15 +195,15 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
 }
 
 void App::send(RadioCommand command) {
-  if (radio.connected && connection_.link()) connection_.link()->send(std::move(command));
+  if (radio_.connected && connection_.link()) connection_.link()->send(std::move(command));
 }
 
-void App::stamp_local_change() { radio.last_local_change = now(); }
+void App::stamp_local_change() { radio_.last_local_change = now(); }
 
 void App::connect() {
-  if (radio.connected) return;  // one link at a time
+  if (radio_.connected) return;  // one link at a time
   connection_.stop_retrying();
-  if (auto error = start_link(radio.port_name)) {
+  if (auto error = start_link(radio_.port_name)) {
     std::fprintf(stderr, "%s\n", error->c_str());
     status_text = std::move(*error);
     return;
@@ -217,16 +217,16 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
   for (const SerialPortInfo& port : available_ports) {
     if (port.name == port_name) usb_serial = port.usb_serial;
   }
-  if (auto error = connection_.open(port_name, radio.baud_rate, std::move(usb_serial))) return error;
+  if (auto error = connection_.open(port_name, radio_.baud_rate, std::move(usb_serial))) return error;
   // A reconnection under another name does not replace a name being typed.
-  if (!port_being_typed_) radio.port_name = port_name;
-  radio.connected = true;
+  if (!port_being_typed_) radio_.port_name = port_name;
+  radio_.connected = true;
   shared_radio_->set_unkey_path([transmit = transmit_state_, unkey_tx = connection_.link()->sender()] {
     transmit->unkey();
     unkey_tx.send(cmd::SetPtt{false});
   });
-  radio.heard = false;
-  radio.silent = false;
+  radio_.heard = false;
+  radio_.silent = false;
   // Nothing may key the radio at connect: the opening sequence ends with an unkey.
   transmit_state_->unkey();
   show_transmit_state();
@@ -236,7 +236,7 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
 }
 
 std::shared_ptr<const LineCounters> App::line_counters() const {
-  if (!radio.connected || !connection_.link()) return nullptr;
+  if (!radio_.connected || !connection_.link()) return nullptr;
   return connection_.link()->counters();
 }
 
@@ -273,7 +273,7 @@ void App::retry_connection() {
 }
 
 void App::send_opening_sequence() {
-  const RadioState& r = radio;
+  const RadioState& r = radio_;
   send(cmd::SelectVfo{r.active_vfo == 1});
   send(cmd::SetFrequency{r.frequency});
   send(cmd::SetMode{r.mode, r.filter});
@@ -299,7 +299,7 @@ void App::disconnect() {
   if (scope_.streaming() && link) link->send(cmd::SetScopeOutput{false});
   scope_.set_streaming(false);
   connection_.close();
-  radio.connected = false;
+  radio_.connected = false;
   show_transmit_state();
 }
 
@@ -308,28 +308,28 @@ void App::refresh_ports() {
   if (!ports) return;
   available_ports = std::move(*ports);
   // Until the operator has a port of their own, offer the radio as soon as it appears.
-  if (port_is_default_ && !available_ports.empty()) radio.port_name = default_port_name(available_ports);
+  if (port_is_default_ && !available_ports.empty()) radio_.port_name = default_port_name(available_ports);
 }
 
 void App::choose_port(std::string name) {
-  radio.port_name = std::move(name);
+  radio_.port_name = std::move(name);
   port_is_default_ = false;
 }
 
 void App::type_port_name(std::string name) { choose_port(std::move(name)); }
 
-void App::set_tx_timeout(std::uint32_t seconds) { radio.tx_timeout_s = std::min<std::uint32_t>(seconds, 3600); }
+void App::set_tx_timeout(std::uint32_t seconds) { radio_.tx_timeout_s = std::min<std::uint32_t>(seconds, 3600); }
 
 void App::show_window(ToolWindow window, bool open) { windows_.set_open(window, open); }
 
 void App::refresh_stations() {
   ++station_refreshes_;
-  search_results = db::search_eibi(database(), search_text_, radio.frequency);
-  probable_stations = db::find_probable_stations(database(), radio.frequency);
+  search_results = db::search_eibi(database(), search_text_, radio_.frequency);
+  probable_stations = db::find_probable_stations(database(), radio_.frequency);
 }
 
 void App::recall_memory(const MemoryEntry& memory) {
-  RadioState& r = radio;
+  RadioState& r = radio_;
   r.frequency = r.active_frequency() = memory.frequency;
   r.mode = r.active_mode() = memory.mode;
   r.is_data_mode = r.active_is_data_mode() = memory.is_data;
@@ -360,12 +360,12 @@ void App::end_frame() {
   const std::int64_t to_next_minute = 60 - frame_utc_.seconds % 60;
   services_.repaint->request_at(now() + std::chrono::seconds(to_next_minute));
 
-  if (const auto again = autosave_->follow(settings_rows(radio), now())) services_.repaint->request_at(*again);
+  if (const auto again = autosave_->follow(settings_rows(radio_), now())) services_.repaint->request_at(*again);
 }
 
 void App::on_exit() {
   disconnect();
-  autosave_->save_now(settings_rows(radio), db::kBusyTimeoutMs);
+  autosave_->save_now(settings_rows(radio_), db::kBusyTimeoutMs);
 }
 
 void App::request_repaint() { services_.repaint->request_now(); }

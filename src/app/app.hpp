@@ -99,8 +99,6 @@ class App {
   // Stops the link if it still runs and waits for its worker to let go of the port.
   ~App();
 
-  // --- radio ---
-  RadioState radio;
 
   // --- ports ---
   std::vector<SerialPortInfo> available_ports;
@@ -121,6 +119,9 @@ class App {
   // The outcome of the last backup operation, with its time: "Mémoires exportées ! /data/memories_backup.csv (14:02:11 UTC)".
   std::string csv_status = "En attente...";
 
+
+  // The radio as the program knows it.
+  const RadioState& radio() const { return radio_; }
 
   // --- what the window shows and the operator changes there ---
   const ToolWindows& windows() const { return windows_; }
@@ -187,7 +188,7 @@ class App {
   std::uint8_t level(Level which) const;
   // A fader: nothing happens when the value is the current one.
   void set_level(Level which, std::uint8_t value);
-  bool is_on(Switch which) const { return radio.is_on(which); }
+  bool is_on(Switch which) const { return radio_.is_on(which); }
   // A switch of the gains window: nothing happens when it is already so.
   void set_switch(Switch which, bool on);
   // The step a click on a digit of the frequency display selects (nothing is sent).
@@ -229,8 +230,8 @@ class App {
   void type_port_name(std::string name);
   // The COM window's port field has the keyboard (told by the window each frame).
   void set_port_being_typed(bool typed) { port_being_typed_ = typed; }
-  void select_baud_rate(std::uint32_t baud_rate) { radio.baud_rate = baud_rate; }
-  void set_auto_reconnect(bool on) { radio.auto_reconnect = on; }
+  void select_baud_rate(std::uint32_t baud_rate) { radio_.baud_rate = baud_rate; }
+  void set_auto_reconnect(bool on) { radio_.auto_reconnect = on; }
   // The transmit time-out, in seconds (0: none), at most an hour.
   void set_tx_timeout(std::uint32_t seconds);
   // Asks the system for its serial ports again; the list is kept when that fails.
@@ -351,6 +352,7 @@ class App {
   RepaintScheduler& repaint_scheduler() { return *services_.repaint; }
 
  private:
+  friend struct AppTestAccess;  // tests and benchmarks set up states directly
   struct EventBatch {
     bool frequency_changed = false;
     bool radio_back = false;  // frames again after a silence
@@ -393,6 +395,7 @@ class App {
   void carry_out(const ClientRequest& request);
 
   AppServices services_;
+  RadioState radio_;
   MemoryEditor memory_editor_{services_.database};
   ScopeFeed scope_{services_.database};
   std::optional<SettingsAutosave> autosave_;  // from the settings read at start

@@ -46,9 +46,9 @@ std::string with_skipped(std::string outcome, const std::vector<std::size_t>& sk
 }
 
 // The rigctld sharing is on and reachable from other hosts of the network.
-bool shared_beyond_this_machine(const RadioState& radio) {
-  if (!radio.rigctl_enabled) return false;
-  const auto address = net::parse_listen_address(radio.rigctl_listen);
+bool shared_beyond_this_machine(const RadioState& radio_) {
+  if (!radio_.rigctl_enabled) return false;
+  const auto address = net::parse_listen_address(radio_.rigctl_listen);
   return address && !address->loopback;
 }
 
@@ -70,7 +70,7 @@ std::filesystem::path App::backup_path(const std::string& typed) const {
 
 void App::export_settings_csv() {
   // The table may lag the running program by the autosave delay: the backup takes what is in use.
-  autosave_->save_now(settings_rows(radio), db::kBusyTimeoutMs);
+  autosave_->save_now(settings_rows(radio_), db::kBusyTimeoutMs);
   const auto file = backup_path(backup_file(BackupTable::Settings));
   report(*this, db::export_settings_csv(database(), file), "Réglages exportés ! " + file.string());
 }
@@ -80,28 +80,28 @@ void App::import_settings_csv() {
   const db::SettingsRestore restored = db::restore_settings_csv(database(), file);
   if (!report(*this, restored.failure, "")) return;
   undoable_imports_[static_cast<std::size_t>(BackupTable::Settings)] = true;
-  const std::uint32_t tx_limit_before = radio.tx_timeout_s;
-  const bool shared_beyond_before = shared_beyond_this_machine(radio);
+  const std::uint32_t tx_limit_before = radio_.tx_timeout_s;
+  const bool shared_beyond_before = shared_beyond_this_machine(radio_);
   take_imported_settings(restored.stored);
   std::string outcome = "Réglages importés : " + counted(restored.stored.size(), "clé", "clés") + " depuis " + file.string();
   // Safety settings changed by a file are said, not left to be found out on the air.
-  if (radio.tx_timeout_s != tx_limit_before) outcome += " ; " + tx_timeout_setting_text(radio.tx_timeout_s);
-  if (!shared_beyond_before && shared_beyond_this_machine(radio)) {
-    outcome += " ; partage réseau sur " + radio.rigctl_listen + " activé";
+  if (radio_.tx_timeout_s != tx_limit_before) outcome += " ; " + tx_timeout_setting_text(radio_.tx_timeout_s);
+  if (!shared_beyond_before && shared_beyond_this_machine(radio_)) {
+    outcome += " ; partage réseau sur " + radio_.rigctl_listen + " activé";
   }
   const auto& in_use = connection_.in_use();
-  if (in_use && (in_use->port_name != radio.port_name || in_use->baud_rate != radio.baud_rate)) {
-    outcome += " ; " + radio.port_name + " @ " + std::to_string(radio.baud_rate) + " bauds à la prochaine connexion";
+  if (in_use && (in_use->port_name != radio_.port_name || in_use->baud_rate != radio_.baud_rate)) {
+    outcome += " ; " + radio_.port_name + " @ " + std::to_string(radio_.baud_rate) + " bauds à la prochaine connexion";
   }
   csv_status = with_time(clock(), with_skipped(outcome, restored.skipped_lines));
 }
 
 void App::take_imported_settings(const std::map<std::string, std::string>& imported) {
-  const std::uint64_t shown_before = radio.frequency;
-  apply_imported_settings(radio, imported);
-  if (imported.contains("port_name")) choose_port(radio.port_name);
+  const std::uint64_t shown_before = radio_.frequency;
+  apply_imported_settings(radio_, imported);
+  if (imported.contains("port_name")) choose_port(radio_.port_name);
   if ((imported.contains("rigctl_enabled") || imported.contains("rigctl_listen")) && services_.share_radio) {
-    sharing_address_text_ = radio.rigctl_listen;
+    sharing_address_text_ = radio_.rigctl_listen;
     apply_sharing_settings();
   }
   stamp_local_change();
@@ -109,19 +109,19 @@ void App::take_imported_settings(const std::map<std::string, std::string>& impor
   // The tuned frequency goes through set_frequency like any tuning (clamped, sent,
   // station lists refreshed). It acts only on a change, so it starts from the
   // frequency shown before the import.
-  const std::uint64_t tuned = radio.frequency;
-  radio.frequency = radio.active_frequency() = shown_before;
-  if (radio.connected) {
+  const std::uint64_t tuned = radio_.frequency;
+  radio_.frequency = radio_.active_frequency() = shown_before;
+  if (radio_.connected) {
     // The imported settings replace the transmit setup: no transmission carries over, as at connect.
     unkey();
     // The frequency belongs to the VFO now active.
-    send(cmd::SelectVfo{radio.active_vfo == 1});
+    send(cmd::SelectVfo{radio_.active_vfo == 1});
   }
   set_frequency(static_cast<std::int64_t>(
       std::min<std::uint64_t>(tuned, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))));
   // Otherwise the polls would bring the radio's own levels and modes back over the
   // imported ones within seconds, and those would be saved.
-  if (radio.connected) send_opening_sequence();
+  if (radio_.connected) send_opening_sequence();
 
   // The table holds the file's texts, which the program may have read differently
   // (a clamped frequency, a number that does not read): the next autosave writes

@@ -14,9 +14,9 @@ constexpr std::chrono::milliseconds kBlinkRepaint{150};
 
 void App::set_frequency(std::int64_t hz) {
   const auto clamped = static_cast<std::uint64_t>(std::clamp(hz, kLowestHz, kHighestHz));
-  if (clamped == radio.frequency) return;
-  radio.frequency = clamped;
-  radio.active_frequency() = clamped;
+  if (clamped == radio_.frequency) return;
+  radio_.frequency = clamped;
+  radio_.active_frequency() = clamped;
   stamp_local_change();
   send(cmd::SetFrequency{clamped});
   refresh_stations();
@@ -24,28 +24,28 @@ void App::set_frequency(std::int64_t hz) {
 
 void App::tune_to(std::uint64_t hz, Mode mode) {
   set_frequency(hz > static_cast<std::uint64_t>(kHighestHz) ? kHighestHz : static_cast<std::int64_t>(hz));
-  radio.mode = radio.active_mode() = mode;
+  radio_.mode = radio_.active_mode() = mode;
   stamp_local_change();
-  send(cmd::SetMode{radio.mode, radio.filter});
-  send(cmd::SetDataMode{radio.is_data_mode});
+  send(cmd::SetMode{radio_.mode, radio_.filter});
+  send(cmd::SetDataMode{radio_.is_data_mode});
   refresh_stations();
 }
 
 void App::select_vfo(std::uint8_t vfo) {
   stamp_local_change();
-  radio.show_vfo(vfo);
-  send(cmd::SelectVfo{radio.active_vfo == 1});
+  radio_.show_vfo(vfo);
+  send(cmd::SelectVfo{radio_.active_vfo == 1});
 }
 
 void App::swap_vfo() {
   stamp_local_change();
-  radio.show_vfo(radio.active_vfo == 0 ? 1 : 0);
+  radio_.show_vfo(radio_.active_vfo == 0 ? 1 : 0);
   send(cmd::SwapVfo{});
 }
 
 void App::equalize_vfo() {
   stamp_local_change();
-  RadioState& r = radio;
+  RadioState& r = radio_;
   if (r.active_vfo == 0) {
     r.frequency_b = r.frequency_a;
     r.mode_b = r.mode_a;
@@ -62,61 +62,61 @@ void App::equalize_vfo() {
 
 void App::toggle_split() {
   stamp_local_change();
-  radio.split_active = !radio.split_active;
-  send(cmd::SetSplit{radio.split_active});
+  radio_.split_active = !radio_.split_active;
+  send(cmd::SetSplit{radio_.split_active});
 }
 
 void App::select_mode(Mode mode) {
   stamp_local_change();
-  radio.mode = radio.active_mode() = mode;
-  send(cmd::SetMode{radio.mode, radio.filter});
-  send(cmd::SetDataMode{radio.is_data_mode});
+  radio_.mode = radio_.active_mode() = mode;
+  send(cmd::SetMode{radio_.mode, radio_.filter});
+  send(cmd::SetDataMode{radio_.is_data_mode});
 }
 
 void App::toggle_data_mode() {
   stamp_local_change();
-  radio.is_data_mode = radio.active_is_data_mode() = !radio.is_data_mode;
-  send(cmd::SetDataMode{radio.is_data_mode});
+  radio_.is_data_mode = radio_.active_is_data_mode() = !radio_.is_data_mode;
+  send(cmd::SetDataMode{radio_.is_data_mode});
 }
 
 void App::select_filter(std::uint8_t filter) {
   stamp_local_change();
-  radio.filter = radio.active_filter() = filter;
-  send(cmd::SetMode{radio.mode, radio.filter});
-  send(cmd::SetDataMode{radio.is_data_mode});
+  radio_.filter = radio_.active_filter() = filter;
+  send(cmd::SetMode{radio_.mode, radio_.filter});
+  send(cmd::SetDataMode{radio_.is_data_mode});
 }
 
 void App::select_preamp(std::uint8_t preamp) {
   stamp_local_change();
-  radio.preamp = preamp;
+  radio_.preamp = preamp;
   send(cmd::SetPreamp{preamp});
 }
 
 void App::select_agc(std::uint8_t agc) {
   stamp_local_change();
-  radio.agc = agc;
+  radio_.agc = agc;
   send(cmd::SetAgc{agc});
 }
 
 void App::toggle_attenuator() {
   stamp_local_change();
-  radio.attenuator = !radio.attenuator;
-  send(cmd::SetAttenuator{radio.attenuator});
+  radio_.attenuator = !radio_.attenuator;
+  send(cmd::SetAttenuator{radio_.attenuator});
 }
 
 void App::toggle_tuner() {
   stamp_local_change();
-  radio.tuner = !radio.tuner;
-  send(cmd::SetTuner{radio.tuner});
+  radio_.tuner = !radio_.tuner;
+  send(cmd::SetTuner{radio_.tuner});
 }
 
 void App::toggle_tx_lock() {
-  radio.tx_lock = !radio.tx_lock;
+  radio_.tx_lock = !radio_.tx_lock;
   stamp_local_change();
 }
 
 void App::select_step_digit(int position, int digit_count) {
-  if (const auto step = step_of_digit(position, digit_count)) radio.vfo_step = *step;
+  if (const auto step = step_of_digit(position, digit_count)) radio_.vfo_step = *step;
 }
 
 void App::drag_knob(float dx, float dy) {
@@ -127,7 +127,7 @@ void App::drag_knob(float dx, float dy) {
   const auto steps = static_cast<std::int64_t>(std::trunc(knob_accumulator_ / 5.0f));
   if (steps == 0) return;
   knob_accumulator_ -= 5.0f * static_cast<float>(steps);
-  set_frequency(static_cast<std::int64_t>(radio.frequency) + steps * static_cast<std::int64_t>(radio.vfo_step));
+  set_frequency(static_cast<std::int64_t>(radio_.frequency) + steps * static_cast<std::int64_t>(radio_.vfo_step));
 }
 
 void App::handle_keys(const KeyInput& in) {
@@ -136,7 +136,7 @@ void App::handle_keys(const KeyInput& in) {
 }
 
 void App::handle_ptt_keys(const KeyInput& in) {
-  const bool may_key = radio.connected && in.keyboard_free && in.pointer_in_window && in.window_focused;
+  const bool may_key = radio_.connected && in.keyboard_free && in.pointer_in_window && in.window_focused;
   for (const KeyEvent& event : in.events) {
     if (event.key != Key::Space) continue;
     if (event.action == KeyAction::Release) {
@@ -144,7 +144,7 @@ void App::handle_ptt_keys(const KeyInput& in) {
       space_needs_release_ = false;
       // Letting go of Space always unkeys, wherever the pointer is and whatever
       // keyed the transmitter, unless TX LOCK makes Space a toggle.
-      if (!radio.tx_lock && (transmit_state_->keyed() || radio.ptt_active)) unkey();
+      if (!radio_.tx_lock && (transmit_state_->keyed() || radio_.ptt_active)) unkey();
       continue;
     }
     space_down_ = true;
@@ -154,7 +154,7 @@ void App::handle_ptt_keys(const KeyInput& in) {
     // system reports the held key's repeats as a press: it is not one.
     if (event.action != KeyAction::Press || !may_key) continue;
     if (space_needs_release_ && !transmit_state_->keyed()) continue;
-    if (radio.tx_lock) {
+    if (radio_.tx_lock) {
       toggle_ptt();
     } else if (!transmit_state_->keyed()) {
       set_ptt(true, KeySource::Space);
@@ -165,15 +165,15 @@ void App::handle_ptt_keys(const KeyInput& in) {
   if (!in.window_focused && space_down_) {
     space_down_ = false;
     space_needs_release_ = true;
-    if (!radio.tx_lock && (transmit_state_->keyed() || radio.ptt_active)) unkey();
+    if (!radio_.tx_lock && (transmit_state_->keyed() || radio_.ptt_active)) unkey();
   }
 }
 
 void App::handle_tuning_keys(const KeyInput& in) {
   if (!over_frequency_display_) return;
   request_repaint_after(kBlinkRepaint);
-  const auto step = [&] { return static_cast<std::int64_t>(radio.vfo_step); };
-  const auto tuned = [&] { return static_cast<std::int64_t>(radio.frequency); };
+  const auto step = [&] { return static_cast<std::int64_t>(radio_.vfo_step); };
+  const auto tuned = [&] { return static_cast<std::int64_t>(radio_.frequency); };
   if (in.wheel != 0.0f) set_frequency(in.wheel > 0.0f ? tuned() + step() : tuned() - step());
   if (!in.keyboard_free) return;
   // Every press counts, auto-repeat included: holding an arrow keeps tuning.
@@ -181,10 +181,10 @@ void App::handle_tuning_keys(const KeyInput& in) {
     if (event.action == KeyAction::Release) continue;
     switch (event.key) {
       case Key::Left:
-        if (const auto larger = next_larger_step(radio.vfo_step)) radio.vfo_step = *larger;
+        if (const auto larger = next_larger_step(radio_.vfo_step)) radio_.vfo_step = *larger;
         break;
       case Key::Right:
-        if (const auto smaller = next_smaller_step(radio.vfo_step)) radio.vfo_step = *smaller;
+        if (const auto smaller = next_smaller_step(radio_.vfo_step)) radio_.vfo_step = *smaller;
         break;
       case Key::Up: set_frequency(tuned() + step()); break;
       case Key::Down: set_frequency(tuned() - step()); break;

@@ -3,19 +3,19 @@
 
 namespace ondalink {
 
-std::uint8_t App::level(Level which) const { return radio.level(which); }
+std::uint8_t App::level(Level which) const { return radio_.level(which); }
 
 void App::set_level(Level which, std::uint8_t value) {
   if (value == level(which)) return;
   stamp_local_change();
-  radio.level(which) = value;
+  radio_.level(which) = value;
   send(cmd::SetLevel{which, value});
 }
 
 void App::set_switch(Switch which, bool on) {
-  if (on == radio.is_on(which)) return;
+  if (on == radio_.is_on(which)) return;
   stamp_local_change();
-  radio.is_on(which) = on;
+  radio_.is_on(which) = on;
   send(cmd::SetSwitch{which, on});
 }
 

@@ -21,7 +21,7 @@ void App::undo_deletion() {
 }
 
 void App::capture_radio_state() {
-  memory_editor_.capture(radio.frequency, radio.mode, radio.is_data_mode, radio.filter, radio.preamp);
+  memory_editor_.capture(radio_.frequency, radio_.mode, radio_.is_data_mode, radio_.filter, radio_.preamp);
 }
 
 }  // namespace ondalink

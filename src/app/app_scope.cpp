@@ -6,7 +6,7 @@
 namespace ondalink {
 
 void App::follow_scope_window() {
-  const bool wanted = windows_.is_open(ToolWindow::Scope) && radio.connected;
+  const bool wanted = windows_.is_open(ToolWindow::Scope) && radio_.connected;
   if (wanted == scope_.streaming()) return;
   scope_.set_streaming(wanted);
   if (wanted) {
@@ -23,7 +23,7 @@ void App::take_sweep(const ScopeSweep& sweep) {
   request_repaint_after(kSweepStaleAfter);
 }
 
-bool App::scope_live() const { return scope_.streaming() && radio.connected && !radio.silent && scope_.fresh(now()); }
+bool App::scope_live() const { return scope_.streaming() && radio_.connected && !radio_.silent && scope_.fresh(now()); }
 
 void App::schedule_changed() {
   refresh_stations();
@@ -50,12 +50,12 @@ void App::set_scope_speed(std::uint8_t speed) {
 }
 
 void App::tune_from_scope(std::uint64_t hz) {
-  const std::uint64_t rounded = std::min(scope::round_to_step(hz, radio.vfo_step), kHighestFrequencyHz);
+  const std::uint64_t rounded = std::min(scope::round_to_step(hz, radio_.vfo_step), kHighestFrequencyHz);
   set_frequency(static_cast<std::int64_t>(rounded));
 }
 
 void App::step_frequency(int steps) {
-  set_frequency(static_cast<std::int64_t>(radio.frequency) + steps * static_cast<std::int64_t>(radio.vfo_step));
+  set_frequency(static_cast<std::int64_t>(radio_.frequency) + steps * static_cast<std::int64_t>(radio_.vfo_step));
 }
 
 }  // namespace ondalink

@@ -7,13 +7,13 @@ namespace ondalink {
 void App::apply_sharing_settings() {
   // The old server lets go of its address first: the new one may want the same.
   sharing_.reset();
-  if (!radio.rigctl_enabled) return;
-  sharing_ = std::make_unique<RadioSharing>(radio.rigctl_listen, shared_radio_,
+  if (!radio_.rigctl_enabled) return;
+  sharing_ = std::make_unique<RadioSharing>(radio_.rigctl_listen, shared_radio_,
                                             [repaint = services_.repaint] { repaint->request_now(); });
 }
 
 void App::enable_sharing(bool on) {
-  radio.rigctl_enabled = on;
+  radio_.rigctl_enabled = on;
   apply_sharing_settings();
 }
 
@@ -23,8 +23,8 @@ void App::set_sharing_address(std::string address) {
   const auto last = address.find_last_not_of(" \t");
   address = first == std::string::npos ? std::string(kDefaultSharingAddress) : address.substr(first, last - first + 1);
   sharing_address_text_ = address;
-  if (address == radio.rigctl_listen && sharing_) return;
-  radio.rigctl_listen = std::move(address);
+  if (address == radio_.rigctl_listen && sharing_) return;
+  radio_.rigctl_listen = std::move(address);
   apply_sharing_settings();
 }
 
@@ -49,9 +49,9 @@ void App::serve_clients() {
 }
 
 void App::carry_out(const ClientRequest& request) {
-  // An unkey always goes out; anything else only to a connected radio.
+  // An unkey always goes out; anything else only to a connected radio_.
   if (const auto* ptt = std::get_if<client::SetPtt>(&request); ptt && !ptt->on) {
-    if (!radio.connected) return;
+    if (!radio_.connected) return;
     if (ptt->sent) {
       show_transmit_state();
     } else {
@@ -59,19 +59,19 @@ void App::carry_out(const ClientRequest& request) {
     }
     return;
   }
-  if (!radio.connected) return;
+  if (!radio_.connected) return;
   std::visit(Overloaded{
                  [&](const client::SetFrequency& r) { set_frequency(static_cast<std::int64_t>(r.hz)); },
                  [&](const client::SetMode& r) {
-                   if (r.filter) radio.filter = radio.active_filter() = *r.filter;
-                   radio.is_data_mode = radio.active_is_data_mode() = r.data;
+                   if (r.filter) radio_.filter = radio_.active_filter() = *r.filter;
+                   radio_.is_data_mode = radio_.active_is_data_mode() = r.data;
                    select_mode(r.mode);
                  },
                  [&](const client::SelectVfo& r) {
-                   if (r.vfo != radio.active_vfo) select_vfo(r.vfo);
+                   if (r.vfo != radio_.active_vfo) select_vfo(r.vfo);
                  },
                  [&](const client::SetSplit& r) {
-                   if (r.on != radio.split_active) toggle_split();
+                   if (r.on != radio_.split_active) toggle_split();
                  },
                  [&](const client::SetPtt& key) {
                    shared_radio_->key_unless_unkeyed(key, [&] {
@@ -82,11 +82,11 @@ void App::carry_out(const ClientRequest& request) {
                  [&](const client::SetSwitch& r) { set_switch(r.which, r.on); },
                  [&](const client::SetPreamp& r) { select_preamp(r.preamp); },
                  [&](const client::SetAttenuator& r) {
-                   if (r.on != radio.attenuator) toggle_attenuator();
+                   if (r.on != radio_.attenuator) toggle_attenuator();
                  },
                  [&](const client::SetAgc& r) { select_agc(r.agc); },
                  [&](const client::SetTuner& r) {
-                   if (r.on != radio.tuner) toggle_tuner();
+                   if (r.on != radio_.tuner) toggle_tuner();
                  },
              },
              request);

@@ -18,7 +18,7 @@ void add_meter(std::string& out, MeterKindShown kind, std::uint8_t reading) {
 }  // namespace
 
 ShownSummary shown_summary(const App& app, const UtcTime& utc) {
-  const RadioState& r = app.radio;
+  const RadioState& r = app.radio();
   ShownSummary summary;
   std::string& out = summary.rest;
   out.reserve(512);

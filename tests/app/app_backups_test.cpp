@@ -11,6 +11,7 @@
 #include "database/memory_store.hpp"
 #include "database/settings_store.hpp"
 #include "app/settings.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -68,64 +69,64 @@ TEST_F(CsvBackups, ASettingsImportAppliesEveryKeyOfTheFileAsTheStartReadsIt) {
   };
   const auto nothing = [](App&) {};
   const Case cases[] = {
-      {"af_gain;100\n", [](App& a) { a.radio.level(Level::RfPower) = 7; },
+      {"af_gain;100\n", [](App& a) { test_support::radio_of(a).level(Level::RfPower) = 7; },
        [](const App& a) {
-         EXPECT_EQ(a.radio.level(Level::AfGain), 100);
-         EXPECT_EQ(a.radio.level(Level::RfPower), 7) << "a key not in the file keeps the running value";
-         EXPECT_EQ(a.radio.frequency, 14'074'000u);
+         EXPECT_EQ(a.radio().level(Level::AfGain), 100);
+         EXPECT_EQ(a.radio().level(Level::RfPower), 7) << "a key not in the file keeps the running value";
+         EXPECT_EQ(a.radio().frequency, 14'074'000u);
        }},
-      {"af_gain;+70\nrf_gain;300\n", [](App& a) { a.radio.level(Level::RfGain) = 40; },
+      {"af_gain;+70\nrf_gain;300\n", [](App& a) { test_support::radio_of(a).level(Level::RfGain) = 40; },
        [](const App& a) {
-         EXPECT_EQ(a.radio.level(Level::AfGain), 70);
-         EXPECT_EQ(a.radio.level(Level::RfGain), 40) << "a number that does not read changes nothing";
+         EXPECT_EQ(a.radio().level(Level::AfGain), 70);
+         EXPECT_EQ(a.radio().level(Level::RfGain), 40) << "a number that does not read changes nothing";
        }},
       {"mode_a;LSB\nis_data_mode_a;1\nfilter_a;2\n", nothing,
        [](const App& a) {
-         EXPECT_EQ(a.radio.mode, Mode::Lsb);
-         EXPECT_TRUE(a.radio.is_data_mode);
-         EXPECT_EQ(a.radio.filter, 2);
+         EXPECT_EQ(a.radio().mode, Mode::Lsb);
+         EXPECT_TRUE(a.radio().is_data_mode);
+         EXPECT_EQ(a.radio().filter, 2);
        }},
       {"active_vfo;1\nfrequency_b;7100000\nmode_b;CW\n", nothing,
        [](const App& a) {
-         EXPECT_EQ(a.radio.active_vfo, 1);
-         EXPECT_EQ(a.radio.frequency, 7'100'000u);
-         EXPECT_EQ(a.radio.mode, Mode::Cw);
-         EXPECT_EQ(a.radio.frequency_a, 14'074'000u);
+         EXPECT_EQ(a.radio().active_vfo, 1);
+         EXPECT_EQ(a.radio().frequency, 7'100'000u);
+         EXPECT_EQ(a.radio().mode, Mode::Cw);
+         EXPECT_EQ(a.radio().frequency_a, 14'074'000u);
        }},
       {"active_vfo;1\nfrequency;3500000\nfrequency_b;7100000\n", nothing,
-       [](const App& a) { EXPECT_EQ(a.radio.frequency, 7'100'000u) << "the VFO's own row wins, as at start"; }},
+       [](const App& a) { EXPECT_EQ(a.radio().frequency, 7'100'000u) << "the VFO's own row wins, as at start"; }},
       {"mode;CW\nfilter;3\nfrequency;3500000\n", [](App& a) { a.select_vfo(1); },
        [](const App& a) {
-         EXPECT_EQ(a.radio.mode_b, Mode::Cw);
-         EXPECT_EQ(a.radio.filter_b, 3);
-         EXPECT_EQ(a.radio.frequency_b, 3'500'000u);
-         EXPECT_EQ(a.radio.mode_a, Mode::Usb) << "the displayed rows describe the active VFO only";
-         EXPECT_EQ(a.radio.frequency_a, 14'074'000u);
+         EXPECT_EQ(a.radio().mode_b, Mode::Cw);
+         EXPECT_EQ(a.radio().filter_b, 3);
+         EXPECT_EQ(a.radio().frequency_b, 3'500'000u);
+         EXPECT_EQ(a.radio().mode_a, Mode::Usb) << "the displayed rows describe the active VFO only";
+         EXPECT_EQ(a.radio().frequency_a, 14'074'000u);
        }},
       {"active_vfo;7\n", [](App& a) { a.select_vfo(1); },
-       [](const App& a) { EXPECT_EQ(a.radio.active_vfo, 1); }},
+       [](const App& a) { EXPECT_EQ(a.radio().active_vfo, 1); }},
       {"vfo_step;5000\ntx_timeout_s;0\nbaud_rate;9600\nagc;3\nattenuator;1\nsplit_active;1\n", nothing,
        [](const App& a) {
-         EXPECT_EQ(a.radio.vfo_step, 5000u);
-         EXPECT_EQ(a.radio.tx_timeout_s, 0u);
-         EXPECT_EQ(a.radio.baud_rate, 9600u);
-         EXPECT_EQ(a.radio.agc, 3);
-         EXPECT_TRUE(a.radio.attenuator);
-         EXPECT_TRUE(a.radio.split_active);
+         EXPECT_EQ(a.radio().vfo_step, 5000u);
+         EXPECT_EQ(a.radio().tx_timeout_s, 0u);
+         EXPECT_EQ(a.radio().baud_rate, 9600u);
+         EXPECT_EQ(a.radio().agc, 3);
+         EXPECT_TRUE(a.radio().attenuator);
+         EXPECT_TRUE(a.radio().split_active);
        }},
       {"tx_lock;true\n", [](App& a) { a.toggle_tx_lock(); },
-       [](const App& a) { EXPECT_FALSE(a.radio.tx_lock) << "only 1 is true"; }},
+       [](const App& a) { EXPECT_FALSE(a.radio().tx_lock) << "only 1 is true"; }},
       {"frequency;10000000000\n", nothing,
        [](const App& a) {
-         EXPECT_EQ(a.radio.frequency, 74'800'000u);
-         EXPECT_EQ(a.radio.frequency_a, 74'800'000u);
+         EXPECT_EQ(a.radio().frequency, 74'800'000u);
+         EXPECT_EQ(a.radio().frequency_a, 74'800'000u);
        }},
       {"frequency;abc\n", [](App& a) { a.set_frequency(7'000'000); },
-       [](const App& a) { EXPECT_EQ(a.radio.frequency, 7'000'000u); }},
+       [](const App& a) { EXPECT_EQ(a.radio().frequency, 7'000'000u); }},
       {"port_name;/dev/ttyUSB7\n", nothing,
-       [](const App& a) { EXPECT_EQ(a.radio.port_name, "/dev/ttyUSB7"); }},
+       [](const App& a) { EXPECT_EQ(a.radio().port_name, "/dev/ttyUSB7"); }},
       {"af_gain;10\naf_gain;20\nunknown;1\n", nothing,
-       [](const App& a) { EXPECT_EQ(a.radio.level(Level::AfGain), 20) << "the later line of a key"; }},
+       [](const App& a) { EXPECT_EQ(a.radio().level(Level::AfGain), 20) << "the later line of a key"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);
@@ -145,7 +146,7 @@ TEST_F(CsvBackups, ASettingsImportAppliesEveryKeyOfTheFileAsTheStartReadsIt) {
     EXPECT_EQ(a.csv_status, "Réglages importés : " + count + " depuis " + (fresh.directory() / "settings.csv").string() +
                                 (limit_changed ? " ; Sans limite de durée d'émission" : "") + " (14:02:11 UTC)");
     c.check(a);
-    expect_vfo_invariant(a.radio);
+    expect_vfo_invariant(a.radio());
   }
 }
 
@@ -154,7 +155,7 @@ TEST_F(CsvBackups, AnImportedFrequencyIsTunedLikeAnyOther) {
   environment.clock->advance(1s);
   import_settings(app, path("settings.csv"), "frequency;7100000\n");
   EXPECT_EQ(app.station_refreshes(), refreshes + 1) << "the station lists follow";
-  EXPECT_EQ(app.radio.last_local_change, environment.clock->now()) << "polled values wait";
+  EXPECT_EQ(app.radio().last_local_change, environment.clock->now()) << "polled values wait";
 }
 
 TEST_F(CsvBackups, WhatWasImportedIsWhatTheProgramSavesAtExit) {
@@ -183,7 +184,7 @@ TEST_F(CsvBackups, TheAutosaveReplacesTextsTheProgramReadDifferently) {
 TEST_F(CsvBackups, ASettingsImportWhileConnectedPushesTheImportedState) {
   test_support::AppWithLink link;
   App& a = link.app();
-  a.radio.ptt_active = true;
+  test_support::radio_of(a).ptt_active = true;
   import_settings(a, path("settings.csv"), "active_vfo;1\nfrequency_b;7100000\nmode_b;CW\naf_gain;100\n");
 
   const auto sent = link.sent();
@@ -199,13 +200,13 @@ TEST_F(CsvBackups, ASettingsImportWhileConnectedPushesTheImportedState) {
                                        RadioCommand{cmd::SetPtt{false}}}) {
     EXPECT_NE(std::find(sent.begin(), sent.end(), expected), sent.end());
   }
-  EXPECT_FALSE(a.radio.ptt_active);
+  EXPECT_FALSE(a.radio().ptt_active);
 }
 
 TEST_F(CsvBackups, AFailureOnlySaysWhy) {
   ASSERT_TRUE(db::insert_memory(environment.database(), {"Test", "Mine", 7'000'000, Mode::Lsb, false, 1, 0}));
   app.memories = db::load_memories(environment.database());
-  app.radio.level(Level::AfGain) = 99;
+  test_support::radio_of(app).level(Level::AfGain) = 99;
   const auto missing = environment.directory() / "absent" / "backup.csv";
   const auto open_quote = path("open_quote.csv");
   write_file(open_quote, "header\nTest;\"Mine;7000000;LSB\n");
@@ -231,7 +232,7 @@ TEST_F(CsvBackups, AFailureOnlySaysWhy) {
       {&App::import_memories_csv, BackupTable::Memories, settings_file,
        "ce fichier n'est pas une sauvegarde des mémoires (en-tête : key;value)"},
   };
-  const auto rows_before = settings_rows(app.radio);
+  const auto rows_before = settings_rows(app.radio());
   const auto memories_before = app.memories;
   const std::size_t refreshes = app.station_refreshes();
   for (const Case& c : cases) {
@@ -239,7 +240,7 @@ TEST_F(CsvBackups, AFailureOnlySaysWhy) {
     app.type_backup_file(c.table, c.csv.string());
     (app.*c.action)();
     EXPECT_EQ(app.csv_status, "Erreur : " + c.error + " (14:02:11 UTC)");
-    EXPECT_EQ(settings_rows(app.radio), rows_before);
+    EXPECT_EQ(settings_rows(app.radio()), rows_before);
     EXPECT_EQ(app.memories, memories_before);
     EXPECT_EQ(app.station_refreshes(), refreshes);
   }
@@ -297,9 +298,9 @@ TEST_F(CsvBackups, AnImportSaysWhatItLeftOutAndCanBeUndone) {
   write_file(path("settings.csv"), "key;value\naf_gain;90\n");
   app.type_backup_file(BackupTable::Settings, path("settings.csv").string());
   app.import_settings_csv();
-  ASSERT_EQ(app.radio.level(Level::AfGain), 90);
+  ASSERT_EQ(app.radio().level(Level::AfGain), 90);
   app.undo_import(BackupTable::Settings);
-  EXPECT_EQ(app.radio.level(Level::AfGain), 40);
+  EXPECT_EQ(app.radio().level(Level::AfGain), 40);
 }
 
 TEST_F(CsvBackups, ARestoredScheduleFeedsTheStationListsAtOnce) {

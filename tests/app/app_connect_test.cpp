@@ -5,6 +5,7 @@
 #include "sim_server.hpp"
 #include "app_fixture.hpp"
 #include "support/polling.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -20,7 +21,7 @@ class AppConnect : public ::testing::Test {
     std::string error;
     sim = sim::SimServer::start({}, error);
     ASSERT_TRUE(sim) << error;
-    app.radio.port_name = sim->device_path();
+    test_support::radio_of(app).port_name = sim->device_path();
   }
 
   // The frames the radio received that are not polls.
@@ -52,7 +53,7 @@ class AppConnect : public ::testing::Test {
 };
 
 TEST_F(AppConnect, PushesTheWholeStateVfoFirstInReceiveAndUnkeysOnDisconnect) {
-  RadioState& r = app.radio;
+  RadioState& r = test_support::radio_of(app);
   r.active_vfo = 1;
   r.frequency = r.frequency_b = 7'100'000;
   r.mode = r.mode_b = Mode::Lsb;
@@ -112,34 +113,34 @@ TEST_F(AppConnect, ConnectingTwiceKeepsTheFirstLink) {
   ASSERT_NE(first, nullptr);
   app.connect();
   EXPECT_EQ(app.link(), first);
-  EXPECT_TRUE(app.radio.connected);
+  EXPECT_TRUE(app.radio().connected);
 }
 
 TEST_F(AppConnect, AFailedOpenSaysWhyAndASecondAttemptStartsAfresh) {
-  app.radio.port_name = "/dev/ondalink-no-such-port";
+  test_support::radio_of(app).port_name = "/dev/ondalink-no-such-port";
   ::testing::internal::CaptureStderr();
   app.connect();
   const std::string stderr_text = ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(app.radio.connected);
+  EXPECT_FALSE(app.radio().connected);
   EXPECT_EQ(app.status_text, "Erreur d'ouverture: No such file or directory");
   EXPECT_EQ(stderr_text, "Erreur d'ouverture: No such file or directory\n");
   app.send(cmd::SetLevel{Level::AfGain, 1});  // nobody listens; must not block
 
-  app.radio.port_name = sim->device_path();
+  test_support::radio_of(app).port_name = sim->device_path();
   app.connect();
-  EXPECT_TRUE(app.radio.connected);
+  EXPECT_TRUE(app.radio().connected);
   EXPECT_TRUE(radio_received(cmd::SetTuner{false}));
 }
 
 TEST_F(AppConnect, ALostLineDisconnectsAndLeavesItsTextInTheStatus) {
-  app.radio.auto_reconnect = false;  // no retry: the loss's own text stays
+  test_support::radio_of(app).auto_reconnect = false;  // no retry: the loss's own text stays
   app.connect();
-  ASSERT_TRUE(app.radio.connected);
+  ASSERT_TRUE(app.radio().connected);
   ASSERT_TRUE(radio_received(cmd::SetTuner{false}));
   sim->unplug();
   ASSERT_TRUE(test_support::poll_until(3s, [&] {
     app.begin_frame();
-    return !app.radio.connected;
+    return !app.radio().connected;
   }));
   EXPECT_EQ(app.status_text.rfind("Liaison série perdue : ", 0), 0u) << app.status_text;
   EXPECT_EQ(app.link(), nullptr);
@@ -152,7 +153,7 @@ TEST_F(AppConnect, RadioRepliesReachTheStateThroughTheFrames) {
   sim->tune(7'012'300);
   EXPECT_TRUE(test_support::poll_until(3s, [&] {
     app.begin_frame();
-    return app.radio.frequency == 7'012'300u && app.radio.s_meter > 0;
+    return app.radio().frequency == 7'012'300u && app.radio().s_meter > 0;
   }));
 }
 
@@ -183,7 +184,7 @@ TEST(AppPorts, TheDefaultPortIsTheRadioElseTheFirstElseCom3) {
   for (const Case& c : cases) {
     test_support::AppEnvironment environment;
     App app(environment.services(c.ports));
-    EXPECT_EQ(app.radio.port_name, c.expected) << c.what;
+    EXPECT_EQ(app.radio().port_name, c.expected) << c.what;
   }
 }
 
@@ -208,15 +209,15 @@ TEST(AppPorts, TheRadioPluggedInLaterBecomesTheDefaultUntilTheOperatorChooses) {
   AppServices services = environment.services();
   services.list_ports = [&] { return next; };
   App app(std::move(services));
-  EXPECT_EQ(app.radio.port_name, "/dev/ttyS0");
+  EXPECT_EQ(app.radio().port_name, "/dev/ttyS0");
 
   next = std::vector{port("/dev/ttyS0"), port("/dev/ttyUSB0", 0x10C4, 0xEA60, "IC-7300 03001234")};
   app.refresh_ports();
-  EXPECT_EQ(app.radio.port_name, "/dev/ttyUSB0");
+  EXPECT_EQ(app.radio().port_name, "/dev/ttyUSB0");
 
   app.choose_port("/dev/ttyS0");
   app.refresh_ports();
-  EXPECT_EQ(app.radio.port_name, "/dev/ttyS0");
+  EXPECT_EQ(app.radio().port_name, "/dev/ttyS0");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -24,7 +25,7 @@ class AppControls : public ::testing::Test {
  protected:
   AppWithLink link;
   App& app = link.app();
-  RadioState& radio = app.radio;
+  RadioState& radio = test_support::radio_of(app);
 };
 
 TEST_F(AppControls, TuningClampsAndSendsNothingWhenItCannotMove) {
@@ -168,7 +169,7 @@ void play(App& app, std::initializer_list<SpaceFrame> frames) {
     input.pointer_in_window = f.in_window;
     input.window_focused = f.focused;
     app.handle_keys(input);
-    EXPECT_EQ(app.radio.ptt_active, f.ptt_after) << "frame " << n;
+    EXPECT_EQ(app.radio().ptt_active, f.ptt_after) << "frame " << n;
     ++n;
   }
 }

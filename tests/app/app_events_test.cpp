@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -12,7 +13,7 @@ class AppEvents : public ::testing::Test {
  protected:
   AppWithLink link;
   App& app = link.app();
-  RadioState& radio = app.radio;
+  RadioState& radio = test_support::radio_of(app);
 };
 
 TEST_F(AppEvents, PolledValuesAreHeldFor500msAfterALocalChangeMetersAndTransmitNever) {
@@ -154,7 +155,7 @@ TEST_F(AppEvents, VfoEventShowsTheStoredValuesOfThatVfo) {
 }
 
 TEST_F(AppEvents, StatusTextComesFirstOnePerFrameAndALostLinkOverwritesIt) {
-  app.radio.auto_reconnect = false;  // no retry: the loss's own text stays
+  test_support::radio_of(app).auto_reconnect = false;  // no retry: the loss's own text stays
   auto [status_tx, status_rx] = make_channel<std::string>();
   app.status_rx = std::move(status_rx);
   status_tx.send("premier");
@@ -175,7 +176,7 @@ TEST_F(AppEvents, StatusTextComesFirstOnePerFrameAndALostLinkOverwritesIt) {
 }
 
 TEST_F(AppEvents, ALostLinkSurvivesAStatusTextOfTheSameFrameWhateverWokeTheLoop) {
-  app.radio.auto_reconnect = false;  // no retry: the loss's own text stays
+  test_support::radio_of(app).auto_reconnect = false;  // no retry: the loss's own text stays
   auto [status_tx, status_rx] = make_channel<std::string>();
   app.status_rx = std::move(status_rx);
   app.begin_frame();

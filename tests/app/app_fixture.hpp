@@ -12,6 +12,7 @@
 #include "comm/channel_link.hpp"
 #include "support/manual_clock.hpp"
 #include "support/scratch_directory.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink::test_support {
 
@@ -57,7 +58,7 @@ class CommandTap {
     app.take_link(std::make_unique<ChannelLink>(std::move(command_tx), std::move(event_rx)));
     commands_ = std::move(command_rx);
     events_ = std::move(event_tx);  // kept: a link whose events end is a lost one
-    app.radio.connected = connected;
+    test_support::radio_of(app).connected = connected;
   }
   // Everything sent since the last call.
   std::vector<RadioCommand> sent() {
@@ -81,7 +82,7 @@ class AppWithLink {
     app_.take_link(std::make_unique<ChannelLink>(std::move(command_tx), std::move(event_rx), stop_));
     commands_ = std::move(command_rx);
     events_ = std::move(event_tx);
-    app_.radio.connected = true;
+    test_support::radio_of(app_).connected = true;
   }
 
   App& app() { return app_; }

@@ -8,6 +8,7 @@
 #include "app/app.hpp"
 #include "sim_server.hpp"
 #include "support/polling.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -27,7 +28,7 @@ class LinkHealing : public ::testing::Test {
     services.link_timing.silence_after = 300ms;
     services.link_timing.speed_probe_wait = 100ms;
     app.emplace(services);
-    app->radio.port_name = sim->link_path();
+    test_support::radio_of(*app).port_name = sim->link_path();
   }
 
   // The interface thread's part, until `done` holds.
@@ -51,7 +52,7 @@ class LinkHealing : public ::testing::Test {
 
   void connect() {
     app->connect();
-    ASSERT_TRUE(app->radio.connected) << app->status_text;
+    ASSERT_TRUE(app->radio().connected) << app->status_text;
     ASSERT_TRUE(radio_received(cmd::SetTuner{false})) << "the opening sequence went out";
   }
 
@@ -66,18 +67,18 @@ TEST_F(LinkHealing, APluggedBackRadioIsFoundAgainEveryTwoSecondsUntilTheOperator
   std::string error;
   ASSERT_TRUE(sim->replug(error)) << error;
   ASSERT_TRUE(pump_until([&] { return app->reconnecting(); }));
-  EXPECT_FALSE(app->radio.connected);
+  EXPECT_FALSE(app->radio().connected);
   EXPECT_EQ(app->status_text, kRetryText);
 
   sim->clear_received();
   environment.clock->advance(1900ms);
   app->take_messages();
-  EXPECT_FALSE(app->radio.connected) << "not before 2 s";
+  EXPECT_FALSE(app->radio().connected) << "not before 2 s";
   environment.clock->advance(100ms);
   app->take_messages();
-  ASSERT_TRUE(app->radio.connected);
+  ASSERT_TRUE(app->radio().connected);
   EXPECT_EQ(app->status_text, "Reconnecté à " + sim->link_path());
-  EXPECT_TRUE(radio_received(cmd::SetFrequency{app->radio.frequency})) << "the opening sequence again";
+  EXPECT_TRUE(radio_received(cmd::SetFrequency{app->radio().frequency})) << "the opening sequence again";
   EXPECT_TRUE(radio_received(cmd::SetPtt{false}));
 
   // Pulled for good: the operator's "Déconnecter" ends the search.
@@ -87,7 +88,7 @@ TEST_F(LinkHealing, APluggedBackRadioIsFoundAgainEveryTwoSecondsUntilTheOperator
   EXPECT_FALSE(app->reconnecting());
   environment.clock->advance(10s);
   app->take_messages();
-  EXPECT_FALSE(app->radio.connected);
+  EXPECT_FALSE(app->radio().connected);
 }
 
 // With the scope open, its staleness check (1 s) was served first and the retry's
@@ -119,10 +120,10 @@ TEST_F(LinkHealing, ASettingsImportWhileConnectedKeepsTheLinkInUse) {
                         "rigctl_listen;0.0.0.0:4532\n";
   app->type_backup_file(BackupTable::Settings, csv.string());
   app->import_settings_csv();
-  ASSERT_TRUE(app->radio.connected);
+  ASSERT_TRUE(app->radio().connected);
   EXPECT_EQ(app->link_in_use()->port_name, before.port_name);
   EXPECT_EQ(app->link_in_use()->baud_rate, before.baud_rate);
-  EXPECT_EQ(app->radio.port_name, "/dev/ttyUSB7");
+  EXPECT_EQ(app->radio().port_name, "/dev/ttyUSB7");
   EXPECT_NE(app->csv_status.find(" ; partage réseau sur 0.0.0.0:4532 activé"), std::string::npos) << app->csv_status;
   EXPECT_NE(app->csv_status.find(" ; /dev/ttyUSB7 @ 9600 bauds à la prochaine connexion"), std::string::npos)
       << app->csv_status;
@@ -142,10 +143,10 @@ TEST_F(LinkHealing, AReconnectionLeavesTheSettingsWindowAndATypedPortAlone) {
   app->type_port_name(typed);
   environment.clock->advance(kReconnectInterval);
   app->take_messages();
-  ASSERT_TRUE(app->radio.connected) << "the retry went to the lost link's port";
+  ASSERT_TRUE(app->radio().connected) << "the retry went to the lost link's port";
   EXPECT_EQ(app->link_in_use()->port_name, sim->link_path());
   EXPECT_TRUE(app->window_open(ToolWindow::Com));
-  EXPECT_EQ(app->radio.port_name, typed);
+  EXPECT_EQ(app->radio().port_name, typed);
 }
 
 TEST_F(LinkHealing, ARadioBackUnderAnotherNameIsKnownByItsUsbSerialNumber) {
@@ -174,23 +175,23 @@ TEST_F(LinkHealing, ARadioBackUnderAnotherNameIsKnownByItsUsbSerialNumber) {
   *ports = {{name, "FT232R USB UART", 0x0403, 0x6001, "A50285BI"}};
   environment.clock->advance(kReconnectInterval);
   app->take_messages();
-  EXPECT_FALSE(app->radio.connected) << "the name is the other adapter's now";
+  EXPECT_FALSE(app->radio().connected) << "the name is the other adapter's now";
 
   ports->push_back({sim->device_path(), "CP2102 USB to UART", 0x10C4, 0xEA60, "IC-7300 03001234"});
   environment.clock->advance(kReconnectInterval);
   app->take_messages();
-  ASSERT_TRUE(app->radio.connected);
-  EXPECT_EQ(app->radio.port_name, sim->device_path());
+  ASSERT_TRUE(app->radio().connected);
+  EXPECT_EQ(app->radio().port_name, sim->device_path());
   EXPECT_EQ(app->status_text, "Reconnecté à " + sim->device_path());
   EXPECT_TRUE(stranger->received().empty()) << "nothing was sent to the other adapter";
 }
 
 TEST_F(LinkHealing, WithoutAutomaticReconnectionALostLinkStaysLost) {
   start();
-  app->radio.auto_reconnect = false;
+  test_support::radio_of(*app).auto_reconnect = false;
   connect();
   sim->unplug();
-  ASSERT_TRUE(pump_until([&] { return !app->radio.connected; }));
+  ASSERT_TRUE(pump_until([&] { return !app->radio().connected; }));
   EXPECT_FALSE(app->reconnecting());
   EXPECT_EQ(app->status_text.rfind("Liaison série perdue : ", 0), 0u) << app->status_text;
 }
@@ -200,19 +201,19 @@ TEST_F(LinkHealing, ASilentRadioIsShownAsSuchAndGetsTheOpeningSequenceWhenItSpea
   options.baud = 115200;  // a real radio: the speed search's other speeds get only noise
   start(options);
   connect();
-  ASSERT_TRUE(pump_until([&] { return app->radio.s_meter != 0; })) << "readings come in";
+  ASSERT_TRUE(pump_until([&] { return app->radio().s_meter != 0; })) << "readings come in";
   sim->set_silent(true);
-  ASSERT_TRUE(pump_until([&] { return app->radio.silent; }));
-  EXPECT_TRUE(app->radio.connected);
+  ASSERT_TRUE(pump_until([&] { return app->radio().silent; }));
+  EXPECT_TRUE(app->radio().connected);
   EXPECT_EQ(app->status_text, kRadioSilentText);
-  EXPECT_EQ(app->radio.s_meter, 0) << "the meter falls to rest";
+  EXPECT_EQ(app->radio().s_meter, 0) << "the meter falls to rest";
 
   sim->clear_received();
   sim->set_silent(false);
-  ASSERT_TRUE(pump_until([&] { return !app->radio.silent; }));
+  ASSERT_TRUE(pump_until([&] { return !app->radio().silent; }));
   EXPECT_EQ(app->status_text, kRadioBackText);
   EXPECT_TRUE(radio_received(cmd::SetTuner{false})) << "the opening sequence again";
-  EXPECT_EQ(app->radio.baud_rate, 115200u) << "no speed was found other than the one asked for";
+  EXPECT_EQ(app->radio().baud_rate, 115200u) << "no speed was found other than the one asked for";
 }
 
 TEST_F(LinkHealing, APortWhoseRadioNeverAnswersIsNeverShownAsLive) {
@@ -221,25 +222,25 @@ TEST_F(LinkHealing, APortWhoseRadioNeverAnswersIsNeverShownAsLive) {
   start(options);
   sim->set_silent(true);
   app->connect();
-  ASSERT_TRUE(app->radio.connected);
-  EXPECT_FALSE(app->radio.heard);
-  ASSERT_TRUE(pump_until([&] { return app->radio.silent; }));
-  EXPECT_FALSE(app->radio.heard);
+  ASSERT_TRUE(app->radio().connected);
+  EXPECT_FALSE(app->radio().heard);
+  ASSERT_TRUE(pump_until([&] { return app->radio().silent; }));
+  EXPECT_FALSE(app->radio().heard);
   sim->set_silent(false);
-  ASSERT_TRUE(pump_until([&] { return app->radio.heard && !app->radio.silent; }));
+  ASSERT_TRUE(pump_until([&] { return app->radio().heard && !app->radio().silent; }));
 }
 
 TEST_F(LinkHealing, ARadioAtAnotherSpeedIsFoundAndTheSpeedIsSaved) {
   sim::SimServer::Options options;
   options.baud = 19200;
   start(options);
-  ASSERT_EQ(app->radio.baud_rate, 115200u);
+  ASSERT_EQ(app->radio().baud_rate, 115200u);
   app->connect();
-  ASSERT_TRUE(app->radio.connected);
-  ASSERT_TRUE(pump_until([&] { return app->radio.baud_rate == 19200u; }));
+  ASSERT_TRUE(app->radio().connected);
+  ASSERT_TRUE(pump_until([&] { return app->radio().baud_rate == 19200u; }));
   EXPECT_EQ(app->status_text, "La radio répond à 19200 bauds : vitesse enregistrée");
-  ASSERT_TRUE(pump_until([&] { return app->radio.s_meter != 0; })) << "readings come in at the new speed";
-  EXPECT_FALSE(app->radio.silent);
+  ASSERT_TRUE(pump_until([&] { return app->radio().s_meter != 0; })) << "readings come in at the new speed";
+  EXPECT_FALSE(app->radio().silent);
   app->on_exit();
   EXPECT_EQ(db::read_settings(environment.database()).at("baud_rate"), "19200");
 }

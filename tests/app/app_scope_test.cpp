@@ -10,6 +10,7 @@
 #include "database/eibi_server.hpp"
 #include "support/http_test_server.hpp"
 #include "support/polling.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -65,7 +66,7 @@ TEST(AppScope, DisconnectAndExitSwitchTheSweepsOffAfterAnyUnkey) {
     app.show_window(ToolWindow::Scope);
     app.end_frame();
     link.sent();
-    app.radio.ptt_active = true;
+    test_support::radio_of(app).ptt_active = true;
     if (exiting) {
       app.on_exit();
     } else {
@@ -97,10 +98,10 @@ TEST(AppScope, ALostLinkEndsTheLivePictureAndARadioBackStreamsAgain) {
   app.begin_frame();
   EXPECT_TRUE(holds(link.sent(), cmd::SetScopeOutput{true}));
 
-  app.radio.auto_reconnect = false;
+  test_support::radio_of(app).auto_reconnect = false;
   link.worker_vanishes();
   app.begin_frame();
-  EXPECT_FALSE(app.radio.connected);
+  EXPECT_FALSE(app.radio().connected);
   EXPECT_TRUE(app.scope().spectrum().empty());
   EXPECT_FALSE(app.scope_live());
 }
@@ -121,10 +122,10 @@ TEST(AppScope, AClickTunesToTheNearestStep) {
   for (const Case& c : cases) {
     AppWithLink link;
     App& app = link.app();
-    app.radio.frequency = 7'000'000;
-    app.radio.vfo_step = c.step;
+    test_support::radio_of(app).frequency = 7'000'000;
+    test_support::radio_of(app).vfo_step = c.step;
     app.tune_from_scope(c.clicked);
-    EXPECT_EQ(app.radio.frequency, c.tuned) << c.clicked << " by " << c.step;
+    EXPECT_EQ(app.radio().frequency, c.tuned) << c.clicked << " by " << c.step;
     EXPECT_TRUE(holds(link.sent(), cmd::SetFrequency{c.tuned}));
   }
 }

@@ -3,6 +3,7 @@
 #include "app_fixture.hpp"
 #include "database/settings_store.hpp"
 #include "app/settings.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -24,7 +25,7 @@ class AppSettings : public ::testing::Test {
 
 TEST_F(AppSettings, AFreshDatabaseGivesTheDefaults) {
   App app(environment.services());
-  const RadioState& r = app.radio;
+  const RadioState& r = app.radio();
   EXPECT_EQ(r.port_name, "COM3");
   EXPECT_EQ(r.baud_rate, 115200u);
   EXPECT_EQ(r.frequency, 14'074'000u);
@@ -106,7 +107,7 @@ TEST_F(AppSettings, StoredTextsAreReadWithTheirRules) {
     environment = std::move(fresh);
     store(c.rows);
     App app(environment.services());
-    c.check(app.radio);
+    c.check(app.radio());
   }
 }
 
@@ -114,8 +115,8 @@ TEST_F(AppSettings, ClosingWritesEveryRowReplacingTheOldOnes) {
   store({{"af_gain", "10"}, {"port_name", "COM9"}});
   {
     App app(environment.services());
-    app.radio.level(Level::AfGain) = 77;
-    app.radio.mode_b = Mode::Cw;
+    test_support::radio_of(app).level(Level::AfGain) = 77;
+    test_support::radio_of(app).mode_b = Mode::Cw;
     app.on_exit();
   }
   const Rows rows = stored();
@@ -133,10 +134,10 @@ TEST_F(AppSettings, AChangeIsSavedTwoSecondsAfterItSettles) {
   app.end_frame();
   EXPECT_TRUE(stored().empty());
 
-  app.radio.level(Level::AfGain) = 90;
+  test_support::radio_of(app).level(Level::AfGain) = 90;
   app.end_frame();
   environment.clock->advance(1500ms);
-  app.radio.level(Level::AfGain) = 91;  // still moving: the delay starts again
+  test_support::radio_of(app).level(Level::AfGain) = 91;  // still moving: the delay starts again
   app.end_frame();
   environment.clock->advance(1999ms);
   app.end_frame();

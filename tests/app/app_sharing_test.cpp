@@ -17,6 +17,7 @@
 #include "support/polling.hpp"
 #include "support/rigctl_runner.hpp"
 #include "support/unique_fd.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -33,8 +34,8 @@ class AppSharing : public ::testing::Test {
     std::string error;
     sim = sim::SimServer::start({}, error);
     ASSERT_TRUE(sim) << error;
-    app.radio.port_name = sim->device_path();
-    app.radio.rigctl_listen = "127.0.0.1:0";
+    test_support::radio_of(app).port_name = sim->device_path();
+    test_support::radio_of(app).rigctl_listen = "127.0.0.1:0";
     app.apply_sharing_settings();
     ASSERT_NE(app.sharing_port(), 0) << app.sharing_status();
   }
@@ -43,7 +44,7 @@ class AppSharing : public ::testing::Test {
 
   void connect() {
     app.connect();
-    ASSERT_TRUE(app.radio.connected) << app.status_text;
+    ASSERT_TRUE(app.radio().connected) << app.status_text;
     app.take_messages();  // what clients read now says connected
   }
 
@@ -112,18 +113,18 @@ TEST_F(AppSharing, HamlibsNetworkClientDrivesTheRadioThroughTheWindow) {
   ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetFrequency{7'100'000}, 1)));
   ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetMode{Mode::Usb, 2}, 2)));
   ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetLevel{Level::RfPower, 128}, 1)));
-  EXPECT_EQ(app.radio.frequency, 7'100'000u);
-  EXPECT_EQ(app.radio.filter, 2);
-  EXPECT_TRUE(app.radio.split_active);
-  EXPECT_EQ(app.radio.level(Level::RfPower), 128);
+  EXPECT_EQ(app.radio().frequency, 7'100'000u);
+  EXPECT_EQ(app.radio().filter, 2);
+  EXPECT_TRUE(app.radio().split_active);
+  EXPECT_EQ(app.radio().level(Level::RfPower), 128);
   EXPECT_EQ(run({"f", "m", "s", "l", "RFPOWER"}), "7100000\nUSB\n2400\n1\nVFOB\n0.501961\n");
 
   // VFO B has modes of its own.
   run({"V", "VFOB", "M", "PKTUSB", "0"});
   ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x07, 0x01, 0xFD}));
   ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x1A, 0x06, 0x01, 0x01, 0xFD}));
-  EXPECT_EQ(app.radio.active_vfo, 1);
-  EXPECT_TRUE(app.radio.is_data_mode);
+  EXPECT_EQ(app.radio().active_vfo, 1);
+  EXPECT_TRUE(app.radio().is_data_mode);
   EXPECT_EQ(run({"v", "m"}), "VFOB\nPKTUSB\n3000\n");
 
   // Keyed for a second, and read back meanwhile, with the window at work all along.
@@ -131,7 +132,7 @@ TEST_F(AppSharing, HamlibsNetworkClientDrivesTheRadioThroughTheWindow) {
   bool shown_keyed = false;
   const auto keyed = rigctl->run({"-m", "2", "-r", address(), "T", "1", "t", "pause", "1", "T", "0", "t"}, [&] {
     app.take_messages();
-    shown_keyed = shown_keyed || app.radio.ptt_active;
+    shown_keyed = shown_keyed || app.radio().ptt_active;
   });
   EXPECT_EQ(keyed.err, "");
   EXPECT_EQ(keyed.out, "1\n0\n");
@@ -149,13 +150,13 @@ TEST_F(AppSharing, AClientThatKeyedAndVanishedIsUnkeyedAtOnce) {
   test_support::UniqueFd client = open_client();
   EXPECT_EQ(exchange(client.get(), "T 1"), "RPRT 0\n");
   ASSERT_TRUE(radio_receives(kKey));
-  EXPECT_TRUE(app.radio.ptt_active);
+  EXPECT_TRUE(app.radio().ptt_active);
   sim->clear_received();
   client.reset();  // the digital-mode program crashed
   EXPECT_TRUE(radio_receives(kUnkey));
   EXPECT_TRUE(test_support::poll_until(3s, [&] {
     app.take_messages();
-    return !app.radio.ptt_active;
+    return !app.radio().ptt_active;
   }));
 }
 
@@ -175,7 +176,7 @@ TEST_F(AppSharing, AClientsUnkeyReachesTheRadioWhileTheWindowIsBusy) {
     return false;
   }));
   app.take_messages();
-  EXPECT_FALSE(app.radio.ptt_active);
+  EXPECT_FALSE(app.radio().ptt_active);
 }
 
 TEST_F(AppSharing, AKeyTheWindowHadNotTakenYetNeverFollowsTheUnkey) {
@@ -190,7 +191,7 @@ TEST_F(AppSharing, AKeyTheWindowHadNotTakenYetNeverFollowsTheUnkey) {
     std::this_thread::sleep_for(20ms);
   }
   for (const auto& r : sim->received()) EXPECT_NE(r.frame, kKey);
-  EXPECT_FALSE(app.radio.ptt_active);
+  EXPECT_FALSE(app.radio().ptt_active);
 }
 
 // A digital-mode program keys at the start of its period and the operator
@@ -248,7 +249,7 @@ TEST_F(AppSharing, WithoutARadioEveryCommandIsAnIoErrorAndNothingIsQueued) {
   EXPECT_EQ(exchange(client.get(), "T 1"), "RPRT -6\n");
   connect();
   app.take_messages();
-  EXPECT_FALSE(app.radio.ptt_active);
+  EXPECT_FALSE(app.radio().ptt_active);
   EXPECT_EQ(exchange(client.get(), "f"), "14074000\n");
 }
 

@@ -10,6 +10,7 @@
 #include "app_fixture.hpp"
 #include "database/settings_store.hpp"
 #include "support/scratch_directory.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -44,8 +45,8 @@ TEST_F(AppStorage, GarbageBytesStartWithEmptyListsAndDefaultsAndStayUntouched) {
   {
     App app(environment.services());
     EXPECT_TRUE(app.memories.empty());
-    EXPECT_EQ(app.radio.frequency, 14'074'000u);
-    app.radio.level(Level::AfGain) = 1;
+    EXPECT_EQ(app.radio().frequency, 14'074'000u);
+    test_support::radio_of(app).level(Level::AfGain) = 1;
     environment.clock->advance(5s);
     app.end_frame();
     environment.clock->advance(5s);
@@ -63,7 +64,7 @@ TEST_F(AppStorage, ALockedDatabaseStillStartsAndLosesOnlyTheBlockedWrite) {
   {
     App app(environment.services());
     EXPECT_EQ(app.memories.size(), 23u) << "readers are not blocked by a writer";
-    app.radio.level(Level::AfGain) = 3;
+    test_support::radio_of(app).level(Level::AfGain) = 3;
     environment.clock->advance(3s);
     const auto before = std::chrono::steady_clock::now();
     app.end_frame();
@@ -90,9 +91,9 @@ TEST_F(AppStorage, AReadOnlyFileOrFolderIsReadButNeverChanged) {
     ::chmod(environment.directory().c_str(), c.directory_mode);
     const bool started = as_ordinary_user([&] {
       App app(environment.services());
-      app.radio.level(Level::AfGain) = 9;
+      test_support::radio_of(app).level(Level::AfGain) = 9;
       app.on_exit();
-      return app.radio.frequency == 14'074'000u;
+      return app.radio().frequency == 14'074'000u;
     });
     ::chmod(environment.directory().c_str(), 0755);
     EXPECT_TRUE(started);

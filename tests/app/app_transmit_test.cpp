@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -38,11 +39,11 @@ TEST(TxTimeout, TheLinksCutIsSaidAndReleasesTheKey) {
 TEST(TransmitButton, TogglesOnWhatWasAskedNotOnAStaleReport) {
   AppWithLink link;
   App& app = link.app();
-  app.radio.tx_lock = true;
+  test_support::radio_of(app).tx_lock = true;
   app.toggle_ptt();
   link.radio_sends(evt::Transmitting{false});
   app.begin_frame();
-  EXPECT_TRUE(app.radio.ptt_active);
+  EXPECT_TRUE(app.radio().ptt_active);
   app.toggle_ptt();
   EXPECT_EQ(link.sent(), (Commands{cmd::SetPtt{true}, cmd::SetPtt{false}}));
   EXPECT_FALSE(app.transmit().keyed);

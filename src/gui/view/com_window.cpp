@@ -40,10 +40,10 @@ void label(const View& view, const char* text_label) {
 void port_row(App& app, const View& view) {
   label(view, "Port Série :");
   std::optional<std::string> chosen;
-  if (combo(view, "port_cb", app.radio.port_name)) {
+  if (combo(view, "port_cb", app.radio().port_name)) {
     if (app.available_ports.empty()) text(view, "Aucun port détecté.");
     for (const SerialPortInfo& port : app.available_ports) {
-      if (ImGui::Selectable(display_text(port.name).c_str(), port.name == app.radio.port_name)) chosen = port.name;
+      if (ImGui::Selectable(display_text(port.name).c_str(), port.name == app.radio().port_name)) chosen = port.name;
       view.record(port.name);
       // Several USB serial adapters look alike by name: the product and serial tell them apart.
       if (ImGui::IsItemHovered()) {
@@ -63,7 +63,7 @@ void manual_port_row(App& app, const View& view) {
   label(view, "Port Manuel :");
   ImGui::SetNextItemWidth(kComboWidth + ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize("Rafraîchir").x +
                           2 * ImGui::GetStyle().FramePadding.x);
-  std::string port_name = app.radio.port_name;
+  std::string port_name = app.radio().port_name;
   if (ImGui::InputText("##port_manual", &port_name)) app.type_port_name(std::move(port_name));
   app.set_port_being_typed(ImGui::IsItemActive());
   view.record("port_manual");
@@ -71,10 +71,10 @@ void manual_port_row(App& app, const View& view) {
 
 void speed_row(App& app, const View& view) {
   label(view, "Baud Rate :");
-  if (combo(view, "baud_cb", std::to_string(app.radio.baud_rate))) {
+  if (combo(view, "baud_cb", std::to_string(app.radio().baud_rate))) {
     for (const std::uint32_t speed : kSpeeds) {
       const std::string text_speed = std::to_string(speed);
-      if (ImGui::Selectable(text_speed.c_str(), speed == app.radio.baud_rate)) app.select_baud_rate(speed);
+      if (ImGui::Selectable(text_speed.c_str(), speed == app.radio().baud_rate)) app.select_baud_rate(speed);
       view.record(text_speed);
     }
     ImGui::EndCombo();
@@ -82,7 +82,7 @@ void speed_row(App& app, const View& view) {
 }
 
 void sharing_rows(App& app, const View& view) {
-  bool enabled = app.radio.rigctl_enabled;
+  bool enabled = app.radio().rigctl_enabled;
   if (ImGui::Checkbox(display_text("Partage réseau (protocole rigctld)").c_str(), &enabled)) {
     app.enable_sharing(enabled);
   }
@@ -97,7 +97,7 @@ void sharing_rows(App& app, const View& view) {
   if (ImGui::IsItemDeactivatedAfterEdit()) app.set_sharing_address(app.sharing_address_text());
   space(5);
   text(view, app.sharing_status());
-  if (app.radio.rigctl_enabled && reaches_network(app.radio.rigctl_listen)) {
+  if (app.radio().rigctl_enabled && reaches_network(app.radio().rigctl_listen)) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 150, 0, 255));
     text(view, "Attention : toute machine du réseau peut joindre cette adresse et passer la radio en émission.");
     ImGui::PopStyleColor();
@@ -107,13 +107,13 @@ void sharing_rows(App& app, const View& view) {
 // The longest transmission before the link unkeys by itself, in seconds; 0 turns it off.
 void tx_timeout_row(App& app, const View& view) {
   label(view, "Durée max. d'émission (s) :");
-  int seconds = static_cast<int>(app.radio.tx_timeout_s);
+  int seconds = static_cast<int>(app.radio().tx_timeout_s);
   ImGui::SetNextItemWidth(120);
   if (ImGui::InputInt("##tx_timeout_s", &seconds, 10, 60)) {
     app.set_tx_timeout(static_cast<std::uint32_t>(std::max(seconds, 0)));
   }
   view.record("tx_timeout_s");
-  if (app.radio.tx_timeout_s == 0) {
+  if (app.radio().tx_timeout_s == 0) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 150, 0, 255));
     text(view, kNoTxLimitText);
     ImGui::PopStyleColor();
@@ -126,7 +126,7 @@ void draw_com_window(App& app, const View& view, bool&) {
   // Adapters come and go between two openings of the window.
   if (ImGui::IsWindowAppearing()) app.refresh_ports();
 
-  const bool connected = app.radio.connected;
+  const bool connected = app.radio().connected;
   ImGui::BeginDisabled(connected);
   port_row(app, view);
   space(5);
@@ -150,7 +150,7 @@ void draw_com_window(App& app, const View& view, bool&) {
   }
 
   space(5);
-  bool auto_reconnect = app.radio.auto_reconnect;
+  bool auto_reconnect = app.radio().auto_reconnect;
   if (ImGui::Checkbox(display_text("Reconnexion automatique").c_str(), &auto_reconnect)) {
     app.set_auto_reconnect(auto_reconnect);
   }

@@ -173,7 +173,7 @@ RowAction memory_row(App& app, const View& view, const MemoryEntry& m) {
   const bool hovered = ImGui::IsItemHovered();
 
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  if (frequency_distance(app.radio.frequency, m.frequency) <= kTunedMemoryHz) {
+  if (frequency_distance(app.radio().frequency, m.frequency) <= kTunedMemoryHz) {
     draw->AddRectFilled(p0, p1, kTunedFill, 4.0f);
     draw->AddRect(p0, p1, kTunedOutline, 4.0f, 0, 1.0f);
   } else if (hovered) {

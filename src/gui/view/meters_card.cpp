@@ -52,7 +52,7 @@ void draw_meters_card(const App& app, const View& view, float width) {
   const float inner = card.content_width();
   styled_text(view, "MÉTROLOGIE", TextStyle{kBodyFontSize, FontStyle::Strong, colour(100, 200, 255)});
   space(6);
-  const RadioState& r = app.radio;
+  const RadioState& r = app.radio();
   if (!r.ptt_active) {
     meter(view, MeterKindShown::SMeter, r.s_meter, inner);
     return;

@@ -52,12 +52,12 @@ void draw_vfo_row(App& app, const View& view, float width) {
   row.next();
   if (console_button(view, "A = B", false, kVfoBlue, w, 22)) app.equalize_vfo();
   row.next();
-  if (console_button(view, "SPLIT", app.radio.split_active, kSplitRed, w, 22)) app.toggle_split();
+  if (console_button(view, "SPLIT", app.radio().split_active, kSplitRed, w, 22)) app.toggle_split();
 }
 
 void draw_mode_rows(App& app, const View& view, float width) {
   const float w = std::max(10.0f, (width - 12) / 3);
-  const Mode mode = app.radio.mode;
+  const Mode mode = app.radio().mode;
   {
     Row row;
     if (console_button(view, "LSB", mode == Mode::Lsb, kModeBlue, w, 20)) app.select_mode(Mode::Lsb);
@@ -72,7 +72,7 @@ void draw_mode_rows(App& app, const View& view, float width) {
   row.next();
   if (console_button(view, "FM", mode == Mode::Fm, kModeBlue, w, 20)) app.select_mode(Mode::Fm);
   row.next();
-  if (console_button(view, "DATA (D)", app.radio.is_data_mode, kDataTeal, w, 20)) app.toggle_data_mode();
+  if (console_button(view, "DATA (D)", app.radio().is_data_mode, kDataTeal, w, 20)) app.toggle_data_mode();
 }
 
 void draw_filters_card(App& app, const View& view, float width) {
@@ -81,7 +81,7 @@ void draw_filters_card(App& app, const View& view, float width) {
   styled_text(view, "FILTRES & RÉCEPTION", TextStyle{kBodyFontSize, FontStyle::Strong, colour(100, 200, 255)});
   space(8);
   const float b = std::max((available - kLabelWidth - 12) / 3 - 2, 10.0f);
-  const RadioState& r = app.radio;
+  const RadioState& r = app.radio();
 
   struct Choice {
     const char* label;
@@ -116,7 +116,7 @@ void draw_filters_card(App& app, const View& view, float width) {
 
 void band_button(App& app, const View& view, const Band& band, float width) {
   const ImU32 fill = band.colour == BandColour::Vfo ? kVfoBlue : band.colour == BandColour::Cb ? kCbOrange : kDxRed;
-  if (console_button(view, band.label, band.contains(app.radio.frequency), fill, width, 22)) {
+  if (console_button(view, band.label, band.contains(app.radio().frequency), fill, width, 22)) {
     app.tune_to(band.tune_hz, band.mode);
   }
 }

@@ -117,8 +117,8 @@ void controls(App& app, const View& view) {
 
 // What the scope shows, in words: its mode and edges, or why it shows nothing live.
 std::string scope_state_text(const App& app) {
-  if (!app.radio.connected) return "Radio non connectée : le spectre vient de la radio.";
-  if (app.radio.silent) return "La radio ne répond pas : spectre en attente.";
+  if (!app.radio().connected) return "Radio non connectée : le spectre vient de la radio.";
+  if (app.radio().silent) return "La radio ne répond pas : spectre en attente.";
   if (app.scope().spectrum().empty()) return "En attente des données du spectre…";
   const ScopeSweep& sweep = app.scope().spectrum().latest();
   std::string text = sweep.centred() ? "Centré " + half_span_text(static_cast<std::uint32_t>((sweep.high_hz - sweep.low_hz) / 2))
@@ -306,7 +306,7 @@ void draw_scope_window(App& app, const View& view, bool& close) {
   const scope::ScopeAxis axis{sweep.low_hz, sweep.high_hz, area.Min.x, area.GetWidth()};
   draw_spectrum(app, view, draw, plot.trace);
   draw_grid(view, draw, plot, axis);
-  if (const auto x = axis.x_of(app.radio.frequency)) {
+  if (const auto x = axis.x_of(app.radio().frequency)) {
     draw->AddLine(ImVec2(*x, plot.trace.Min.y), ImVec2(*x, plot.trace.Max.y), kTuned, 1.5f);
     draw->AddLine(ImVec2(*x, plot.waterfall.Min.y), ImVec2(*x, plot.waterfall.Max.y), IM_COL32(255, 60, 60, 120));
   }

@@ -154,7 +154,7 @@ void memories_tab(App& app, const View& view) {
     styled_text(view, category, TextStyle{kBodyFontSize, FontStyle::Strong, kOrange});
     for (const MemoryEntry& m : app.memories) {
       if (m.category != category) continue;
-      const bool tuned = frequency_distance(m.frequency, app.radio.frequency) <= kTunedMemoryHz;
+      const bool tuned = frequency_distance(m.frequency, app.radio().frequency) <= kTunedMemoryHz;
       RowLook look;
       if (tuned) look.fill = kTunedMemoryFill;
       else look.hover = kHoverA;
@@ -218,7 +218,7 @@ void probable_stations(App& app, const View& view, float width, const UtcTime& u
 
   std::vector<const MemoryEntry*> near;
   for (const MemoryEntry& m : app.memories) {
-    if (frequency_distance(m.frequency, app.radio.frequency) <= 2000) near.push_back(&m);
+    if (frequency_distance(m.frequency, app.radio().frequency) <= 2000) near.push_back(&m);
   }
   if (near.empty() && app.probable_stations.empty()) {
     styled_text(view, "Aucune station à ±2 kHz.", TextStyle{kBodyFontSize, FontStyle::Italic, kGrey});
@@ -291,7 +291,7 @@ void draw_side_panel(App& app, const View& view, float width, const UtcTime& utc
   ImGui::BeginGroup();
   {
     Card card(view, "card tabs", width);
-    tab_label(app, view, in_any_band(app.radio.frequency) ? "BANDES ★" : "BANDES ", SideTab::Bands);
+    tab_label(app, view, in_any_band(app.radio().frequency) ? "BANDES ★" : "BANDES ", SideTab::Bands);
     ImGui::SameLine(0, 10);
     tab_label(app, view, "MEM.", SideTab::Memories);
     ImGui::SameLine(0, 10);

@@ -33,22 +33,22 @@ void draw_status_bar(App& app, const View& view, float right_edge) {
   styled_text(view, version, version_style);
   row_separator();
 
-  const bool online = app.radio.connected;
-  const bool silent = online && app.radio.silent;
+  const bool online = app.radio().connected;
+  const bool silent = online && app.radio().silent;
   centred(14);
   // Green only once the radio has answered: an open port alone proves nothing.
-  link_lamp(view, !online ? LampState::Off : silent || !app.radio.heard ? LampState::Waiting : LampState::On);
+  link_lamp(view, !online ? LampState::Off : silent || !app.radio().heard ? LampState::Waiting : LampState::On);
   ImGui::SameLine(0, 2);
   std::string link_text;
   if (silent) {
     link_text = "ONLINE (radio muette)";
   } else if (online) {
-    const LinkInUse in_use = app.link_in_use().value_or(LinkInUse{app.radio.port_name, app.radio.baud_rate});
+    const LinkInUse in_use = app.link_in_use().value_or(LinkInUse{app.radio().port_name, app.radio().baud_rate});
     link_text = "ONLINE (" + in_use.port_name + " @ " + std::to_string(in_use.baud_rate) + " bauds)";
   } else if (app.reconnecting()) {
     link_text = "OFFLINE (Reconnexion à " + app.reconnect_port() + "…)";
   } else {
-    link_text = "OFFLINE (Prêt sur " + app.radio.port_name + ")";
+    link_text = "OFFLINE (Prêt sur " + app.radio().port_name + ")";
   }
   const ImU32 link_colour = silent ? colour(255, 179, 0) : online ? colour(0, 255, 0) : colour(220, 220, 220);
   const TextStyle link_style{kBodyFontSize, FontStyle::Strong, link_colour};

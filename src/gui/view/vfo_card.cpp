@@ -85,7 +85,7 @@ bool vfo_panel(const View& view, const RadioState& radio, int vfo, float left, f
 
 // The large display: digits that pick the step, then the step's name.
 void frequency_display(App& app, const View& view, float left, float width) {
-  RadioState& radio = app.radio;
+  const RadioState& radio = app.radio();
   const std::string digits = frequency_digits(radio.frequency);
   const int count = static_cast<int>(digits.size());
   const std::optional<int> step_position = step_digit(radio.vfo_step, count);
@@ -158,13 +158,13 @@ void tuning_knob(App& app, const View& view, float left, float width) {
 
 void rx_tx_row(App& app, const View& view, float width) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
-  const bool keyed = app.radio.ptt_active;
+  const bool keyed = app.radio().ptt_active;
   const std::string label = app.transmit().microphone ? std::string(kMicrophoneTxLabel) : keyed ? "TX ACTIF" : "RX ACTIF";
   if (console_button(view, label, keyed, colour(200, 40, 40), std::max(10.0f, width - 70 - 6), 32)) {
     app.toggle_ptt();
   }
   ImGui::SameLine();
-  if (console_button(view, app.radio.tx_lock ? "LOCK\nON" : "LOCK\nOFF", app.radio.tx_lock, colour(255, 145, 0), 70, 32)) {
+  if (console_button(view, app.radio().tx_lock ? "LOCK\nON" : "LOCK\nOFF", app.radio().tx_lock, colour(255, 145, 0), 70, 32)) {
     app.toggle_tx_lock();
   }
   ImGui::PopStyleVar();
@@ -183,9 +183,9 @@ void draw_vfo_column(App& app, const View& view, float width) {
   centre(left, inner, measure_text(view, "ETAT DOUBLE VFO", heading).x);
   styled_text(view, "ETAT DOUBLE VFO", heading);
   space(5);
-  if (vfo_panel(view, app.radio, 0, left, inner)) selected = 0;
+  if (vfo_panel(view, app.radio(), 0, left, inner)) selected = 0;
   space(4);
-  if (vfo_panel(view, app.radio, 1, left, inner) && !selected) selected = 1;
+  if (vfo_panel(view, app.radio(), 1, left, inner) && !selected) selected = 1;
   space(8);
   frequency_display(app, view, left, inner);
   space(12);

@@ -6,6 +6,7 @@
 #include "app/app_fixture.hpp"
 #include "gui/view/panels.hpp"
 #include "ui_harness.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -50,7 +51,7 @@ TEST_F(ComWindow, WithoutPortsTheComboSaysSoAndTheManualFieldTakesAName) {
   EXPECT_NE(ui.widgets().find("Aucun port détecté."), nullptr);
   ui.click_at(ImVec2(1000, 700));
   type_into_manual_field("COM7");
-  EXPECT_EQ(app.radio.port_name, "COM7");
+  EXPECT_EQ(app.radio().port_name, "COM7");
   EXPECT_NE(ui.widgets().find("port_cb=COM7"), nullptr) << "the closed combo shows the typed name";
 }
 
@@ -68,7 +69,7 @@ TEST_F(ComWindow, PortsAreListedWithTheirDetailsAndRefreshedWhenTheWindowOpens) 
   ui.frames(2);
   EXPECT_NE(ui.widgets().find("CP2102 USB to UART Bridge Controller [USB 10c4:ea60] n° IC-7300 03001234"), nullptr);
   ui.click("/dev/ttyS0");
-  EXPECT_EQ(app.radio.port_name, "/dev/ttyS0");
+  EXPECT_EQ(app.radio().port_name, "/dev/ttyS0");
 }
 
 TEST_F(ComWindow, ATypedPortOutlivesARefresh) {
@@ -76,11 +77,11 @@ TEST_F(ComWindow, ATypedPortOutlivesARefresh) {
   *ports = {{"/dev/ttyUSB0", "CP2102", 0x10c4, 0xea60, "IC-7300 03001234"}};
   ui.click("Rafraîchir");
   EXPECT_EQ(app.available_ports.size(), 1u);
-  EXPECT_EQ(app.radio.port_name, "/dev/ttyACM3");
+  EXPECT_EQ(app.radio().port_name, "/dev/ttyACM3");
 }
 
 TEST_F(ComWindow, SpeedsAreOfferedAndAStoredOddSpeedShows) {
-  app.radio.baud_rate = 1200;
+  test_support::radio_of(app).baud_rate = 1200;
   ui.frame();
   EXPECT_NE(ui.widgets().find("baud_cb=1200"), nullptr);
   open_combo("baud_cb");
@@ -88,11 +89,11 @@ TEST_F(ComWindow, SpeedsAreOfferedAndAStoredOddSpeedShows) {
     EXPECT_NE(ui.widgets().find(speed), nullptr) << speed;
   }
   ui.click("19200");
-  EXPECT_EQ(app.radio.baud_rate, 19200u);
+  EXPECT_EQ(app.radio().baud_rate, 19200u);
 }
 
 TEST_F(ComWindow, WhileConnectedNothingChangesAndTheWarningShows) {
-  app.radio.connected = true;
+  test_support::radio_of(app).connected = true;
   ui.frame();
   EXPECT_NE(ui.widgets().find("Veuillez vous déconnecter pour modifier ces paramètres."), nullptr);
   open_combo("port_cb");
@@ -100,13 +101,13 @@ TEST_F(ComWindow, WhileConnectedNothingChangesAndTheWarningShows) {
   open_combo("baud_cb");
   EXPECT_EQ(ui.widgets().find("9600"), nullptr);
   type_into_manual_field("COM9");
-  EXPECT_EQ(app.radio.port_name, "COM3");
+  EXPECT_EQ(app.radio().port_name, "COM3");
 
-  app.radio.connected = false;
+  test_support::radio_of(app).connected = false;
   ui.frame();
   EXPECT_EQ(ui.widgets().find("Veuillez vous déconnecter pour modifier ces paramètres."), nullptr);
   type_into_manual_field("COM9");
-  EXPECT_EQ(app.radio.port_name, "COM9");
+  EXPECT_EQ(app.radio().port_name, "COM9");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "gui/fonts/fonts.hpp"
 #include "app/app_fixture.hpp"
 #include "ui_harness.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -33,14 +34,14 @@ TEST_F(Frame, StatusLineShowsTheLatestStatusTextAlongTheBottom) {
 }
 
 TEST_F(Frame, EventsQueuedBetweenFramesAreAppliedByTheNextFrame) {
-  app.radio.auto_reconnect = false;  // no retry: the loss's own text stays
+  test_support::radio_of(app).auto_reconnect = false;  // no retry: the loss's own text stays
   auto [event_tx, event_rx] = make_channel<RadioEvent>();
   app.take_link(std::make_unique<ChannelLink>(Sender<RadioCommand>(), std::move(event_rx)));
   clock->advance(1s);
   event_tx.send(evt::Frequency{7'100'000});
   event_tx.send(evt::LinkLost{"Liaison série perdue : No such device"});
   ui.frame();
-  EXPECT_EQ(app.radio.frequency, 7'100'000u);
+  EXPECT_EQ(app.radio().frequency, 7'100'000u);
   EXPECT_NE(ui.widgets().find("Liaison série perdue : No such device"), nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "gui/view/panels.hpp"
 #include "gui/fonts/fonts.hpp"
 #include "ui_harness.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -68,22 +69,22 @@ TEST_F(GainsWindow, AClickSetsTheValueUnderThePointer) {
       {"on the current value", 128, 0.5f, 128, "50 %", {}},
   };
   for (const Case& c : cases) {
-    app.radio.level(Level::AfGain) = c.before;
+    test_support::radio_of(app).level(Level::AfGain) = c.before;
     environment.clock->advance(1s);
-    const SteadyTime before = app.radio.last_local_change;
+    const SteadyTime before = app.radio().last_local_change;
     ui.frame();
     const ImRect b = bar(kAf);
     const float x = b.Min.x + c.at * b.GetWidth();
     ui.click_at(ImVec2(x, b.GetCenter().y));
-    EXPECT_EQ(app.radio.level(Level::AfGain), c.after) << c.where;
+    EXPECT_EQ(app.radio().level(Level::AfGain), c.after) << c.where;
     EXPECT_EQ(shown_percent(kAf), c.percent) << c.where;
     EXPECT_EQ(sent(), c.expected) << c.where;
-    EXPECT_EQ(app.radio.last_local_change, c.expected.empty() ? before : environment.clock->now()) << c.where;
+    EXPECT_EQ(app.radio().last_local_change, c.expected.empty() ? before : environment.clock->now()) << c.where;
   }
 }
 
 TEST_F(GainsWindow, EachRowShowsItsOwnLevel) {
-  RadioState& r = app.radio;
+  RadioState& r = test_support::radio_of(app);
   r.level(Level::AfGain) = 60;
   r.level(Level::RfGain) = 3;
   r.level(Level::Squelch) = 8;
@@ -143,17 +144,17 @@ TEST_F(GainsWindow, DraggingFollowsThePointerOutsideTheBar) {
   for (const float dx : {-50.0f, -120.0f}) {  // left of the bar, and further
     ui.move_mouse(ImVec2(b.Min.x + dx, b.Max.y + 80));
     ui.frame();
-    EXPECT_EQ(app.radio.level(Level::AfGain), 0);
+    EXPECT_EQ(app.radio().level(Level::AfGain), 0);
   }
   EXPECT_EQ(shown_percent(kAf), "0 %");
   ui.move_mouse(ImVec2(b.Max.x + 30, b.Min.y - 60));
   ui.frame();
-  EXPECT_EQ(app.radio.level(Level::AfGain), 255);
+  EXPECT_EQ(app.radio().level(Level::AfGain), 255);
   ui.mouse_button(false);
   ui.frame();
   ui.move_mouse(b.GetCenter());
   ui.frames(2);
-  EXPECT_EQ(app.radio.level(Level::AfGain), 255) << "released: the pointer no longer moves it";
+  EXPECT_EQ(app.radio().level(Level::AfGain), 255) << "released: the pointer no longer moves it";
   EXPECT_EQ(sent(), (Commands{cmd::SetLevel{Level::AfGain, 128}, cmd::SetLevel{Level::AfGain, 0}, cmd::SetLevel{Level::AfGain, 255}}));
 }
 
@@ -161,9 +162,9 @@ TEST_F(GainsWindow, WhileDisconnectedOnlyTheWindowChanges) {
   attach_link(false);
   const ImRect b = bar("Puissance Émission RF");
   ui.click_at(ImVec2(b.Min.x, b.GetCenter().y));
-  EXPECT_EQ(app.radio.level(Level::RfPower), 0);
+  EXPECT_EQ(app.radio().level(Level::RfPower), 0);
   EXPECT_EQ(shown_percent("Puissance Émission RF"), "0 %");
-  EXPECT_EQ(app.radio.last_local_change, environment.clock->now());
+  EXPECT_EQ(app.radio().last_local_change, environment.clock->now());
   EXPECT_TRUE(sent().empty());
 }
 
@@ -185,21 +186,21 @@ TEST_F(GainsWindow, TheWheelStepsOnePercentWithoutScrollingOrTuning) {
   ui.wheel(1.0f);
   ui.frame();
   ui.frame();
-  EXPECT_EQ(app.radio.level(Level::AfGain), 64) << "24 % -> 25 %";
+  EXPECT_EQ(app.radio().level(Level::AfGain), 64) << "24 % -> 25 %";
   EXPECT_EQ(shown_percent(kAf), "25 %");
   for (int i = 0; i < 2; ++i) {
     ui.wheel(-1.0f);
     ui.frame();
   }
-  EXPECT_EQ(app.radio.level(Level::AfGain), 59) << "-> 23 %";
+  EXPECT_EQ(app.radio().level(Level::AfGain), 59) << "-> 23 %";
   EXPECT_EQ(sent(), (Commands{cmd::SetLevel{Level::AfGain, 64}, cmd::SetLevel{Level::AfGain, 61}, cmd::SetLevel{Level::AfGain, 59}}));
   EXPECT_EQ(gains->Scroll.y, 0.0f);
-  EXPECT_EQ(app.radio.frequency, 14'074'000u);
+  EXPECT_EQ(app.radio().frequency, 14'074'000u);
 
-  app.radio.level(Level::AfGain) = 255;
+  test_support::radio_of(app).level(Level::AfGain) = 255;
   ui.wheel(1.0f);
   ui.frame();
-  EXPECT_EQ(app.radio.level(Level::AfGain), 255);
+  EXPECT_EQ(app.radio().level(Level::AfGain), 255);
   EXPECT_TRUE(sent().empty()) << "already at 100 %";
 }
 
@@ -258,10 +259,10 @@ TEST_F(GainsWindow, TheNoiseSwitchesToggleAndSayWhatTheyAre) {
                         Case{"ANF", Switch::AutoNotch}}) {
     environment.clock->advance(1s);
     ui.click(c.label);
-    EXPECT_TRUE(app.radio.is_on(c.which)) << c.label;
+    EXPECT_TRUE(app.radio().is_on(c.which)) << c.label;
     environment.clock->advance(1s);
     ui.click(c.label);
-    EXPECT_FALSE(app.radio.is_on(c.which)) << c.label;
+    EXPECT_FALSE(app.radio().is_on(c.which)) << c.label;
     EXPECT_EQ(sent(), (Commands{cmd::SetSwitch{c.which, true}, cmd::SetSwitch{c.which, false}})) << c.label;
   }
   attach_link(false);
@@ -289,7 +290,7 @@ TEST_F(GainsWindow, TheFillEndsAtTheValueInTheFaderColour) {
   const ImU32 red = IM_COL32(183, 28, 28, 255);
   const ImU32 handle = IM_COL32(180, 180, 185, 255);
   const ImU32 white = IM_COL32(255, 255, 255, 255);
-  app.radio.level(Level::Squelch) = 0;
+  test_support::radio_of(app).level(Level::Squelch) = 0;
   ui.frame();
 
   const ImRect af = bar(kAf);  // 60 of 255

@@ -15,8 +15,8 @@ class LayoutGaps : public ::testing::Test {
     environment.clock->set_utc(12 * 3600);
     link.attach(app);
     app.toggle_ptt();
-    app.memories = {MemoryEntry{1, "Club", "Près", app.radio.frequency + 500, Mode::Usb, false, 1, 0}};
-    app.probable_stations = {EibiEntry{app.radio.frequency, "Radio Exemple", "0000-2400", "F", "Eu", "", "", ""}};
+    app.memories = {MemoryEntry{1, "Club", "Près", app.radio().frequency + 500, Mode::Usb, false, 1, 0}};
+    app.probable_stations = {EibiEntry{app.radio().frequency, "Radio Exemple", "0000-2400", "F", "Eu", "", "", ""}};
     ui.frames(3);
   }
 

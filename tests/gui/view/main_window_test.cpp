@@ -5,6 +5,7 @@
 #include "gui/view/cursors.hpp"
 #include "gui/view/status_bar.hpp"
 #include "ui_harness.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -57,8 +58,8 @@ TEST_F(MainWindow, EachControlSendsItsCommandsWhileConnected) {
     ui.click(c.label);
     EXPECT_EQ(sent(), c.expected) << c.label;
   }
-  EXPECT_EQ(app.radio.active_vfo, 0) << "B selected, then swapped back to A";
-  EXPECT_EQ(app.radio.mode, Mode::Usb) << "A = B copied VFO B's mode into A";
+  EXPECT_EQ(app.radio().active_vfo, 0) << "B selected, then swapped back to A";
+  EXPECT_EQ(app.radio().mode, Mode::Usb) << "A = B copied VFO B's mode into A";
 }
 
 TEST_F(MainWindow, WhileDisconnectedControlsChangeOnlyTheWindow) {
@@ -67,22 +68,22 @@ TEST_F(MainWindow, WhileDisconnectedControlsChangeOnlyTheWindow) {
     ui.click(label);
   }
   EXPECT_TRUE(sent().empty());
-  EXPECT_EQ(app.radio.mode_b, Mode::Usb) << "VFO B shows its own mode";
-  EXPECT_EQ(app.radio.mode_a, Mode::Lsb);
-  EXPECT_EQ(app.radio.filter_a, 2);
-  EXPECT_TRUE(app.radio.split_active && app.radio.attenuator);
-  EXPECT_FALSE(app.radio.ptt_active) << "nothing may be armed to key the radio at connect";
-  EXPECT_EQ(app.radio.agc, 3);
+  EXPECT_EQ(app.radio().mode_b, Mode::Usb) << "VFO B shows its own mode";
+  EXPECT_EQ(app.radio().mode_a, Mode::Lsb);
+  EXPECT_EQ(app.radio().filter_a, 2);
+  EXPECT_TRUE(app.radio().split_active && app.radio().attenuator);
+  EXPECT_FALSE(app.radio().ptt_active) << "nothing may be armed to key the radio at connect";
+  EXPECT_EQ(app.radio().agc, 3);
 }
 
 TEST_F(MainWindow, DigitsPickTheStepAndTheLabelNamesIt) {
   ui.click("digit 1");
-  EXPECT_EQ(app.radio.vfo_step, 1'000'000u);
+  EXPECT_EQ(app.radio().vfo_step, 1'000'000u);
   ui.frame();
   EXPECT_NE(ui.widgets().find("TUNING STEP: 1 MHz"), nullptr);
   ui.click("digit 7");
-  EXPECT_EQ(app.radio.vfo_step, 1u);
-  app.radio.vfo_step = 5'000;
+  EXPECT_EQ(app.radio().vfo_step, 1u);
+  test_support::radio_of(app).vfo_step = 5'000;
   ui.frame();
   EXPECT_NE(ui.widgets().find("TUNING STEP: Custom"), nullptr);
 }
@@ -92,16 +93,16 @@ TEST_F(MainWindow, TheWheelTunesOverTheCardOnlyAndAsksForTheBlink) {
   ui.frames(2);
   ui.wheel(1.0f);
   ui.frame();
-  EXPECT_EQ(app.radio.frequency, 14'074'000u);
+  EXPECT_EQ(app.radio().frequency, 14'074'000u);
 
   hover_card();
   EXPECT_TRUE(app.over_frequency_display());
   ui.wheel(1.0f);
   ui.frame();
-  EXPECT_EQ(app.radio.frequency, 14'074'010u);
+  EXPECT_EQ(app.radio().frequency, 14'074'010u);
   ui.wheel(-3.0f);
   ui.frame();
-  EXPECT_EQ(app.radio.frequency, 14'074'000u) << "one step per frame, whatever the amount";
+  EXPECT_EQ(app.radio().frequency, 14'074'000u) << "one step per frame, whatever the amount";
   ASSERT_TRUE(environment.repaint->deadline().has_value());
   EXPECT_LE(*environment.repaint->deadline(), environment.clock->now() + 150ms);
 }
@@ -109,14 +110,14 @@ TEST_F(MainWindow, TheWheelTunesOverTheCardOnlyAndAsksForTheBlink) {
 TEST_F(MainWindow, ArrowKeysOverTheCard) {
   hover_card();
   ui.tap_key(ImGuiKey_LeftArrow);
-  EXPECT_EQ(app.radio.vfo_step, 100u);
+  EXPECT_EQ(app.radio().vfo_step, 100u);
   ui.tap_key(ImGuiKey_UpArrow);
-  EXPECT_EQ(app.radio.frequency, 14'074'100u);
+  EXPECT_EQ(app.radio().frequency, 14'074'100u);
   ui.tap_key(ImGuiKey_RightArrow);
   ui.tap_key(ImGuiKey_RightArrow);
   ui.tap_key(ImGuiKey_DownArrow);
-  EXPECT_EQ(app.radio.vfo_step, 1u);
-  EXPECT_EQ(app.radio.frequency, 14'074'099u);
+  EXPECT_EQ(app.radio().vfo_step, 1u);
+  EXPECT_EQ(app.radio().frequency, 14'074'099u);
 }
 
 TEST_F(MainWindow, DraggingTheKnobTunesByFivePointSteps) {
@@ -132,7 +133,7 @@ TEST_F(MainWindow, DraggingTheKnobTunesByFivePointSteps) {
   ui.frame();
   ui.mouse_button(false);
   ui.frame();
-  EXPECT_EQ(app.radio.frequency, 14'074'020u);
+  EXPECT_EQ(app.radio().frequency, 14'074'020u);
   EXPECT_FLOAT_EQ(app.knob_accumulator(), -1.0f);
 }
 
@@ -141,20 +142,20 @@ TEST_F(MainWindow, SpacePushToTalkAndTxLock) {
   ui.move_mouse(ImVec2(700, 600));
   ui.key(ImGuiKey_Space, true);
   ui.frames(3);
-  EXPECT_TRUE(app.radio.ptt_active);
+  EXPECT_TRUE(app.radio().ptt_active);
   ui.move_mouse(ImVec2(-FLT_MAX, -FLT_MAX));  // the pointer leaves the window
   ui.key(ImGuiKey_Space, false);
   ui.frame();
-  EXPECT_FALSE(app.radio.ptt_active);
+  EXPECT_FALSE(app.radio().ptt_active);
   EXPECT_EQ(sent(), (Commands{cmd::SetPtt{true}, cmd::SetPtt{false}}));
 
   ui.move_mouse(ImVec2(700, 600));
   ui.click("LOCK\nOFF");
-  EXPECT_TRUE(app.radio.tx_lock);
+  EXPECT_TRUE(app.radio().tx_lock);
   ui.tap_key(ImGuiKey_Space);
-  EXPECT_TRUE(app.radio.ptt_active) << "a toggle: still keyed after the release";
+  EXPECT_TRUE(app.radio().ptt_active) << "a toggle: still keyed after the release";
   ui.tap_key(ImGuiKey_Space);
-  EXPECT_FALSE(app.radio.ptt_active);
+  EXPECT_FALSE(app.radio().ptt_active);
 }
 
 TEST_F(MainWindow, SpaceActsOnEveryPresentPressAndOnlyOverTheWindow) {
@@ -180,10 +181,10 @@ TEST_F(MainWindow, SpaceActsOnEveryPresentPressAndOnlyOverTheWindow) {
   ui.frame();
   ui.key(ImGuiKey_Space, true);
   ui.frame();
-  EXPECT_TRUE(app.radio.ptt_active);
+  EXPECT_TRUE(app.radio().ptt_active);
   ui.set_window_focused(false);
   ui.frame();
-  EXPECT_FALSE(app.radio.ptt_active);
+  EXPECT_FALSE(app.radio().ptt_active);
   EXPECT_EQ(sent(), (Commands{cmd::SetPtt{true}, cmd::SetPtt{false}}));
   ui.mouse_button(false);
   ui.set_window_focused(true);
@@ -199,19 +200,19 @@ TEST_F(MainWindow, HoldingAnArrowKeepsTuning) {
   }
   ui.key(ImGuiKey_UpArrow, false);
   ui.frame();
-  EXPECT_EQ(app.radio.frequency, 14'074'040u);
+  EXPECT_EQ(app.radio().frequency, 14'074'040u);
 }
 
 TEST_F(MainWindow, StatusBarFollowsTheLink) {
   EXPECT_NE(ui.widgets().find("OFFLINE (Prêt sur COM3)"), nullptr);
   EXPECT_NE(ui.widgets().find(ui::kConnectLabel), nullptr);
-  app.radio.connected = true;
-  app.radio.port_name = "COM5";
+  test_support::radio_of(app).connected = true;
+  test_support::radio_of(app).port_name = "COM5";
   ui.frame();
   EXPECT_NE(ui.widgets().find("ONLINE (COM5 @ 115200 bauds)"), nullptr);
   EXPECT_NE(ui.widgets().find(ui::kDisconnectLabel), nullptr);
   ui.click(ui::kDisconnectLabel);
-  EXPECT_FALSE(app.radio.connected);
+  EXPECT_FALSE(app.radio().connected);
 }
 
 TEST_F(MainWindow, GainsButtonsToggleTheWindow) {
@@ -224,14 +225,14 @@ TEST_F(MainWindow, GainsButtonsToggleTheWindow) {
 }
 
 TEST_F(MainWindow, MetersShowTheReceiveOrTheTransmitSet) {
-  app.radio.s_meter = 160;
+  test_support::radio_of(app).s_meter = 160;
   ui.frame();
   EXPECT_NE(ui.widgets().find("S9 +20dB"), nullptr);
   EXPECT_EQ(ui.widgets().find("Puissance Émission (PO)"), nullptr);
   connect_fake_link();
   app.toggle_ptt();
-  app.radio.po_meter = 143;
-  app.radio.swr_meter = 48;
+  test_support::radio_of(app).po_meter = 143;
+  test_support::radio_of(app).swr_meter = 48;
   ui.frame();
   for (const char* label : {"Puissance Émission (PO)", "50W", "Rapport d'Ondes Stationnaires (SWR)", "1.5",
                             "Contrôle ALC", "Taux de Compression (COMP)"}) {

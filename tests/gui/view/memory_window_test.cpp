@@ -8,6 +8,7 @@
 #include "database/database.hpp"
 #include "app/app_fixture.hpp"
 #include "ui_harness.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -157,10 +158,10 @@ TEST_F(MemoryWindow, RowsShowTheMemoryAndTheTunedOnes) {
     }
     return false;
   };
-  app.radio.frequency = 145'001'000;
+  test_support::radio_of(app).frequency = 145'001'000;
   ui.frame();
   EXPECT_TRUE(outlined(far));
-  app.radio.frequency = 145'001'001;
+  test_support::radio_of(app).frequency = 145'001'001;
   ui.frame();
   EXPECT_FALSE(outlined(far));
 }
@@ -175,7 +176,7 @@ TEST_F(MemoryWindow, EditFillsTheFormWithoutTuningAndAClickElsewhereOnTheRowTune
   EXPECT_EQ(draft().frequency_text, "7.100000");
   EXPECT_TRUE(draft().is_data);
   EXPECT_TRUE(sent().empty());
-  EXPECT_EQ(app.radio.frequency, 14'074'000u);
+  EXPECT_EQ(app.radio().frequency, 14'074'000u);
   for (const char* label : {"Modifier la mémoire", "Enregistrer les Modifications", "Annuler"}) {
     EXPECT_NE(ui.widgets().find(label), nullptr) << label;
   }
@@ -188,7 +189,7 @@ TEST_F(MemoryWindow, EditFillsTheFormWithoutTuningAndAClickElsewhereOnTheRowTune
 
   const ImRect row = ui.find("memory row " + std::to_string(m.id)).rect;
   ui.click_at(ImVec2(row.Min.x + 20, row.GetCenter().y));
-  EXPECT_EQ(app.radio.frequency, 7'200'000u);
+  EXPECT_EQ(app.radio().frequency, 7'200'000u);
   EXPECT_FALSE(sent().empty()) << "the recall went to the radio";
 }
 

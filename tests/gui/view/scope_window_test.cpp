@@ -34,7 +34,7 @@ TEST(ScopeWindow, AClickOnAStationsLabelTunesToTheStation) {
     ASSERT_NE(label, nullptr);
     ui.click_at(label->rect.GetCenter());
     const std::uint64_t expected = std::string_view(station) == "Radio Jour" ? 14'070'000u : 14'070'500u;
-    EXPECT_EQ(app.radio.frequency, expected);
+    EXPECT_EQ(app.radio().frequency, expected);
   }
 }
 

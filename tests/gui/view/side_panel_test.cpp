@@ -8,6 +8,7 @@
 #include "support/http_test_server.hpp"
 #include "support/polling.hpp"
 #include "ui_harness.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -65,15 +66,15 @@ TEST_F(SidePanel, AMemoryClickRecallsItWithFourCommands) {
   ui->click("memory " + std::to_string(wwv->id));
   EXPECT_EQ(sent(), (Commands{cmd::SetFrequency{10'000'000}, cmd::SetMode{Mode::Am, 1}, cmd::SetDataMode{false},
                               cmd::SetPreamp{0}}));
-  EXPECT_EQ(app->radio.frequency, 10'000'000u);
-  EXPECT_EQ(app->radio.mode_a, Mode::Am);
+  EXPECT_EQ(app->radio().frequency, 10'000'000u);
+  EXPECT_EQ(app->radio().mode_a, Mode::Am);
 }
 
 TEST_F(SidePanel, TheBandsLabelCarriesAStarInsideAnyBand) {
   start();
   for (const auto& [hz, label] : std::vector<std::pair<std::uint64_t, std::string>>{
            {28'000'000, "BANDES ★"}, {29'700'000, "BANDES ★"}, {29'700'001, "BANDES "}, {3'500'000, "BANDES ★"}}) {
-    app->radio.frequency = hz;
+    test_support::radio_of(*app).frequency = hz;
     ui->frame();
     EXPECT_TRUE(shown(label)) << hz;
   }
@@ -81,7 +82,7 @@ TEST_F(SidePanel, TheBandsLabelCarriesAStarInsideAnyBand) {
 
 TEST_F(SidePanel, MemoriesNearTheTunedFrequency) {
   start();
-  const std::uint64_t f = app->radio.frequency;
+  const std::uint64_t f = app->radio().frequency;
   app->memories = {memory(1, "Club", "à 1000", f + 1000), memory(2, "Club", "à 1001", f - 1001),
                    memory(3, "Club", "à 2001", f + 2001)};
   ui->click("MEM.");
@@ -107,7 +108,7 @@ TEST_F(SidePanel, CategoriesComeInByteOrderAndLetterCaseCounts) {
 
 TEST_F(SidePanel, OnAirStationsAreMarkedAtTheUtcTimeOfTheFrame) {
   start();
-  app->probable_stations = {EibiEntry{app->radio.frequency, "Radio Nuit", "2200-0200", "F", "Eu", "", "", ""}};
+  app->probable_stations = {EibiEntry{app->radio().frequency, "Radio Nuit", "2200-0200", "F", "Eu", "", "", ""}};
   const ImU32 on_air_fill = IM_COL32(15, 53, 17, 45);
 
   environment.clock->set_utc(23 * 3600 + 30 * 60);
@@ -141,7 +142,7 @@ TEST_F(SidePanel, NothingNearSaysSo) {
 TEST_F(SidePanel, TheWebSearchOpensTheEncodedQuery) {
   start();
   app->probable_stations = {EibiEntry{5'975'000, "Radio Exemple", "0000-2400", "F", "Eu", "", "", ""}};
-  app->memories = {memory(9, "Club", "Réseau été", app->radio.frequency)};
+  app->memories = {memory(9, "Club", "Réseau été", app->radio().frequency)};
   ui->frame();
   ui->click("ℹ##station 0");
   ui->click("ℹ##memory 9");
@@ -190,8 +191,8 @@ TEST_F(SidePanel, DownloadingFromTheScheduleTabThenSearchingAndTuning) {
   EXPECT_TRUE(shown("Radio Exemple"));
   sent();
   ui->click("result 0");
-  EXPECT_EQ(app->radio.frequency, 5'975'000u);
-  EXPECT_EQ(app->radio.mode, Mode::Am);
+  EXPECT_EQ(app->radio().frequency, 5'975'000u);
+  EXPECT_EQ(app->radio().mode, Mode::Am);
   EXPECT_EQ(sent(), (Commands{cmd::SetFrequency{5'975'000}, cmd::SetMode{Mode::Am, 1}, cmd::SetDataMode{false}}));
 }
 
@@ -204,7 +205,7 @@ TEST_F(SidePanel, ATextFieldWithTheKeyboardKeepsSpaceFromThePushToTalk) {
   ui->frames(2);
   ui->key(ImGuiKey_Space, false);
   ui->frame();
-  EXPECT_FALSE(app->radio.ptt_active);
+  EXPECT_FALSE(app->radio().ptt_active);
   EXPECT_EQ(app->search_text(), " ");
 }
 
