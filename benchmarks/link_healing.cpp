@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   test_support::radio_of(app).port_name = sim->link_path();
   app.connect();
   if (!app.radio().connected) {
-    std::fprintf(stderr, "%s\n", app.status_text.c_str());
+    std::fprintf(stderr, "%s\n", app.status_text().c_str());
     return 1;
   }
   // The opening sequence, and the window's hold-off of its own changes, pass first.

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   app.apply_sharing_settings();
   app.connect();
   if (!app.radio().connected || app.sharing_port() == 0) {
-    std::fprintf(stderr, "%s / %s\n", app.status_text.c_str(), app.sharing_status().c_str());
+    std::fprintf(stderr, "%s / %s\n", app.status_text().c_str(), app.sharing_status().c_str());
     return 1;
   }
   app.take_messages();

@@ -13,12 +13,12 @@ namespace ondalink {
 App::App(AppServices services) : services_(std::move(services)) {
   // Built in this order: serial ports, database and memories, settings, the
   // schedule lists, the help text; then the fields that start fresh.
-  if (!services_.start_notice.empty()) status_text = services_.start_notice;
-  if (auto ports = services_.list_ports()) available_ports = std::move(*ports);
-  memories = db::init_database(database());
+  if (!services_.start_notice.empty()) status_text_ = services_.start_notice;
+  if (auto ports = services_.list_ports()) available_ports_ = std::move(*ports);
+  memories_ = db::init_database(database());
   const auto stored = db::read_settings(database());
   port_is_default_ = !stored.contains("port_name");
-  apply_settings(radio_, stored, default_port_name(available_ports));
+  apply_settings(radio_, stored, default_port_name(available_ports_));
   refresh_stations();
   load_wiki_text();
   radio_.last_local_change = now();
@@ -46,11 +46,11 @@ UtcTime App::begin_frame() {
 }
 
 void App::take_status_text() {
-  if (!status_rx) return;
-  if (auto text = status_rx->try_receive()) {
-    status_text = std::move(*text);
-  } else if (status_rx->closed()) {
-    status_rx.reset();  // the download has said everything: it may be started again
+  if (!status_rx_) return;
+  if (auto text = status_rx_->try_receive()) {
+    status_text_ = std::move(*text);
+  } else if (status_rx_->closed()) {
+    status_rx_.reset();  // the download has said everything: it may be started again
     schedule_changed();
   }
 }
@@ -85,10 +85,10 @@ void App::apply_messages() {
   if (batch.link_lost) {
     const std::string lost_port = connection_.in_use() ? connection_.in_use()->port_name : radio_.port_name;
     disconnect();
-    status_text = std::move(*batch.link_lost);
+    status_text_ = std::move(*batch.link_lost);
     if (radio_.auto_reconnect) {
       // The status line now tells of the retries; the cause stays on standard error.
-      std::fprintf(stderr, "%s\n", status_text.c_str());
+      std::fprintf(stderr, "%s\n", status_text_.c_str());
       start_retrying(lost_port);
     }
   }
@@ -129,7 +129,7 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
           // What is believed of the transmitter is the shared transmit state's.
           [&](const evt::Transmitting&) {},
           [&](const evt::TransmitStopped& e) {
-            status_text = e.why == evt::TransmitStopped::Why::Timeout ? tx_timeout_text(e.seconds)
+            status_text_ = e.why == evt::TransmitStopped::Why::Timeout ? tx_timeout_text(e.seconds)
                                                                        : std::string(kUnexpectedTxText);
           },
           [&](const evt::LinkLost& e) { batch.link_lost = e.text; },
@@ -138,7 +138,7 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
               r.heard = true;
               if (!r.silent) return;
               r.silent = false;
-              status_text = kRadioBackText;
+              status_text_ = kRadioBackText;
               // The radio may have been switched off and on: bring it back to what the window shows.
               batch.radio_back = true;
               return;
@@ -147,12 +147,12 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
             r.silent = true;
             // Readings stop; the meters fall to rest rather than freeze at the last one.
             r.s_meter = r.po_meter = r.swr_meter = r.alc_meter = r.comp_meter = 0;
-            status_text = kRadioSilentText;
+            status_text_ = kRadioSilentText;
           },
           [&](const evt::SpeedFound& e) {
             r.baud_rate = e.baud_rate;
             connection_.speed_found(e.baud_rate);
-            status_text = speed_found_text(e.baud_rate);
+            status_text_ = speed_found_text(e.baud_rate);
           },
           [&](const evt::Sweep& e) { take_sweep(e.sweep); },
           [&](const auto& polled) {
@@ -205,7 +205,7 @@ void App::connect() {
   connection_.stop_retrying();
   if (auto error = start_link(radio_.port_name)) {
     std::fprintf(stderr, "%s\n", error->c_str());
-    status_text = std::move(*error);
+    status_text_ = std::move(*error);
     return;
   }
   // The operator's own connect closes the settings; a reconnection leaves them as they are.
@@ -214,7 +214,7 @@ void App::connect() {
 
 std::optional<std::string> App::start_link(const std::string& port_name) {
   std::string usb_serial;
-  for (const SerialPortInfo& port : available_ports) {
+  for (const SerialPortInfo& port : available_ports_) {
     if (port.name == port_name) usb_serial = port.usb_serial;
   }
   if (auto error = connection_.open(port_name, radio_.baud_rate, std::move(usb_serial))) return error;
@@ -242,7 +242,7 @@ std::shared_ptr<const LineCounters> App::line_counters() const {
 
 void App::start_retrying(std::string port_name) {
   connection_.retry_at(std::move(port_name), now() + kReconnectInterval);
-  status_text = kRetryText;
+  status_text_ = kRetryText;
   request_repaint_after(kReconnectInterval);
 }
 
@@ -259,13 +259,13 @@ void App::retry_connection() {
   // A USB adapter is looked for by its serial number among the ports there are now.
   if (connection_.retry_needs_ports()) {
     if (auto ports = services_.list_ports()) {
-      available_ports = std::move(*ports);
-      candidate = connection_.retry_candidate(available_ports);
+      available_ports_ = std::move(*ports);
+      candidate = connection_.retry_candidate(available_ports_);
     }
   }
   if (!candidate.empty() && !start_link(candidate)) {
     connection_.stop_retrying();
-    status_text = "Reconnecté à " + candidate;
+    status_text_ = "Reconnecté à " + candidate;
     return;
   }
   connection_.retry_at(connection_.retry_port(), now() + kReconnectInterval);
@@ -306,9 +306,9 @@ void App::disconnect() {
 void App::refresh_ports() {
   auto ports = services_.list_ports();
   if (!ports) return;
-  available_ports = std::move(*ports);
+  available_ports_ = std::move(*ports);
   // Until the operator has a port of their own, offer the radio as soon as it appears.
-  if (port_is_default_ && !available_ports.empty()) radio_.port_name = default_port_name(available_ports);
+  if (port_is_default_ && !available_ports_.empty()) radio_.port_name = default_port_name(available_ports_);
 }
 
 void App::choose_port(std::string name) {
@@ -324,8 +324,8 @@ void App::show_window(ToolWindow window, bool open) { windows_.set_open(window, 
 
 void App::refresh_stations() {
   ++station_refreshes_;
-  search_results = db::search_eibi(database(), search_text_, radio_.frequency);
-  probable_stations = db::find_probable_stations(database(), radio_.frequency);
+  search_results_ = db::search_eibi(database(), search_text_, radio_.frequency);
+  probable_stations_ = db::find_probable_stations(database(), radio_.frequency);
 }
 
 void App::recall_memory(const MemoryEntry& memory) {
@@ -345,7 +345,7 @@ void App::recall_memory(const MemoryEntry& memory) {
 
 void App::start_schedule_download() {
   if (schedule_download_running()) return;
-  status_rx = db::start_eibi_download(database(), services_.schedule_server, services_.repaint->handle());
+  status_rx_ = db::start_eibi_download(database(), services_.schedule_server, services_.repaint->handle());
 }
 
 bool App::search_station_on_web(std::string_view name, std::uint64_t hz) {

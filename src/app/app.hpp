@@ -13,6 +13,7 @@
 #include "base/version.hpp"
 #include "comm/serial_link.hpp"
 #include "comm/port_list.hpp"
+#include "database/csv_backup.hpp"
 #include "database/database.hpp"
 #include "database/memory_store.hpp"
 #include "database/eibi_download.hpp"
@@ -99,26 +100,19 @@ class App {
   // Stops the link if it still runs and waits for its worker to let go of the port.
   ~App();
 
-
-  // --- ports ---
-  std::vector<SerialPortInfo> available_ports;
-
-  // --- status ---
-  std::string status_text{kInitialStatusText};
-  std::optional<Receiver<std::string>> status_rx;
-
-  // --- lists ---
-  std::vector<MemoryEntry> memories;
-  std::vector<EibiEntry> search_results;
-  std::vector<EibiEntry> probable_stations;
-
-  // --- help text ---
-  std::string wiki_text;
-
-  // --- CSV backups window (csv_window) ---
+  // The serial ports the system listed last.
+  const std::vector<SerialPortInfo>& available_ports() const { return available_ports_; }
+  // The status line.
+  const std::string& status_text() const { return status_text_; }
+  // The memories as stored, and the schedule's stations found for the search and
+  // near the tuned frequency.
+  const std::vector<MemoryEntry>& memories() const { return memories_; }
+  const std::vector<EibiEntry>& search_results() const { return search_results_; }
+  const std::vector<EibiEntry>& probable_stations() const { return probable_stations_; }
+  // The help window's text.
+  const std::string& wiki_text() const { return wiki_text_; }
   // The outcome of the last backup operation, with its time: "Mémoires exportées ! /data/memories_backup.csv (14:02:11 UTC)".
-  std::string csv_status = "En attente...";
-
+  const std::string& csv_status() const { return csv_status_; }
 
   // The radio as the program knows it.
   const RadioState& radio() const { return radio_; }
@@ -248,7 +242,7 @@ class App {
   // Starts downloading the schedule; its progress texts become the status text.
   void start_schedule_download();
   // While a download runs (its status texts still to come) it cannot be started again.
-  bool schedule_download_running() const { return status_rx.has_value(); }
+  bool schedule_download_running() const { return status_rx_.has_value(); }
 
   // Opens a web search for a station in the browser; false when nothing could be opened.
   bool search_station_on_web(std::string_view name, std::uint64_t hz);
@@ -363,7 +357,7 @@ class App {
   // the start reads them, pushed to a connected radio.
   void take_imported_settings(const std::map<std::string, std::string>& imported);
   bool held() const;
-  bool status_waiting() const { return status_rx && (status_rx->pending() || status_rx->closed()); }
+  bool status_waiting() const { return status_rx_ && (status_rx_->pending() || status_rx_->closed()); }
   void take_status_text();
   // Takes the sharing clients' requests, one status text and the radio's events.
   void apply_messages();
@@ -393,9 +387,20 @@ class App {
   // Carries out what network clients asked for, then shows them the result.
   void serve_clients();
   void carry_out(const ClientRequest& request);
+  // Sets the backup status for an operation's outcome; true when it succeeded.
+  bool report_backup(const db::BackupFailure& failure, const std::string& success);
 
   AppServices services_;
   RadioState radio_;
+  std::vector<SerialPortInfo> available_ports_;
+  std::string status_text_{kInitialStatusText};
+  // The download's status texts while one runs.
+  std::optional<Receiver<std::string>> status_rx_;
+  std::vector<MemoryEntry> memories_;
+  std::vector<EibiEntry> search_results_;
+  std::vector<EibiEntry> probable_stations_;
+  std::string wiki_text_;
+  std::string csv_status_ = "En attente...";
   MemoryEditor memory_editor_{services_.database};
   ScopeFeed scope_{services_.database};
   std::optional<SettingsAutosave> autosave_;  // from the settings read at start

@@ -52,13 +52,13 @@ bool shared_beyond_this_machine(const RadioState& radio_) {
   return address && !address->loopback;
 }
 
-// Sets the status for an operation's outcome; true when it succeeded.
-bool report(App& app, const db::BackupFailure& failure, const std::string& success) {
-  app.csv_status = with_time(app.clock(), failure ? "Erreur : " + *failure : std::string(success));
-  return !failure;
-}
 
 }  // namespace
+
+bool App::report_backup(const db::BackupFailure& failure, const std::string& success) {
+  csv_status_ = with_time(clock(), failure ? "Erreur : " + *failure : std::string(success));
+  return !failure;
+}
 
 std::filesystem::path App::backup_path(const std::string& typed) const {
   const std::filesystem::path path(typed);
@@ -72,13 +72,13 @@ void App::export_settings_csv() {
   // The table may lag the running program by the autosave delay: the backup takes what is in use.
   autosave_->save_now(settings_rows(radio_), db::kBusyTimeoutMs);
   const auto file = backup_path(backup_file(BackupTable::Settings));
-  report(*this, db::export_settings_csv(database(), file), "Réglages exportés ! " + file.string());
+  report_backup(db::export_settings_csv(database(), file), "Réglages exportés ! " + file.string());
 }
 
 void App::import_settings_csv() {
   const auto file = backup_path(backup_file(BackupTable::Settings));
   const db::SettingsRestore restored = db::restore_settings_csv(database(), file);
-  if (!report(*this, restored.failure, "")) return;
+  if (!report_backup(restored.failure, "")) return;
   undoable_imports_[static_cast<std::size_t>(BackupTable::Settings)] = true;
   const std::uint32_t tx_limit_before = radio_.tx_timeout_s;
   const bool shared_beyond_before = shared_beyond_this_machine(radio_);
@@ -93,7 +93,7 @@ void App::import_settings_csv() {
   if (in_use && (in_use->port_name != radio_.port_name || in_use->baud_rate != radio_.baud_rate)) {
     outcome += " ; " + radio_.port_name + " @ " + std::to_string(radio_.baud_rate) + " bauds à la prochaine connexion";
   }
-  csv_status = with_time(clock(), with_skipped(outcome, restored.skipped_lines));
+  csv_status_ = with_time(clock(), with_skipped(outcome, restored.skipped_lines));
 }
 
 void App::take_imported_settings(const std::map<std::string, std::string>& imported) {
@@ -131,16 +131,16 @@ void App::take_imported_settings(const std::map<std::string, std::string>& impor
 
 void App::export_memories_csv() {
   const auto file = backup_path(backup_file(BackupTable::Memories));
-  report(*this, db::export_memories_csv(database(), file), "Mémoires exportées ! " + file.string());
+  report_backup(db::export_memories_csv(database(), file), "Mémoires exportées ! " + file.string());
 }
 
 void App::import_memories_csv() {
   const auto file = backup_path(backup_file(BackupTable::Memories));
   const db::ImportOutcome outcome = db::restore_memories_csv(database(), file);
-  if (!report(*this, outcome.failure, "")) return;
+  if (!report_backup(outcome.failure, "")) return;
   undoable_imports_[static_cast<std::size_t>(BackupTable::Memories)] = true;
-  memories = db::init_database(database());
-  csv_status = with_time(clock(), with_skipped("Mémoires restaurées : " + grouped(outcome.stored) + " (" +
+  memories_ = db::init_database(database());
+  csv_status_ = with_time(clock(), with_skipped("Mémoires restaurées : " + grouped(outcome.stored) + " (" +
                                                    counted(outcome.replaced, "remplacée", "remplacées") + ") depuis " +
                                                    file.string(),
                                                outcome.skipped_lines));
@@ -148,16 +148,16 @@ void App::import_memories_csv() {
 
 void App::export_eibi_csv() {
   const auto file = backup_path(backup_file(BackupTable::Schedule));
-  report(*this, db::export_eibi_csv(database(), file), "EiBi exportée ! " + file.string());
+  report_backup(db::export_eibi_csv(database(), file), "EiBi exportée ! " + file.string());
 }
 
 void App::import_eibi_csv() {
   const auto file = backup_path(backup_file(BackupTable::Schedule));
   const db::ImportOutcome outcome = db::restore_eibi_csv(database(), file);
-  if (!report(*this, outcome.failure, "")) return;
+  if (!report_backup(outcome.failure, "")) return;
   undoable_imports_[static_cast<std::size_t>(BackupTable::Schedule)] = true;
   schedule_changed();
-  csv_status = with_time(clock(), with_skipped("Grille EiBi restaurée : " + counted(outcome.stored, "ligne", "lignes") +
+  csv_status_ = with_time(clock(), with_skipped("Grille EiBi restaurée : " + counted(outcome.stored, "ligne", "lignes") +
                                                    " depuis " + file.string(),
                                                outcome.skipped_lines));
 }
@@ -169,25 +169,25 @@ void App::undo_import(BackupTable table) {
   switch (table) {
     case BackupTable::Settings: {
       const db::UndoOutcome undone = db::undo_settings_import(database());
-      if (!report(*this, undone.failure, "")) return;
+      if (!report_backup(undone.failure, "")) return;
       take_imported_settings(db::read_settings(database()));
-      csv_status = with_time(clock(), "Restauration annulée : " + counted(undone.restored, "réglage remis",
+      csv_status_ = with_time(clock(), "Restauration annulée : " + counted(undone.restored, "réglage remis",
                                                                               "réglages remis"));
       break;
     }
     case BackupTable::Memories: {
       const db::UndoOutcome undone = db::undo_memories_import(database());
-      if (!report(*this, undone.failure, "")) return;
-      memories = db::init_database(database());
-      csv_status = with_time(clock(), "Restauration annulée : " + counted(undone.restored, "mémoire remise",
+      if (!report_backup(undone.failure, "")) return;
+      memories_ = db::init_database(database());
+      csv_status_ = with_time(clock(), "Restauration annulée : " + counted(undone.restored, "mémoire remise",
                                                                               "mémoires remises"));
       break;
     }
     case BackupTable::Schedule: {
       const db::UndoOutcome undone = db::undo_eibi_import(database());
-      if (!report(*this, undone.failure, "")) return;
+      if (!report_backup(undone.failure, "")) return;
       schedule_changed();
-      csv_status = with_time(clock(), "Restauration annulée : " + counted(undone.restored, "ligne EiBi remise",
+      csv_status_ = with_time(clock(), "Restauration annulée : " + counted(undone.restored, "ligne EiBi remise",
                                                                               "lignes EiBi remises"));
       break;
     }

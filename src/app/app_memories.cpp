@@ -4,20 +4,20 @@
 namespace ondalink {
 
 void App::save_memory_form() {
-  if (memory_editor_.save()) memories = db::init_database(database());
+  if (memory_editor_.save()) memories_ = db::init_database(database());
 }
 
 void App::delete_memory(std::int32_t id) {
-  if (!memory_editor_.remove(id, memories, now())) return;
+  if (!memory_editor_.remove(id, memories_, now())) return;
   if (memory_editor_.undoable_deletion(now())) request_repaint_after(kDeleteUndoFor);
   // The built-in memories come back when the last one goes.
-  memories = db::init_database(database());
+  memories_ = db::init_database(database());
 }
 
 std::optional<std::string> App::undoable_deletion() const { return memory_editor_.undoable_deletion(now()); }
 
 void App::undo_deletion() {
-  if (memory_editor_.undo_deletion(now())) memories = db::init_database(database());
+  if (memory_editor_.undo_deletion(now())) memories_ = db::init_database(database());
 }
 
 void App::capture_radio_state() {

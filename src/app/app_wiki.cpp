@@ -52,10 +52,10 @@ std::filesystem::path App::wiki_file() const { return database().parent_path() /
 void App::load_wiki_text() {
   WikiFile file = read_wiki_file(wiki_file());
   if (file.text) {
-    wiki_text = std::move(*file.text);
+    wiki_text_ = std::move(*file.text);
     return;
   }
-  wiki_text = kBuiltInWikiText;
+  wiki_text_ = kBuiltInWikiText;
   // A failed write is not reported: the next start simply tries again.
   if (file.missing) (void)db::replace_whole_file(wiki_file(), kBuiltInWikiText);
 }
@@ -63,7 +63,7 @@ void App::load_wiki_text() {
 bool App::reload_wiki_text() {
   WikiFile file = read_wiki_file(wiki_file());
   if (!file.text) return false;
-  wiki_text = std::move(*file.text);
+  wiki_text_ = std::move(*file.text);
   return true;
 }
 

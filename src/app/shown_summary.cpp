@@ -40,7 +40,7 @@ ShownSummary shown_summary(const App& app, const UtcTime& utc) {
   } else {
     add_meter(summary.meters, MeterKindShown::SMeter, r.s_meter);
   }
-  out += app.status_text;
+  out += app.status_text();
   // The UTC heading and the on-air marks follow the minute.
   out += ';' + std::to_string(utc.hour) + ':' + std::to_string(utc.minute);
   out += app.schedule_download_running() ? 'D' : 'd';

@@ -143,7 +143,7 @@ TEST_F(CsvBackups, ASettingsImportAppliesEveryKeyOfTheFileAsTheStartReadsIt) {
     std::istringstream lines(c.records);
     for (std::string line; std::getline(lines, line);) keys.insert(line.substr(0, line.find(';')));
     const std::string count = std::to_string(keys.size()) + (keys.size() == 1 ? " clé" : " clés");
-    EXPECT_EQ(a.csv_status, "Réglages importés : " + count + " depuis " + (fresh.directory() / "settings.csv").string() +
+    EXPECT_EQ(a.csv_status(), "Réglages importés : " + count + " depuis " + (fresh.directory() / "settings.csv").string() +
                                 (limit_changed ? " ; Sans limite de durée d'émission" : "") + " (14:02:11 UTC)");
     c.check(a);
     expect_vfo_invariant(a.radio());
@@ -205,7 +205,7 @@ TEST_F(CsvBackups, ASettingsImportWhileConnectedPushesTheImportedState) {
 
 TEST_F(CsvBackups, AFailureOnlySaysWhy) {
   ASSERT_TRUE(db::insert_memory(environment.database(), {"Test", "Mine", 7'000'000, Mode::Lsb, false, 1, 0}));
-  app.memories = db::load_memories(environment.database());
+  test_support::memories_of(app) = db::load_memories(environment.database());
   test_support::radio_of(app).level(Level::AfGain) = 99;
   const auto missing = environment.directory() / "absent" / "backup.csv";
   const auto open_quote = path("open_quote.csv");
@@ -233,15 +233,15 @@ TEST_F(CsvBackups, AFailureOnlySaysWhy) {
        "ce fichier n'est pas une sauvegarde des mémoires (en-tête : key;value)"},
   };
   const auto rows_before = settings_rows(app.radio());
-  const auto memories_before = app.memories;
+  const auto memories_before = app.memories();
   const std::size_t refreshes = app.station_refreshes();
   for (const Case& c : cases) {
     SCOPED_TRACE(&c - cases);
     app.type_backup_file(c.table, c.csv.string());
     (app.*c.action)();
-    EXPECT_EQ(app.csv_status, "Erreur : " + c.error + " (14:02:11 UTC)");
+    EXPECT_EQ(app.csv_status(), "Erreur : " + c.error + " (14:02:11 UTC)");
     EXPECT_EQ(settings_rows(app.radio()), rows_before);
-    EXPECT_EQ(app.memories, memories_before);
+    EXPECT_EQ(app.memories(), memories_before);
     EXPECT_EQ(app.station_refreshes(), refreshes);
   }
   EXPECT_EQ(db::load_memories(environment.database()), memories_before) << "the table is untouched";
@@ -249,47 +249,47 @@ TEST_F(CsvBackups, AFailureOnlySaysWhy) {
 }
 
 TEST_F(CsvBackups, MemoriesRestoredShowAtOnce) {
-  const auto built_in = describe(app.memories);
+  const auto built_in = describe(app.memories());
   ASSERT_EQ(built_in.size(), 23u);
   app.type_backup_file(BackupTable::Memories, path("memories.csv").string());
   app.export_memories_csv();
-  EXPECT_EQ(app.csv_status, "Mémoires exportées ! " + path("memories.csv").string() + " (14:02:11 UTC)");
+  EXPECT_EQ(app.csv_status(), "Mémoires exportées ! " + path("memories.csv").string() + " (14:02:11 UTC)");
 
   environment.clock->set_utc(kAfternoon + 10 * 3600);  // the next day, 00:02:11
   app.type_backup_file(BackupTable::Memories, path("mine.csv").string());
   write_file(path("mine.csv"),
              "category;name;frequency;mode;is_data;filter;preamp\nPerso;\"Essai; A\";7100000;LSB;1;2;1\n");
   app.import_memories_csv();
-  EXPECT_EQ(app.csv_status, "Mémoires restaurées : 1 (23 remplacées) depuis " + path("mine.csv").string() + " (00:02:11 UTC)");
-  EXPECT_EQ(describe(app.memories), std::vector<std::string>{"Perso|Essai; A|7100000|LSB|1|2|1"});
+  EXPECT_EQ(app.csv_status(), "Mémoires restaurées : 1 (23 remplacées) depuis " + path("mine.csv").string() + " (00:02:11 UTC)");
+  EXPECT_EQ(describe(app.memories()), std::vector<std::string>{"Perso|Essai; A|7100000|LSB|1|2|1"});
 
   app.type_backup_file(BackupTable::Memories, path("memories.csv").string());
   app.import_memories_csv();
-  EXPECT_EQ(describe(app.memories), built_in) << "the export restores what it saved";
+  EXPECT_EQ(describe(app.memories()), built_in) << "the export restores what it saved";
 
   write_file(path("empty.csv"), "category;name;frequency;mode;is_data;filter;preamp\n");
   app.type_backup_file(BackupTable::Memories, path("empty.csv").string());
   ASSERT_TRUE(db::insert_memory(environment.database(), {"Test", "Extra", 7'000'000, Mode::Lsb, false, 1, 0}));
   app.import_memories_csv();
-  EXPECT_EQ(describe(app.memories), built_in) << "an empty table is seeded again";
+  EXPECT_EQ(describe(app.memories()), built_in) << "an empty table is seeded again";
 }
 
 TEST_F(CsvBackups, AnImportSaysWhatItLeftOutAndCanBeUndone) {
-  const auto built_in = describe(app.memories);
+  const auto built_in = describe(app.memories());
   write_file(path("mine.csv"), "category;name;frequency;mode;is_data;filter;preamp\n"
                                "Perso;A;7100000;LSB\nPerso;B;7.1;USB\nPerso;C;7200000;RTTY\n");
   app.type_backup_file(BackupTable::Memories, path("mine.csv").string());
   EXPECT_FALSE(app.import_undoable(BackupTable::Memories));
   app.import_memories_csv();
-  EXPECT_EQ(app.csv_status, "Mémoires restaurées : 1 (23 remplacées) depuis " + path("mine.csv").string() +
+  EXPECT_EQ(app.csv_status(), "Mémoires restaurées : 1 (23 remplacées) depuis " + path("mine.csv").string() +
                                 " ; 2 lignes ignorées (lignes 3, 4) (14:02:11 UTC)");
-  EXPECT_EQ(describe(app.memories), std::vector<std::string>{"Perso|A|7100000|LSB|0|1|0"});
+  EXPECT_EQ(describe(app.memories()), std::vector<std::string>{"Perso|A|7100000|LSB|0|1|0"});
   ASSERT_TRUE(app.import_undoable(BackupTable::Memories));
   EXPECT_FALSE(app.import_undoable(BackupTable::Schedule));
 
   app.undo_import(BackupTable::Memories);
-  EXPECT_EQ(app.csv_status, "Restauration annulée : 23 mémoires remises (14:02:11 UTC)");
-  EXPECT_EQ(describe(app.memories), built_in);
+  EXPECT_EQ(app.csv_status(), "Restauration annulée : 23 mémoires remises (14:02:11 UTC)");
+  EXPECT_EQ(describe(app.memories()), built_in);
   EXPECT_FALSE(app.import_undoable(BackupTable::Memories));
 
   // Settings: the program takes back the values it had, as it took the imported ones.
@@ -308,13 +308,13 @@ TEST_F(CsvBackups, ARestoredScheduleFeedsTheStationListsAtOnce) {
              "frequency;station;time;language;target\n14075000;Radio Essai;0000-2400;F;EU\n9000000;Far;0000-2400;E;AF\n");
   app.type_backup_file(BackupTable::Schedule, path("eibi.csv").string());
   app.import_eibi_csv();
-  EXPECT_EQ(app.csv_status, "Grille EiBi restaurée : 2 lignes depuis " + path("eibi.csv").string() + " (14:02:11 UTC)");
-  ASSERT_EQ(app.probable_stations.size(), 1u);
-  EXPECT_EQ(app.probable_stations[0].station, "Radio Essai");
+  EXPECT_EQ(app.csv_status(), "Grille EiBi restaurée : 2 lignes depuis " + path("eibi.csv").string() + " (14:02:11 UTC)");
+  ASSERT_EQ(app.probable_stations().size(), 1u);
+  EXPECT_EQ(app.probable_stations()[0].station, "Radio Essai");
 
   app.type_backup_file(BackupTable::Schedule, path("again.csv").string());
   app.export_eibi_csv();
-  EXPECT_EQ(app.csv_status, "EiBi exportée ! " + path("again.csv").string() + " (14:02:11 UTC)");
+  EXPECT_EQ(app.csv_status(), "EiBi exportée ! " + path("again.csv").string() + " (14:02:11 UTC)");
   EXPECT_NE(test_support::read_text_file(path("again.csv")).find("14075000;Radio Essai;0000-2400;F;EU;;;\n"),
             std::string::npos);
 }
@@ -323,7 +323,7 @@ TEST_F(CsvBackups, ASettingsExportHoldsTheValuesInUseRightAway) {
   app.set_level(Level::AfGain, 99);
   app.type_backup_file(BackupTable::Settings, path("settings.csv").string());
   app.export_settings_csv();
-  EXPECT_EQ(app.csv_status, "Réglages exportés ! " + path("settings.csv").string() + " (14:02:11 UTC)");
+  EXPECT_EQ(app.csv_status(), "Réglages exportés ! " + path("settings.csv").string() + " (14:02:11 UTC)");
   EXPECT_NE(test_support::read_text_file(path("settings.csv")).find("\naf_gain;99\n"), std::string::npos)
       << "no waiting for the autosave";
 }

@@ -122,7 +122,7 @@ TEST_F(AppConnect, AFailedOpenSaysWhyAndASecondAttemptStartsAfresh) {
   app.connect();
   const std::string stderr_text = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(app.radio().connected);
-  EXPECT_EQ(app.status_text, "Erreur d'ouverture: No such file or directory");
+  EXPECT_EQ(app.status_text(), "Erreur d'ouverture: No such file or directory");
   EXPECT_EQ(stderr_text, "Erreur d'ouverture: No such file or directory\n");
   app.send(cmd::SetLevel{Level::AfGain, 1});  // nobody listens; must not block
 
@@ -142,7 +142,7 @@ TEST_F(AppConnect, ALostLineDisconnectsAndLeavesItsTextInTheStatus) {
     app.begin_frame();
     return !app.radio().connected;
   }));
-  EXPECT_EQ(app.status_text.rfind("Liaison série perdue : ", 0), 0u) << app.status_text;
+  EXPECT_EQ(app.status_text().rfind("Liaison série perdue : ", 0), 0u) << app.status_text();
   EXPECT_EQ(app.link(), nullptr);
 }
 
@@ -194,13 +194,13 @@ TEST(AppPorts, RefreshKeepsTheListWhenTheSystemCannotBeAsked) {
   AppServices services = environment.services();
   services.list_ports = [&] { return next; };
   App app(std::move(services));
-  ASSERT_EQ(app.available_ports.size(), 1u);
+  ASSERT_EQ(app.available_ports().size(), 1u);
   next = std::vector{port("/dev/ttyUSB0"), port("/dev/ttyACM0")};
   app.refresh_ports();
-  EXPECT_EQ(app.available_ports.size(), 2u);
+  EXPECT_EQ(app.available_ports().size(), 2u);
   next = std::nullopt;
   app.refresh_ports();
-  EXPECT_EQ(app.available_ports.size(), 2u);
+  EXPECT_EQ(app.available_ports().size(), 2u);
 }
 
 TEST(AppPorts, TheRadioPluggedInLaterBecomesTheDefaultUntilTheOperatorChooses) {

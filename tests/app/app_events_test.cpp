@@ -157,28 +157,28 @@ TEST_F(AppEvents, VfoEventShowsTheStoredValuesOfThatVfo) {
 TEST_F(AppEvents, StatusTextComesFirstOnePerFrameAndALostLinkOverwritesIt) {
   test_support::radio_of(app).auto_reconnect = false;  // no retry: the loss's own text stays
   auto [status_tx, status_rx] = make_channel<std::string>();
-  app.status_rx = std::move(status_rx);
+  AppTestAccess::take_status_texts(app, std::move(status_rx));
   status_tx.send("premier");
   status_tx.send("second");
   app.begin_frame();
-  EXPECT_EQ(app.status_text, "premier");
+  EXPECT_EQ(app.status_text(), "premier");
 
   link.radio_sends(evt::LinkLost{"Liaison série perdue : Input/output error"});
   app.begin_frame();
-  EXPECT_EQ(app.status_text, "Liaison série perdue : Input/output error");
+  EXPECT_EQ(app.status_text(), "Liaison série perdue : Input/output error");
   EXPECT_FALSE(radio.connected);
   EXPECT_EQ(app.link(), nullptr);
   EXPECT_TRUE(link.link_stopped());
 
   app.begin_frame();
-  EXPECT_EQ(app.status_text, "Liaison série perdue : Input/output error")
+  EXPECT_EQ(app.status_text(), "Liaison série perdue : Input/output error")
       << "the link is gone, the status channel is not";
 }
 
 TEST_F(AppEvents, ALostLinkSurvivesAStatusTextOfTheSameFrameWhateverWokeTheLoop) {
   test_support::radio_of(app).auto_reconnect = false;  // no retry: the loss's own text stays
   auto [status_tx, status_rx] = make_channel<std::string>();
-  app.status_rx = std::move(status_rx);
+  AppTestAccess::take_status_texts(app, std::move(status_rx));
   app.begin_frame();
   app.note_drawn();
 
@@ -189,13 +189,13 @@ TEST_F(AppEvents, ALostLinkSurvivesAStatusTextOfTheSameFrameWhateverWokeTheLoop)
   status_tx.send("Téléchargement de la base EiBi (B26)...");
   app.begin_frame();
   app.note_drawn();
-  EXPECT_EQ(app.status_text, "Liaison série perdue : No such device");
+  EXPECT_EQ(app.status_text(), "Liaison série perdue : No such device");
   EXPECT_FALSE(radio.connected);
   app.end_frame();
   EXPECT_TRUE(link.repaint().take_request()) << "a status text still waits: another frame";
 
   app.begin_frame();
-  EXPECT_EQ(app.status_text, "Téléchargement de la base EiBi (B26)...");
+  EXPECT_EQ(app.status_text(), "Téléchargement de la base EiBi (B26)...");
   app.note_drawn();
   EXPECT_FALSE(app.take_messages());
 }

@@ -52,7 +52,7 @@ class LinkHealing : public ::testing::Test {
 
   void connect() {
     app->connect();
-    ASSERT_TRUE(app->radio().connected) << app->status_text;
+    ASSERT_TRUE(app->radio().connected) << app->status_text();
     ASSERT_TRUE(radio_received(cmd::SetTuner{false})) << "the opening sequence went out";
   }
 
@@ -68,7 +68,7 @@ TEST_F(LinkHealing, APluggedBackRadioIsFoundAgainEveryTwoSecondsUntilTheOperator
   ASSERT_TRUE(sim->replug(error)) << error;
   ASSERT_TRUE(pump_until([&] { return app->reconnecting(); }));
   EXPECT_FALSE(app->radio().connected);
-  EXPECT_EQ(app->status_text, kRetryText);
+  EXPECT_EQ(app->status_text(), kRetryText);
 
   sim->clear_received();
   environment.clock->advance(1900ms);
@@ -77,7 +77,7 @@ TEST_F(LinkHealing, APluggedBackRadioIsFoundAgainEveryTwoSecondsUntilTheOperator
   environment.clock->advance(100ms);
   app->take_messages();
   ASSERT_TRUE(app->radio().connected);
-  EXPECT_EQ(app->status_text, "Reconnecté à " + sim->link_path());
+  EXPECT_EQ(app->status_text(), "Reconnecté à " + sim->link_path());
   EXPECT_TRUE(radio_received(cmd::SetFrequency{app->radio().frequency})) << "the opening sequence again";
   EXPECT_TRUE(radio_received(cmd::SetPtt{false}));
 
@@ -124,9 +124,9 @@ TEST_F(LinkHealing, ASettingsImportWhileConnectedKeepsTheLinkInUse) {
   EXPECT_EQ(app->link_in_use()->port_name, before.port_name);
   EXPECT_EQ(app->link_in_use()->baud_rate, before.baud_rate);
   EXPECT_EQ(app->radio().port_name, "/dev/ttyUSB7");
-  EXPECT_NE(app->csv_status.find(" ; partage réseau sur 0.0.0.0:4532 activé"), std::string::npos) << app->csv_status;
-  EXPECT_NE(app->csv_status.find(" ; /dev/ttyUSB7 @ 9600 bauds à la prochaine connexion"), std::string::npos)
-      << app->csv_status;
+  EXPECT_NE(app->csv_status().find(" ; partage réseau sur 0.0.0.0:4532 activé"), std::string::npos) << app->csv_status();
+  EXPECT_NE(app->csv_status().find(" ; /dev/ttyUSB7 @ 9600 bauds à la prochaine connexion"), std::string::npos)
+      << app->csv_status();
 }
 
 // The operator in "Paramètres de Communication", typing a port: a reconnection
@@ -182,7 +182,7 @@ TEST_F(LinkHealing, ARadioBackUnderAnotherNameIsKnownByItsUsbSerialNumber) {
   app->take_messages();
   ASSERT_TRUE(app->radio().connected);
   EXPECT_EQ(app->radio().port_name, sim->device_path());
-  EXPECT_EQ(app->status_text, "Reconnecté à " + sim->device_path());
+  EXPECT_EQ(app->status_text(), "Reconnecté à " + sim->device_path());
   EXPECT_TRUE(stranger->received().empty()) << "nothing was sent to the other adapter";
 }
 
@@ -193,7 +193,7 @@ TEST_F(LinkHealing, WithoutAutomaticReconnectionALostLinkStaysLost) {
   sim->unplug();
   ASSERT_TRUE(pump_until([&] { return !app->radio().connected; }));
   EXPECT_FALSE(app->reconnecting());
-  EXPECT_EQ(app->status_text.rfind("Liaison série perdue : ", 0), 0u) << app->status_text;
+  EXPECT_EQ(app->status_text().rfind("Liaison série perdue : ", 0), 0u) << app->status_text();
 }
 
 TEST_F(LinkHealing, ASilentRadioIsShownAsSuchAndGetsTheOpeningSequenceWhenItSpeaksAgain) {
@@ -205,13 +205,13 @@ TEST_F(LinkHealing, ASilentRadioIsShownAsSuchAndGetsTheOpeningSequenceWhenItSpea
   sim->set_silent(true);
   ASSERT_TRUE(pump_until([&] { return app->radio().silent; }));
   EXPECT_TRUE(app->radio().connected);
-  EXPECT_EQ(app->status_text, kRadioSilentText);
+  EXPECT_EQ(app->status_text(), kRadioSilentText);
   EXPECT_EQ(app->radio().s_meter, 0) << "the meter falls to rest";
 
   sim->clear_received();
   sim->set_silent(false);
   ASSERT_TRUE(pump_until([&] { return !app->radio().silent; }));
-  EXPECT_EQ(app->status_text, kRadioBackText);
+  EXPECT_EQ(app->status_text(), kRadioBackText);
   EXPECT_TRUE(radio_received(cmd::SetTuner{false})) << "the opening sequence again";
   EXPECT_EQ(app->radio().baud_rate, 115200u) << "no speed was found other than the one asked for";
 }
@@ -238,7 +238,7 @@ TEST_F(LinkHealing, ARadioAtAnotherSpeedIsFoundAndTheSpeedIsSaved) {
   app->connect();
   ASSERT_TRUE(app->radio().connected);
   ASSERT_TRUE(pump_until([&] { return app->radio().baud_rate == 19200u; }));
-  EXPECT_EQ(app->status_text, "La radio répond à 19200 bauds : vitesse enregistrée");
+  EXPECT_EQ(app->status_text(), "La radio répond à 19200 bauds : vitesse enregistrée");
   ASSERT_TRUE(pump_until([&] { return app->radio().s_meter != 0; })) << "readings come in at the new speed";
   EXPECT_FALSE(app->radio().silent);
   app->on_exit();

@@ -46,7 +46,7 @@ TEST(AppLink, AWorkerThatEndsSilentlyIsALostLink) {
   app.begin_frame();
   EXPECT_EQ(app.radio().s_meter, 100) << "what it said before still counts";
   EXPECT_FALSE(app.radio().connected);
-  EXPECT_EQ(app.status_text, "Liaison série perdue : la liaison s'est arrêtée");
+  EXPECT_EQ(app.status_text(), "Liaison série perdue : la liaison s'est arrêtée");
 }
 
 TEST(AppLink, ExitHookDisconnects) {

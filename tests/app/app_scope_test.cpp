@@ -171,7 +171,7 @@ TEST(AppScope, TheLabelsFollowANewSchedule) {
   std::ofstream(csv) << "frequency;station;time;language;target\n14070000;Radio Jour;0600-1800;F;Eu\n";
   app.type_backup_file(BackupTable::Schedule, csv.string());
   app.import_eibi_csv();
-  ASSERT_EQ(app.scope().stations().size(), 1u) << app.csv_status;
+  ASSERT_EQ(app.scope().stations().size(), 1u) << app.csv_status();
   EXPECT_EQ(app.scope().stations()[0].station, "Radio Jour");
 
   app.undo_import(BackupTable::Schedule);
@@ -201,7 +201,7 @@ TEST(AppScope, TheLabelsFollowADownloadedSchedule) {
     app.end_frame();
     return !app.schedule_download_running();
   }));
-  EXPECT_EQ(app.status_text, "Succès ! 1 stations enregistrées.");
+  EXPECT_EQ(app.status_text(), "Succès ! 1 stations enregistrées.");
   ASSERT_EQ(app.scope().stations().size(), 1u);
   EXPECT_EQ(app.scope().stations()[0].station, "Radio Jour");
 }

@@ -43,7 +43,7 @@ TEST_F(AppSettings, AFreshDatabaseGivesTheDefaults) {
   EXPECT_FALSE(r.is_on(Switch::NoiseReduction) || r.is_on(Switch::NoiseBlanker) || r.is_on(Switch::AutoNotch));
   EXPECT_EQ(r.active_vfo, 0);
   EXPECT_EQ(r.tx_timeout_s, 180u);
-  EXPECT_EQ(app.memories.size(), 23u);
+  EXPECT_EQ(app.memories().size(), 23u);
 }
 
 TEST_F(AppSettings, StoredTextsAreReadWithTheirRules) {

@@ -44,7 +44,7 @@ class AppSharing : public ::testing::Test {
 
   void connect() {
     app.connect();
-    ASSERT_TRUE(app.radio().connected) << app.status_text;
+    ASSERT_TRUE(app.radio().connected) << app.status_text();
     app.take_messages();  // what clients read now says connected
   }
 

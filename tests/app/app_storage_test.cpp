@@ -44,7 +44,7 @@ TEST_F(AppStorage, GarbageBytesStartWithEmptyListsAndDefaultsAndStayUntouched) {
   std::ofstream(file, std::ios::binary) << garbage;
   {
     App app(environment.services());
-    EXPECT_TRUE(app.memories.empty());
+    EXPECT_TRUE(app.memories().empty());
     EXPECT_EQ(app.radio().frequency, 14'074'000u);
     test_support::radio_of(app).level(Level::AfGain) = 1;
     environment.clock->advance(5s);
@@ -63,7 +63,7 @@ TEST_F(AppStorage, ALockedDatabaseStillStartsAndLosesOnlyTheBlockedWrite) {
   ASSERT_TRUE(holder->execute("BEGIN EXCLUSIVE"));
   {
     App app(environment.services());
-    EXPECT_EQ(app.memories.size(), 23u) << "readers are not blocked by a writer";
+    EXPECT_EQ(app.memories().size(), 23u) << "readers are not blocked by a writer";
     test_support::radio_of(app).level(Level::AfGain) = 3;
     environment.clock->advance(3s);
     const auto before = std::chrono::steady_clock::now();

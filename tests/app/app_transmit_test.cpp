@@ -30,7 +30,7 @@ TEST(TxTimeout, TheLinksCutIsSaidAndReleasesTheKey) {
     ASSERT_EQ(link.sent(), Commands{cmd::SetPtt{true}});
     link.radio_sends(c.stopped);
     app.begin_frame();
-    EXPECT_EQ(app.status_text, c.text);
+    EXPECT_EQ(app.status_text(), c.text);
   }
 }
 

@@ -51,7 +51,7 @@ class WikiText : public ::testing::Test {
 TEST_F(WikiText, AFirstStartShowsAndWritesTheBuiltInTextBesideTheDatabase) {
   ASSERT_FALSE(fs::exists(info()));
   App app(environment.services());
-  EXPECT_EQ(app.wiki_text, built_in_text());
+  EXPECT_EQ(app.wiki_text(), built_in_text());
   EXPECT_EQ(info_bytes(), built_in_text());
 }
 
@@ -59,7 +59,7 @@ TEST_F(WikiText, AnExistingFileIsShownAsItIsAndNotRewritten) {
   for (const std::string& content : {std::string("Mon aide ⚙ 📻\r\nsans fin de ligne"), std::string()}) {
     write_file(info(), content);
     App app(environment.services());
-    EXPECT_EQ(app.wiki_text, content);
+    EXPECT_EQ(app.wiki_text(), content);
     EXPECT_EQ(info_bytes(), content) << "an empty file is not replaced either";
   }
 }
@@ -85,7 +85,7 @@ TEST_F(WikiText, AnUnreadableFileShowsTheBuiltInTextAndIsLeftAlone) {
     const fs::path path = fresh.directory() / "info.txt";
     c.make(path);
     App app(fresh.services());
-    EXPECT_EQ(app.wiki_text, built_in_text()) << c.what;
+    EXPECT_EQ(app.wiki_text(), built_in_text()) << c.what;
     EXPECT_TRUE(c.untouched(path)) << c.what;
   }
 }
@@ -95,7 +95,7 @@ TEST_F(WikiText, AFileWithoutReadPermissionIsLeftAlone) {
   write_file(info(), "privé\n");
   ASSERT_EQ(::chmod(info().c_str(), 0), 0);
   App app(environment.services());
-  EXPECT_EQ(app.wiki_text, built_in_text());
+  EXPECT_EQ(app.wiki_text(), built_in_text());
   ::chmod(info().c_str(), 0600);
   EXPECT_EQ(info_bytes(), "privé\n");
 }
@@ -106,20 +106,20 @@ TEST_F(WikiText, ReloadShowsTheEditedFileAndKeepsTheTextWhenItCannotBeRead) {
 
   write_file(info(), "seconde version\n");
   EXPECT_TRUE(app.reload_wiki_text());
-  EXPECT_EQ(app.wiki_text, "seconde version\n");
+  EXPECT_EQ(app.wiki_text(), "seconde version\n");
 
   write_file(info(), "\xC3(\n");
   EXPECT_FALSE(app.reload_wiki_text());
-  EXPECT_EQ(app.wiki_text, "seconde version\n");
+  EXPECT_EQ(app.wiki_text(), "seconde version\n");
 
   fs::remove(info());
   EXPECT_FALSE(app.reload_wiki_text());
-  EXPECT_EQ(app.wiki_text, "seconde version\n");
+  EXPECT_EQ(app.wiki_text(), "seconde version\n");
   EXPECT_FALSE(fs::exists(info())) << "a reload never writes the file";
 
   write_file(info(), "");
   EXPECT_TRUE(app.reload_wiki_text());
-  EXPECT_EQ(app.wiki_text, "");
+  EXPECT_EQ(app.wiki_text(), "");
 }
 
 }  // namespace

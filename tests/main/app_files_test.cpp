@@ -21,14 +21,14 @@ TEST(AppFiles, TheDatabaseHelpTextAndBackupsLiveInTheDataDirectory) {
 
   App app(std::move(services));
 
-  EXPECT_EQ(app.status_text, "Prêt (" + (data / "memories.db").string() + " actif)");
+  EXPECT_EQ(app.status_text(), "Prêt (" + (data / "memories.db").string() + " actif)");
   EXPECT_TRUE(std::filesystem::is_regular_file(data / "memories.db"));
   EXPECT_TRUE(std::filesystem::is_regular_file(data / "info.txt"));
   app.export_settings_csv();
   app.export_memories_csv();
   app.export_eibi_csv();
   for (const char* backup : {"settings_backup.csv", "memories_backup.csv", "eibi_backup.csv"}) {
-    EXPECT_TRUE(std::filesystem::is_regular_file(data / backup)) << backup << ": " << app.csv_status;
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / backup)) << backup << ": " << app.csv_status();
   }
 }
 

@@ -41,8 +41,8 @@ void port_row(App& app, const View& view) {
   label(view, "Port Série :");
   std::optional<std::string> chosen;
   if (combo(view, "port_cb", app.radio().port_name)) {
-    if (app.available_ports.empty()) text(view, "Aucun port détecté.");
-    for (const SerialPortInfo& port : app.available_ports) {
+    if (app.available_ports().empty()) text(view, "Aucun port détecté.");
+    for (const SerialPortInfo& port : app.available_ports()) {
       if (ImGui::Selectable(display_text(port.name).c_str(), port.name == app.radio().port_name)) chosen = port.name;
       view.record(port.name);
       // Several USB serial adapters look alike by name: the product and serial tell them apart.

@@ -92,7 +92,7 @@ void draw_csv_window(App& app, const View& view, bool&) {
     space(i + 1 < std::size(kSections) ? 5 : 10);
   }
   ImGui::Separator();
-  wrapped_text(view, "Statut : " + app.csv_status, TextStyle{kBodyFontSize, FontStyle::Italic, colour(255, 255, 0)});
+  wrapped_text(view, "Statut : " + app.csv_status(), TextStyle{kBodyFontSize, FontStyle::Italic, colour(255, 255, 0)});
 }
 
 }  // namespace ondalink::ui

@@ -215,14 +215,14 @@ RowAction memory_row(App& app, const View& view, const MemoryEntry& m) {
 }
 
 void memory_list(App& app, const View& view, ExpandCommand expand) {
-  if (app.memories.empty()) {
+  if (app.memories().empty()) {
     text(view, "Aucune mémoire enregistrée.");
     return;
   }
-  const std::vector<std::string> categories = memory_categories(app.memories);
+  const std::vector<std::string> categories = memory_categories(app.memories());
 
   // Drawn from a copy: a change made from a row must not disturb this frame's rows.
-  const std::vector<MemoryEntry> shown = app.memories;
+  const std::vector<MemoryEntry> shown = app.memories();
   std::optional<MemoryEntry> recall;
   ImFont* strong = view.fonts ? view.fonts->get(kBodyFontSize, FontStyle::Strong) : nullptr;
   for (const std::string& category : categories) {

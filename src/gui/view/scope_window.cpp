@@ -235,7 +235,7 @@ void draw_memory_marks(const App& app, const View& view, ImDrawList* draw, const
   const ImVec2 star = measure_text(view, "★", style);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const MemoryEntry* hovered = nullptr;
-  for (const MemoryEntry& m : app.memories) {
+  for (const MemoryEntry& m : app.memories()) {
     const auto x = axis.x_of(m.frequency);
     if (!x) continue;
     const ImVec2 at(*x - star.x / 2, plot.memories.Min.y + (plot.memories.GetHeight() - star.y) / 2);

@@ -145,14 +145,14 @@ void bands_tab(App& app, const View& view) {
 }
 
 void memories_tab(App& app, const View& view) {
-  if (app.memories.empty()) {
+  if (app.memories().empty()) {
     styled_text(view, "Aucune mémoire.", TextStyle{kBodyFontSize, FontStyle::Regular, ImGui::GetColorU32(ImGuiCol_Text)});
     return;
   }
   std::optional<MemoryEntry> chosen;
-  for (const std::string& category : memory_categories(app.memories)) {
+  for (const std::string& category : memory_categories(app.memories())) {
     styled_text(view, category, TextStyle{kBodyFontSize, FontStyle::Strong, kOrange});
-    for (const MemoryEntry& m : app.memories) {
+    for (const MemoryEntry& m : app.memories()) {
       if (m.category != category) continue;
       const bool tuned = frequency_distance(m.frequency, app.radio().frequency) <= kTunedMemoryHz;
       RowLook look;
@@ -196,8 +196,8 @@ void schedule_tab(App& app, const View& view) {
   if (entered || searched) app.refresh_stations();
 
   std::optional<std::uint64_t> chosen;
-  for (std::size_t i = 0; i < app.search_results.size(); ++i) {
-    const EibiEntry& e = app.search_results[i];
+  for (std::size_t i = 0; i < app.search_results().size(); ++i) {
+    const EibiEntry& e = app.search_results()[i];
     RowLook look;
     look.hover = kHoverA;
     if (clickable_row(view, "result " + std::to_string(i), ImGui::GetContentRegionAvail().x, look,
@@ -217,10 +217,10 @@ void probable_stations(App& app, const View& view, float width, const UtcTime& u
   space(6);
 
   std::vector<const MemoryEntry*> near;
-  for (const MemoryEntry& m : app.memories) {
+  for (const MemoryEntry& m : app.memories()) {
     if (frequency_distance(m.frequency, app.radio().frequency) <= 2000) near.push_back(&m);
   }
-  if (near.empty() && app.probable_stations.empty()) {
+  if (near.empty() && app.probable_stations().empty()) {
     styled_text(view, "Aucune station à ±2 kHz.", TextStyle{kBodyFontSize, FontStyle::Italic, kGrey});
     return;
   }
@@ -258,8 +258,8 @@ void probable_stations(App& app, const View& view, float width, const UtcTime& u
   if (chosen_memory) app.recall_memory(*chosen_memory);
 
   std::optional<std::uint64_t> chosen_frequency;
-  for (std::size_t i = 0; i < app.probable_stations.size(); ++i) {
-    const EibiEntry& e = app.probable_stations[i];
+  for (std::size_t i = 0; i < app.probable_stations().size(); ++i) {
+    const EibiEntry& e = app.probable_stations()[i];
     const db::OnAir on_air = db::on_air_at(e.time, e.days, e.start_date, e.stop_date, utc.seconds);
     const bool on = on_air == db::OnAir::Yes;
     // A schedule entry whose days or dates do not read is never shown as on the air.

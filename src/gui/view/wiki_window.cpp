@@ -23,7 +23,7 @@ void text_area(const App& app, const View& view) {
   const TextStyle style{13.0f, FontStyle::Mono};
   ImFont* font = font_of(view, style);
   const float size = view.fonts ? style.size : ImGui::GetFontSize();
-  const std::string shown = display_text(app.wiki_text);
+  const std::string shown = display_text(app.wiki_text());
   const char* begin = shown.c_str();
   const char* end = begin + shown.size();
 

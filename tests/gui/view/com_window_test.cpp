@@ -62,7 +62,7 @@ TEST_F(ComWindow, PortsAreListedWithTheirDetailsAndRefreshedWhenTheWindowOpens) 
   ui.frame();
   app.show_window(ToolWindow::Com);
   ui.frames(2);
-  ASSERT_EQ(app.available_ports.size(), 2u) << "opening the window asks the system again";
+  ASSERT_EQ(app.available_ports().size(), 2u) << "opening the window asks the system again";
 
   open_combo("port_cb");
   ui.move_mouse(ui.find("/dev/ttyUSB0").rect.GetCenter());
@@ -76,7 +76,7 @@ TEST_F(ComWindow, ATypedPortOutlivesARefresh) {
   type_into_manual_field("/dev/ttyACM3");
   *ports = {{"/dev/ttyUSB0", "CP2102", 0x10c4, 0xea60, "IC-7300 03001234"}};
   ui.click("Rafraîchir");
-  EXPECT_EQ(app.available_ports.size(), 1u);
+  EXPECT_EQ(app.available_ports().size(), 1u);
   EXPECT_EQ(app.radio().port_name, "/dev/ttyACM3");
 }
 

@@ -6,6 +6,7 @@
 #include "gui/view/panels.hpp"
 #include "gui/fonts/fonts.hpp"
 #include "ui_harness.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(CsvWindow, ShowsThreeFramedSectionsSpacedAboveTheStatus) {
 }
 
 TEST_F(CsvWindow, EachButtonRunsItsOwnOperationAndTheStatusTellsWhenItEnded) {
-  const auto built_in = app.memories;
+  const auto built_in = app.memories();
   struct Case {
     const char* button;
     const char* status;
@@ -74,20 +75,20 @@ TEST_F(CsvWindow, EachButtonRunsItsOwnOperationAndTheStatusTellsWhenItEnded) {
   for (const Case& c : cases) {
     if (std::string(c.button) == "Importer##memories") {
       ASSERT_TRUE(db::insert_memory(environment.database(), {"Test", "Extra", 7'000'000, Mode::Lsb, false, 1, 0}));
-      app.memories = db::load_memories(environment.database());
+      test_support::memories_of(app) = db::load_memories(environment.database());
     }
     ui.click(c.button);
-    EXPECT_TRUE(app.csv_status.starts_with(c.status)) << c.button << ": " << app.csv_status;
-    EXPECT_TRUE(app.csv_status.ends_with(" (14:02:11 UTC)")) << app.csv_status;
-    EXPECT_TRUE(shows("Statut : " + app.csv_status)) << c.button;
+    EXPECT_TRUE(app.csv_status().starts_with(c.status)) << c.button << ": " << app.csv_status();
+    EXPECT_TRUE(app.csv_status().ends_with(" (14:02:11 UTC)")) << app.csv_status();
+    EXPECT_TRUE(shows("Statut : " + app.csv_status())) << c.button;
   }
-  EXPECT_EQ(app.memories.size(), built_in.size()) << "the memory added after the export is gone at once";
+  EXPECT_EQ(app.memories().size(), built_in.size()) << "the memory added after the export is gone at once";
 
   // Each import can be undone from its section, once.
   ASSERT_TRUE(shows("Annuler la restauration##memories"));
   ui.click("Annuler la restauration##memories");
-  EXPECT_EQ(app.memories.size(), built_in.size() + 1) << "the memory added before the import is back";
-  EXPECT_TRUE(shows("Statut : " + app.csv_status)) << app.csv_status;
+  EXPECT_EQ(app.memories().size(), built_in.size() + 1) << "the memory added before the import is back";
+  EXPECT_TRUE(shows("Statut : " + app.csv_status())) << app.csv_status();
   ui.frames(2);
   EXPECT_FALSE(shows("Annuler la restauration##memories"));
   EXPECT_TRUE(shows("Annuler la restauration##settings"));
@@ -103,12 +104,12 @@ TEST_F(CsvWindow, ATypedFileNameIsTheOneUsed) {
   ui.frames(2);
   EXPECT_EQ(app.backup_file(BackupTable::Memories), path.string());
 
-  const auto memories = app.memories;
+  const auto memories = app.memories();
   ui.click("Exporter##memories");
   EXPECT_TRUE(shows("Statut : Erreur : " + path.string() +
                     " : fichier ou dossier introuvable (No such file or directory) (14:02:11 UTC)"))
-      << app.csv_status;
-  EXPECT_EQ(app.memories, memories);
+      << app.csv_status();
+  EXPECT_EQ(app.memories(), memories);
   EXPECT_EQ(app.backup_file(BackupTable::Memories), path.string());
 }
 

@@ -26,7 +26,7 @@ TEST_F(Frame, StatusLineShowsTheLatestStatusTextAlongTheBottom) {
   EXPECT_LE(initial.rect.Max.y, 800);
 
   auto [status_tx, status_rx] = make_channel<std::string>();
-  app.status_rx = std::move(status_rx);
+  AppTestAccess::take_status_texts(app, std::move(status_rx));
   status_tx.send("Téléchargement de la base EiBi (B26)...");
   ui.frame();
   EXPECT_NE(ui.widgets().find("Téléchargement de la base EiBi (B26)..."), nullptr);

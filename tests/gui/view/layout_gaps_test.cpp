@@ -3,6 +3,7 @@
 
 #include "app/app_fixture.hpp"
 #include "ui_harness.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -15,8 +16,8 @@ class LayoutGaps : public ::testing::Test {
     environment.clock->set_utc(12 * 3600);
     link.attach(app);
     app.toggle_ptt();
-    app.memories = {MemoryEntry{1, "Club", "Près", app.radio().frequency + 500, Mode::Usb, false, 1, 0}};
-    app.probable_stations = {EibiEntry{app.radio().frequency, "Radio Exemple", "0000-2400", "F", "Eu", "", "", ""}};
+    test_support::memories_of(app) = {MemoryEntry{1, "Club", "Près", app.radio().frequency + 500, Mode::Usb, false, 1, 0}};
+    test_support::probable_stations_of(app) = {EibiEntry{app.radio().frequency, "Radio Exemple", "0000-2400", "F", "Eu", "", "", ""}};
     ui.frames(3);
   }
 

@@ -59,7 +59,7 @@ class MemoryWindow : public ::testing::Test {
   MemoryEntry add_memory(std::uint64_t hz, const char* name, bool is_data = false) {
     const db::MemoryFields fields{"ESSAI", name, hz, Mode::Usb, is_data, 1, 0};
     EXPECT_TRUE(db::insert_memory(environment.database(), fields));
-    app.memories = db::init_database(environment.database());
+    test_support::memories_of(app) = db::init_database(environment.database());
     return *memory_named(name);
   }
 
@@ -122,12 +122,12 @@ TEST_F(MemoryWindow, EveryHeaderOpensTogetherAndThenClosesAlone) {
   const std::size_t rows = static_cast<std::size_t>(
       std::count_if(ui.widgets().items().begin(), ui.widgets().items().end(),
                     [](const auto& item) { return item.label.rfind("memory row ", 0) == 0; }));
-  EXPECT_EQ(rows, app.memories.size()) << "every row of every category, in the frame of the click";
+  EXPECT_EQ(rows, app.memories().size()) << "every row of every category, in the frame of the click";
 
   ui.click(time);
   ui.frame();
   const auto row_of = [&](const char* name) {
-    for (const MemoryEntry& m : app.memories) {
+    for (const MemoryEntry& m : app.memories()) {
       if (m.name == name) return ui.widgets().find("memory row " + std::to_string(m.id));
     }
     return static_cast<const ui::WidgetRegistry::Item*>(nullptr);
@@ -270,21 +270,21 @@ TEST_F(MemoryWindow, ADeletedMemoryComesBackWithAnnulerForTenSeconds) {
 }
 
 TEST_F(MemoryWindow, DeletingTheLastMemoryBringsTheBuiltInsBack) {
-  const std::size_t built_in = app.memories.size();
+  const std::size_t built_in = app.memories().size();
   for (const MemoryEntry& m : db::load_memories(environment.database())) {
     if (m.name != "WWV Colorado USA (Standard)") {
       ASSERT_TRUE(db::delete_memory(environment.database(), m.id));
     }
   }
-  app.memories = db::load_memories(environment.database());
-  ASSERT_EQ(app.memories.size(), 1u);
+  test_support::memories_of(app) = db::load_memories(environment.database());
+  ASSERT_EQ(app.memories().size(), 1u);
   open_all_headers();
-  ui.click("🗑##delete " + std::to_string(app.memories.front().id));
-  EXPECT_EQ(app.memories.size(), built_in);
+  ui.click("🗑##delete " + std::to_string(app.memories().front().id));
+  EXPECT_EQ(app.memories().size(), built_in);
 }
 
 TEST_F(MemoryWindow, AFailedSaveKeepsTheFormAndSaysWhy) {
-  const std::size_t shown = app.memories.size();
+  const std::size_t shown = app.memories().size();
   // The database can no longer be opened.
   std::filesystem::remove(environment.database());
   std::filesystem::create_directory(environment.database());
@@ -293,7 +293,7 @@ TEST_F(MemoryWindow, AFailedSaveKeepsTheFormAndSaysWhy) {
   ui.click("➕ Ajouter à la Base");
   EXPECT_EQ(draft().name, "lost?");
   EXPECT_EQ(draft().frequency_text, "7.1");
-  EXPECT_EQ(app.memories.size(), shown) << "the list shown stays";
+  EXPECT_EQ(app.memories().size(), shown) << "the list shown stays";
   ASSERT_EQ(error().rfind("Erreur : ", 0), 0u) << error();
   EXPECT_NE(ui.widgets().find(error()), nullptr) << "shown in the window";
 }

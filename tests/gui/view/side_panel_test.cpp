@@ -60,9 +60,9 @@ TEST_F(SidePanel, AMemoryClickRecallsItWithFourCommands) {
   start();
   connect_fake_link();
   ui->click("MEM.");
-  const auto wwv = std::find_if(app->memories.begin(), app->memories.end(),
+  const auto wwv = std::find_if(app->memories().begin(), app->memories().end(),
                                 [](const MemoryEntry& m) { return m.name == "WWV Colorado USA (Standard)"; });
-  ASSERT_NE(wwv, app->memories.end());
+  ASSERT_NE(wwv, app->memories().end());
   ui->click("memory " + std::to_string(wwv->id));
   EXPECT_EQ(sent(), (Commands{cmd::SetFrequency{10'000'000}, cmd::SetMode{Mode::Am, 1}, cmd::SetDataMode{false},
                               cmd::SetPreamp{0}}));
@@ -83,7 +83,7 @@ TEST_F(SidePanel, TheBandsLabelCarriesAStarInsideAnyBand) {
 TEST_F(SidePanel, MemoriesNearTheTunedFrequency) {
   start();
   const std::uint64_t f = app->radio().frequency;
-  app->memories = {memory(1, "Club", "à 1000", f + 1000), memory(2, "Club", "à 1001", f - 1001),
+  test_support::memories_of(*app) = {memory(1, "Club", "à 1000", f + 1000), memory(2, "Club", "à 1001", f - 1001),
                    memory(3, "Club", "à 2001", f + 2001)};
   ui->click("MEM.");
   const ImU32 tuned_fill = IM_COL32(14, 50, 16, 40);
@@ -97,7 +97,7 @@ TEST_F(SidePanel, MemoriesNearTheTunedFrequency) {
 
 TEST_F(SidePanel, CategoriesComeInByteOrderAndLetterCaseCounts) {
   start();
-  app->memories = {memory(1, "b", "un", 5'000'000), memory(2, "a", "deux", 6'000'000), memory(3, "A", "trois", 7'000'000)};
+  test_support::memories_of(*app) = {memory(1, "b", "un", 5'000'000), memory(2, "a", "deux", 6'000'000), memory(3, "A", "trois", 7'000'000)};
   ui->click("MEM.");
   const float a = ui->find("a").rect.Min.y;
   const float b = ui->find("b").rect.Min.y;
@@ -108,7 +108,7 @@ TEST_F(SidePanel, CategoriesComeInByteOrderAndLetterCaseCounts) {
 
 TEST_F(SidePanel, OnAirStationsAreMarkedAtTheUtcTimeOfTheFrame) {
   start();
-  app->probable_stations = {EibiEntry{app->radio().frequency, "Radio Nuit", "2200-0200", "F", "Eu", "", "", ""}};
+  test_support::probable_stations_of(*app) = {EibiEntry{app->radio().frequency, "Radio Nuit", "2200-0200", "F", "Eu", "", "", ""}};
   const ImU32 on_air_fill = IM_COL32(15, 53, 17, 45);
 
   environment.clock->set_utc(23 * 3600 + 30 * 60);
@@ -133,16 +133,16 @@ TEST_F(SidePanel, OnAirStationsAreMarkedAtTheUtcTimeOfTheFrame) {
 
 TEST_F(SidePanel, NothingNearSaysSo) {
   start();
-  app->memories.clear();
-  app->probable_stations.clear();
+  test_support::memories_of(*app).clear();
+  test_support::probable_stations_of(*app).clear();
   ui->frame();
   EXPECT_TRUE(shown("Aucune station à ±2 kHz."));
 }
 
 TEST_F(SidePanel, TheWebSearchOpensTheEncodedQuery) {
   start();
-  app->probable_stations = {EibiEntry{5'975'000, "Radio Exemple", "0000-2400", "F", "Eu", "", "", ""}};
-  app->memories = {memory(9, "Club", "Réseau été", app->radio().frequency)};
+  test_support::probable_stations_of(*app) = {EibiEntry{5'975'000, "Radio Exemple", "0000-2400", "F", "Eu", "", "", ""}};
+  test_support::memories_of(*app) = {memory(9, "Club", "Réseau été", app->radio().frequency)};
   ui->frame();
   ui->click("ℹ##station 0");
   ui->click("ℹ##memory 9");
@@ -166,10 +166,10 @@ TEST_F(SidePanel, DownloadingFromTheScheduleTabThenSearchingAndTuning) {
   ui->click("EIBI");
   ui->click(ui::kDownloadLabel);
   EXPECT_TRUE(app->schedule_download_running());
-  std::vector<std::string> texts{app->status_text};
+  std::vector<std::string> texts{app->status_text()};
   const bool finished = test_support::poll_until(10s, [&] {
     ui->frame();
-    if (texts.empty() || texts.back() != app->status_text) texts.push_back(app->status_text);
+    if (texts.empty() || texts.back() != app->status_text()) texts.push_back(app->status_text());
     return !app->schedule_download_running();
   });
   ASSERT_TRUE(finished);
@@ -187,7 +187,7 @@ TEST_F(SidePanel, DownloadingFromTheScheduleTabThenSearchingAndTuning) {
   ui->frame();
   ui->key(ImGuiKey_Enter, false);
   ui->frame();
-  ASSERT_EQ(app->search_results.size(), 1u);
+  ASSERT_EQ(app->search_results().size(), 1u);
   EXPECT_TRUE(shown("Radio Exemple"));
   sent();
   ui->click("result 0");

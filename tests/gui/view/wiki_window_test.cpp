@@ -8,6 +8,7 @@
 #include "gui/view/panels.hpp"
 #include "gui/fonts/fonts.hpp"
 #include "ui_harness.hpp"
+#include "support/app_access.hpp"
 
 namespace ondalink {
 namespace {
@@ -22,7 +23,7 @@ class WikiWindow : public ::testing::Test {
   }
 
   void show(std::string text) {
-    app.wiki_text = std::move(text);
+    AppTestAccess::wiki_text(app) = std::move(text);
     ui.frames(2);
   }
   ImGuiWindow* window() const { return ImGui::FindWindowByName(ui::display_text(ui::kWikiWindowTitle).c_str()); }
@@ -69,7 +70,7 @@ TEST_F(WikiWindow, ReloadShowsTheEditedFile) {
     out << "un\ndeux\ntrois\n";
   }
   ui.click("Recharger info.txt");
-  EXPECT_EQ(app.wiki_text, "un\ndeux\ntrois\n");
+  EXPECT_EQ(app.wiki_text(), "un\ndeux\ntrois\n");
   EXPECT_FLOAT_EQ(text_rect().GetHeight(), 3 * 13.0f);
 }
 
