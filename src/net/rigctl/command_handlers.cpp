@@ -161,18 +161,10 @@ Outcome set_level(const Request& request, RigBackend& backend) {
   }
 }
 
-// The radio's switch Hamlib calls `name`, if any.
-std::optional<Switch> switch_named(std::string_view name) {
-  for (const SwitchDescription& entry : kSwitches) {
-    if (entry.rigctl_name == name) return entry.which;
-  }
-  return std::nullopt;
-}
-
 Outcome get_func(const Request& request, const RigSnapshot& rig) {
   const std::string_view name = request.arguments[0];
   if (name == "TUNER") return values({{"", flag(rig.tuner)}});
-  const auto which = switch_named(name);
+  const auto which = find_switch(name);
   if (!which) return failed(kInvalidParameter);
   return values({{"", flag(rig.switches[index_of(*which)])}});
 }
@@ -182,7 +174,7 @@ Outcome set_func(const Request& request, RigBackend& backend) {
   const auto on = small_integer(request.arguments[1], 1);
   if (!on) return failed(kInvalidParameter);
   if (name == "TUNER") return done(backend.set_tuner(*on == 1));
-  const auto which = switch_named(name);
+  const auto which = find_switch(name);
   if (!which) return failed(kInvalidParameter);
   return done(backend.set_switch(*which, *on == 1));
 }

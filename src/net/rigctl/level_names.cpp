@@ -49,4 +49,11 @@ bool is_integer(LevelQuantity quantity) {
          quantity == LevelQuantity::Agc || quantity == LevelQuantity::Strength;
 }
 
+std::optional<Switch> find_switch(std::string_view name) {
+  for (const SwitchDescription& entry : kSwitches) {
+    if (entry.rigctl_name == name) return entry.which;
+  }
+  return std::nullopt;
+}
+
 }  // namespace ondalink::rigctl

@@ -29,6 +29,8 @@ struct LevelInfo {
 // A level of the radio's (its LevelDescription::rigctl_name) or one of the others here.
 std::optional<LevelInfo> find_level(std::string_view name);
 bool is_settable(LevelQuantity quantity);
+// The radio's switch Hamlib calls `name` (its SwitchDescription::rigctl_name), if any.
+std::optional<Switch> find_switch(std::string_view name);
 // Hamlib prints these as integers, the others with "%f".
 bool is_integer(LevelQuantity quantity);
 
