@@ -13,8 +13,6 @@ namespace ondalink {
 
 namespace {
 
-// How much later a poll may go out so as to share a write with one due just after it.
-constexpr std::chrono::milliseconds kPollGathering{2};
 // The latest the replies to a write are read. The radio answers within a few
 // milliseconds, and with the usual poll plans the next poll comes sooner: its
 // wake-up reads them, and the worker never wakes just for a reply.
@@ -25,13 +23,14 @@ constexpr std::chrono::milliseconds kAnswerPoll{5};
 }  // namespace
 
 LinkWorker::LinkWorker(LinkEndpoints endpoints, LinkTiming timing)
-    : io_(std::move(endpoints)), timing_(timing) {
+    : LinkWorker(std::move(endpoints), timing, Clock::now()) {}
+
+LinkWorker::LinkWorker(LinkEndpoints endpoints, LinkTiming timing, Clock::time_point start)
+    : io_(std::move(endpoints)), timing_(timing), last_valid_frame_(start), plan_(timing, start) {
   transmit_ = io_.transmit ? io_.transmit : std::make_shared<TransmitState>();
   // A transmitter that may have been left on by the last link stays reported
   // until this one hears the radio say it receives.
   lost_while_transmitting_ = transmit_->view().unconfirmed;
-  const auto start = Clock::now();
-  meter_time_ = status_time_ = rotation_time_ = tuning_time_ = last_valid_frame_ = start;
   io_.commands.notify_on_change([wakeup = wakeup_] { wakeup->signal(); });
 }
 
@@ -232,66 +231,20 @@ bool LinkWorker::write_once(const RadioCommand& command) {
 }
 
 void LinkWorker::write_due_polls(Clock::time_point now) {
+  const DuePolls due = plan_.take_due(now, guard_.transmitting());
+  if (due.contains(civ::Poll::TransmitStatus)) guard_.status_read_written(now);
   // The due polls go out in one write: the radio answers them together, and the
   // worker wakes once for the lot rather than once a frame.
   poll_batch_.clear();
-  const auto add = [&](civ::Poll poll) {
+  for (const civ::Poll poll : due) {
     const auto frame = civ::poll_frame(poll);
     poll_batch_.insert(poll_batch_.end(), frame.begin(), frame.end());
-  };
-  const bool meter_due = now - meter_time_ >= timing_.meter_interval;
-  const bool status_due = now - status_time_ >= timing_.status_interval;
-  const auto add_status = [&] {
-    add(civ::Poll::TransmitStatus);
-    guard_.status_read_written(now);
-    status_time_ = now;
-  };
-  if (guard_.transmitting()) {
-    if (meter_due) {
-      add(kTransmitMeterRotation[transmit_meter_index_]);
-      transmit_meter_index_ = (transmit_meter_index_ + 1) % kTransmitMeterRotation.size();
-      meter_time_ = now;
-    }
-    if (status_due) add_status();
-  } else {
-    if (meter_due) {
-      add(civ::Poll::SMeter);
-      meter_time_ = now;
-    }
-    if (status_due) add_status();
-    if (now - tuning_time_ >= timing_.tuning_interval) {
-      add(civ::Poll::Frequency);
-      add(civ::Poll::ModeFilter);
-      tuning_time_ = now;
-    }
-    if (now - rotation_time_ >= timing_.rotation_interval) {
-      add(kReceiveRotation[rotation_index_]);
-      rotation_index_ = (rotation_index_ + 1) % kReceiveRotation.size();
-      rotation_time_ = now;
-    }
   }
   if (!poll_batch_.empty()) write(poll_batch_);
 }
 
-LinkWorker::Clock::time_point LinkWorker::next_poll_time() const {
-  std::array<Clock::time_point, 4> due = {meter_time_ + timing_.meter_interval,
-                                          status_time_ + timing_.status_interval,
-                                          rotation_time_ + timing_.rotation_interval,
-                                          tuning_time_ + timing_.tuning_interval};
-  const std::size_t planned = guard_.transmitting() ? 2 : 4;  // no rotation nor tuning reads while transmitting
-  const auto first = *std::min_element(due.begin(), due.begin() + planned);
-  // Polls meant to fall due together (the status with every other S-meter) drift
-  // apart by the worker's own wake-up delays; one due just after another waits
-  // for it, so that a single wake-up serves both.
-  auto wake = first;
-  for (std::size_t i = 0; i < planned; ++i) {
-    if (due[i] - first <= kPollGathering) wake = std::max(wake, due[i]);
-  }
-  return wake;
-}
-
 LinkWorker::Clock::time_point LinkWorker::next_wake_time() const {
-  auto wake = next_poll_time();
+  auto wake = plan_.next_poll_time(guard_.transmitting());
   if (replies_due_) wake = std::min(wake, *replies_due_);
   if (const auto guard = guard_.next_check()) wake = std::min(wake, *guard);
   return wake;
@@ -428,7 +381,7 @@ bool LinkWorker::frequency_reading_agrees(std::uint64_t hz) {
   // frequency. A reading that moves the frequency is passed on once another
   // agrees, and that one is asked for at once.
   frequency_doubted_ = hz;
-  tuning_time_ = Clock::now() - timing_.tuning_interval;
+  plan_.ask_tuning_now(Clock::now());
   return false;
 }
 

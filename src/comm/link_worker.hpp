@@ -16,6 +16,8 @@
 #include "comm/civ_codec.hpp"
 #include "comm/command_queue.hpp"
 #include "comm/frame_assembler.hpp"
+#include "comm/link_timing.hpp"
+#include "comm/poll_plan.hpp"
 #include "base/repaint_handle.hpp"
 #include "base/stop_flag.hpp"
 #include "radio/radio_command.hpp"
@@ -64,33 +66,6 @@ inline constexpr std::chrono::milliseconds kClosingUnkeyLimit{1000};
 inline constexpr std::chrono::milliseconds kAnswerWait{60};
 inline constexpr int kCommandAttempts = 4;
 
-// Pacing of the link, as the IC-7300 wants it.
-struct LinkTiming {
-  std::chrono::milliseconds after_command{20};
-  std::chrono::milliseconds meter_interval{40};
-  std::chrono::milliseconds status_interval{80};
-  std::chrono::milliseconds rotation_interval{150};
-  // Frequency and mode, for radios that do not report front-panel changes.
-  std::chrono::milliseconds tuning_interval{200};
-  // No valid frame for this long: the radio is silent.
-  std::chrono::milliseconds silence_after{2000};
-  // How long each other speed is given to answer a transceiver-ID read.
-  std::chrono::milliseconds speed_probe_wait{150};
-};
-
-// Read requests sent in turn while receiving. The radio has no read of the
-// selected VFO (a bare 07 would select VFO mode), so the interface keeps track of A/B.
-// Frequency and mode are not in it: they have a plan of their own.
-inline constexpr std::array<civ::Poll, 5 + kLevelCount + kSwitchCount> kReceiveRotation = [] {
-  std::array<civ::Poll, 5 + kLevelCount + kSwitchCount> rotation = {
-      civ::Poll::Split, civ::Poll::Preamp, civ::Poll::Attenuator, civ::Poll::Agc, civ::Poll::Tuner};
-  for (std::size_t i = 0; i < kLevelCount; ++i) rotation[5 + i] = civ::level_poll(kLevels[i].level);
-  for (std::size_t i = 0; i < kSwitchCount; ++i) rotation[5 + kLevelCount + i] = civ::switch_poll(kSwitches[i].which);
-  return rotation;
-}();
-inline constexpr std::array<civ::Poll, 4> kTransmitMeterRotation = {
-    civ::Poll::PowerMeter, civ::Poll::SwrMeter, civ::Poll::AlcMeter, civ::Poll::CompMeter};
-
 // The one thread that uses the serial port: writes the operator's commands and
 // the due polls, reads the radio's replies and turns them into events. Between
 // those it sleeps until the next poll or command: the replies to one round of
@@ -114,6 +89,9 @@ class LinkWorker {
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  // Every clock of the worker starts at `start`.
+  LinkWorker(LinkEndpoints endpoints, LinkTiming timing, Clock::time_point start);
 
   // Moves what the interface has sent into the queue, without waiting.
   void collect_commands();
@@ -150,8 +128,6 @@ class LinkWorker {
   // `interrupted` gives an answer; Missing at the deadline.
   Answer await(Clock::time_point deadline, const AnswerCheck& settled, const AnswerCheck& interrupted);
   void write_due_polls(Clock::time_point now);
-  // When the next poll is due, or a poll due a little after it.
-  Clock::time_point next_poll_time() const;
   // Tells the interface when the radio falls silent or speaks again; a fresh
   // silence starts one search for the radio's speed.
   bool watch_silence(Clock::time_point now);
@@ -209,12 +185,7 @@ class LinkWorker {
   bool heard_ = false;           // a valid frame came since the line opened
   bool speed_searched_ = false;  // once a silence
   bool id_answered_ = false;     // a transceiver-ID reply came in
-  Clock::time_point meter_time_;
-  Clock::time_point status_time_;
-  Clock::time_point rotation_time_;
-  std::size_t transmit_meter_index_ = 0;
-  std::size_t rotation_index_ = 0;
-  Clock::time_point tuning_time_;
+  PollPlan plan_;
 };
 
 // A worker on its own thread. The thread ends by itself on the stop flag or a
