@@ -156,8 +156,9 @@ LinkWorker::Answer LinkWorker::await_answer(const RadioCommand& command, Clock::
   return await(
       written + kAnswerWait,
       [&]() -> std::optional<Answer> {
-        if (acknowledgments_ + refusals_since_write_ < expected) return std::nullopt;
-        return refusals_since_write_ == 0 ? Answer::Confirmed : Answer::Missing;
+        const auto carried_out = answers_.command_carried_out(expected);
+        if (!carried_out) return std::nullopt;
+        return *carried_out ? Answer::Confirmed : Answer::Missing;
       },
       // The operator comes first: a newer value of the same kind, an unkey, or the end.
       [&]() -> std::optional<Answer> {
@@ -175,35 +176,36 @@ LinkWorker::Answer LinkWorker::read_back(const RadioCommand& command) {
   if (!expected) return Answer::Confirmed;
   // While transmitting in split the radio reports the other VFO.
   if (guard_.transmitting() && std::holds_alternative<cmd::SetFrequency>(command)) return Answer::Confirmed;
-  reading_heard_.reset();
-  reading_awaited_ = expected->reading;
+  answers_.await_reading(expected->reading);
   write(civ::poll_frame(expected->poll));
   // No word in time: the setting is written again rather than left to chance.
   const Answer answer = await(
       Clock::now() + kAnswerWait,
       [&]() -> std::optional<Answer> {
-        if (!reading_heard_) return std::nullopt;
-        return civ::reading_matches(*reading_heard_, expected->reading) ? Answer::Confirmed : Answer::Missing;
+        const auto matches = answers_.reading_matches();
+        if (!matches) return std::nullopt;
+        return *matches ? Answer::Confirmed : Answer::Missing;
       },
       [&]() -> std::optional<Answer> {
         if (queue_.supersedes(command) || queue_.unkey_first() || io_.stop->load()) return Answer::Confirmed;
         return std::nullopt;
       });
-  reading_awaited_.reset();
+  answers_.stop_awaiting_reading();
   return answer;
 }
 
 LinkWorker::Answer LinkWorker::read_back_unkey(const RadioCommand& unkey) {
   // A byte changed in an unkey frame can make a key frame, which the radio takes
   // and acknowledges like the unkey: only the radio's own word says it receives.
-  transmit_heard_.reset();
+  answers_.await_transmit_status();
   write_status_read();
   // No word in time: another unkey costs nothing, a transmitter left keyed does.
   return await(
       Clock::now() + kAnswerWait,
       [&]() -> std::optional<Answer> {
-        if (!transmit_heard_) return std::nullopt;
-        return *transmit_heard_ ? Answer::Missing : Answer::Confirmed;
+        const auto transmitting = answers_.transmit_heard();
+        if (!transmitting) return std::nullopt;
+        return *transmitting ? Answer::Missing : Answer::Confirmed;
       },
       [&]() -> std::optional<Answer> {
         if (queue_.supersedes(unkey)) return Answer::Confirmed;
@@ -215,13 +217,13 @@ bool LinkWorker::write_once(const RadioCommand& command) {
   // Replies to polls written before this command are taken first, so that an
   // old transmit status cannot undo what a PTT command is about to set.
   if (!read_replies()) return false;
-  acknowledgments_ = refusals_since_write_ = 0;
+  answers_.command_written();
   last_write_ = Clock::now();
   if (const auto frame = civ::command_frame(command, last_filter_)) write(*frame);
   note_transmit_frame(command, last_write_);
   if (const auto* mode = std::get_if<cmd::SetMode>(&command)) last_filter_ = mode->filter;
   // The window shows it already: a reading of it needs no second.
-  if (const auto* set = std::get_if<cmd::SetFrequency>(&command)) frequency_passed_ = set->hz;
+  if (const auto* set = std::get_if<cmd::SetFrequency>(&command)) answers_.frequency_shown(set->hz);
   if (const auto* data = std::get_if<cmd::SetDataMode>(&command)) remembered_data_ = data->on;
   // Commands arriving meanwhile only end a wait early; they wait for the pause's end.
   const auto line_free = Clock::now() + timing_.after_command;
@@ -372,19 +374,6 @@ bool LinkWorker::find_speed() {
   return true;
 }
 
-bool LinkWorker::frequency_reading_agrees(std::uint64_t hz) {
-  if (hz == frequency_passed_ || hz == frequency_doubted_) {
-    frequency_doubted_.reset();
-    return true;
-  }
-  // CI-V frames carry no checksum: a byte changed on the way still reads as a
-  // frequency. A reading that moves the frequency is passed on once another
-  // agrees, and that one is asked for at once.
-  frequency_doubted_ = hz;
-  plan_.ask_tuning_now(Clock::now());
-  return false;
-}
-
 bool LinkWorker::decode_frames() {
   bool any = false;
   while (auto frame = assembler_.next_frame()) {
@@ -403,12 +392,12 @@ bool LinkWorker::decode_frames() {
       any = true;
     }
     if (civ::is_acknowledgment(*frame)) {
-      ++acknowledgments_;
+      answers_.take_acknowledgment();
       continue;
     }
     if (civ::is_refusal(*frame)) {
       counters_->refusals.fetch_add(1, std::memory_order_relaxed);
-      ++refusals_since_write_;
+      answers_.take_refusal();
       continue;
     }
     if (civ::is_transceiver_id(*frame)) id_answered_ = true;
@@ -421,16 +410,20 @@ bool LinkWorker::decode_frames() {
     }
     auto event = civ::parse_frame(*frame, remembered_data_);
     if (!event) continue;
-    if (reading_awaited_ && same_kind(*reading_awaited_, *event)) reading_heard_ = *event;
+    answers_.take_reading(*event);
     if (const auto* hz = std::get_if<evt::Frequency>(&*event)) {
-      if (!civ::is_unasked_report(*frame) && !frequency_reading_agrees(hz->hz)) continue;
-      frequency_passed_ = hz->hz;
+      if (!civ::is_unasked_report(*frame) && !answers_.frequency_reading_agrees(hz->hz)) {
+        // The second reading is asked for at once.
+        plan_.ask_tuning_now(Clock::now());
+        continue;
+      }
+      answers_.frequency_shown(hz->hz);
     }
     if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) {
       // A reading asked for before the last key or unkey says what the radio did
       // then: taken now, it would undo the command in the worker's plan and on screen.
       if (!guard_.take_reading(transmitting->on, Clock::now(), transmit_->keyed())) continue;
-      transmit_heard_ = transmitting->on;
+      answers_.take_transmit_status(transmitting->on);
       if (!transmitting->on) lost_while_transmitting_ = false;
       transmit_->take_reading(transmitting->on, frame_request_);
       publish_transmit_state();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/channel.hpp"
+#include "comm/answer_tracker.hpp"
 #include "comm/civ_codec.hpp"
 #include "comm/command_queue.hpp"
 #include "comm/frame_assembler.hpp"
@@ -117,8 +118,6 @@ class LinkWorker {
   Answer read_back_unkey(const RadioCommand& unkey);
   // Whether a command whose answer did not come may be written again now.
   bool may_write_again(const RadioCommand& command) const;
-  // Whether a frequency read from the radio may be passed to the window.
-  bool frequency_reading_agrees(std::uint64_t hz);
   // Reads replies until the radio has answered the command written at `written`,
   // the wait runs out, or something more urgent comes.
   Answer await_answer(const RadioCommand& command, Clock::time_point written);
@@ -171,13 +170,7 @@ class LinkWorker {
   std::uint64_t frame_request_ = kNoRequest;  // the transmit request our latest key or unkey frame carried out
   bool lost_while_transmitting_ = false;
   Clock::time_point last_write_;
-  std::size_t acknowledgments_ = 0;  // FB frames read since the last command was written
-  std::size_t refusals_since_write_ = 0;
-  std::optional<RadioEvent> reading_awaited_;  // the reading a read-back waits for
-  std::optional<RadioEvent> reading_heard_;     // the last one of that kind read
-  std::optional<bool> transmit_heard_;           // the last transmit status taken
-  std::optional<std::uint64_t> frequency_passed_;   // the last frequency the window was told
-  std::optional<std::uint64_t> frequency_doubted_;  // a reading waiting for a second
+  AnswerTracker answers_;
   std::optional<Clock::time_point> replies_due_;
   std::shared_ptr<LineCounters> counters_ = std::make_shared<LineCounters>();
   Clock::time_point last_valid_frame_;
