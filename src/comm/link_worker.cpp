@@ -26,7 +26,10 @@ LinkWorker::LinkWorker(LinkEndpoints endpoints, LinkTiming timing)
     : LinkWorker(std::move(endpoints), timing, Clock::now()) {}
 
 LinkWorker::LinkWorker(LinkEndpoints endpoints, LinkTiming timing, Clock::time_point start)
-    : io_(std::move(endpoints)), timing_(timing), last_valid_frame_(start), plan_(timing, start) {
+    : io_(std::move(endpoints)),
+      timing_(timing),
+      reader_(*counters_, timing.silence_after, start),
+      plan_(timing, start) {
   transmit_ = io_.transmit ? io_.transmit : std::make_shared<TransmitState>();
   // A transmitter that may have been left on by the last link stays reported
   // until this one hears the radio say it receives.
@@ -152,7 +155,7 @@ LinkWorker::Answer LinkWorker::await_answer(const RadioCommand& command, Clock::
   const std::size_t expected = civ::answers_expected(command);
   // A radio not heard yet, or fallen silent, answers nothing: waiting would only
   // hold back the next command.
-  if (expected == 0 || !heard_ || silent_) return Answer::NotAwaited;
+  if (expected == 0 || !reader_.radio_speaks()) return Answer::NotAwaited;
   return await(
       written + kAnswerWait,
       [&]() -> std::optional<Answer> {
@@ -254,25 +257,19 @@ LinkWorker::Clock::time_point LinkWorker::next_wake_time() const {
 
 bool LinkWorker::read_replies() {
   replies_due_.reset();
-  bool any = false;
-  for (;;) {
-    const auto result = io_.port->read_available(read_buffer_);
-    if (result.status == SerialPort::ReadStatus::Error) {
-      // Keyed or not yet confirmed unkeyed: the operator is told until the radio,
-      // found again, says it receives.
-      lost_while_transmitting_ = guard_.transmitting() || guard_.unkey_outstanding() || transmit_->keyed();
-      publish_transmit_state();
-      emit(evt::LinkLost{"Liaison série perdue : " + result.error});
-      return false;
-    }
-    if (result.status == SerialPort::ReadStatus::Empty) break;
-    assembler_.append(std::span(read_buffer_.data(), result.count));
-    any = decode_frames() || any;
-    if (result.count < read_buffer_.size()) break;  // all there was
+  const LineRead read =
+      reader_.read(*io_.port, io_.events, [this](std::span<const std::uint8_t> frame) { return take_frame(frame); });
+  if (read.lost) {
+    // Keyed or not yet confirmed unkeyed: the operator is told until the radio,
+    // found again, says it receives.
+    lost_while_transmitting_ = guard_.transmitting() || guard_.unkey_outstanding() || transmit_->keyed();
+    publish_transmit_state();
+    emit(evt::LinkLost{"Liaison série perdue : " + read.error});
+    return false;
   }
   // One wake of the interface for all the replies of a read: each wake costs the
   // window system a message.
-  if (any && io_.repaint) io_.repaint();
+  if (read.events && io_.repaint) io_.repaint();
   return true;
 }
 
@@ -316,7 +313,7 @@ void LinkWorker::note_transmit_frame(const RadioCommand& command, Clock::time_po
       guard_.unkey_written(written);
       // A radio that answers nothing gets no chance to confirm: it is asked at once,
       // so that its first word after coming back is heard.
-      if (!heard_ || silent_) write_status_read();
+      if (!reader_.radio_speaks()) write_status_read();
     }
     return;
   }
@@ -333,11 +330,8 @@ void LinkWorker::write_status_read() {
 }
 
 bool LinkWorker::watch_silence(Clock::time_point now) {
-  if (silent_ || now - last_valid_frame_ < timing_.silence_after) return true;
-  silent_ = true;
+  if (!reader_.falls_silent(now)) return true;
   emit(evt::RadioSilent{true});
-  if (speed_searched_) return true;
-  speed_searched_ = true;
   return find_speed();
 }
 
@@ -374,64 +368,39 @@ bool LinkWorker::find_speed() {
   return true;
 }
 
-bool LinkWorker::decode_frames() {
-  bool any = false;
-  while (auto frame = assembler_.next_frame()) {
-    switch (civ::origin_of(*frame)) {
-      case civ::Origin::Radio: break;
-      case civ::Origin::Echo: counters_->echoes.fetch_add(1, std::memory_order_relaxed); continue;
-      case civ::Origin::Collision: counters_->collisions.fetch_add(1, std::memory_order_relaxed); continue;
-      case civ::Origin::Other: counters_->foreign.fetch_add(1, std::memory_order_relaxed); continue;
-    }
-    last_valid_frame_ = Clock::now();
-    if (silent_ || !heard_) {
-      heard_ = true;
-      silent_ = false;
-      speed_searched_ = false;
-      io_.events.send(evt::RadioSilent{false});
-      any = true;
-    }
-    if (civ::is_acknowledgment(*frame)) {
-      answers_.take_acknowledgment();
-      continue;
-    }
-    if (civ::is_refusal(*frame)) {
-      counters_->refusals.fetch_add(1, std::memory_order_relaxed);
-      answers_.take_refusal();
-      continue;
-    }
-    if (civ::is_transceiver_id(*frame)) id_answered_ = true;
-    if (const auto division = civ::parse_sweep_division(*frame)) {
-      if (auto sweep = sweeps_.add(*division)) {
-        io_.events.send(evt::Sweep{std::move(*sweep)});
-        any = true;
-      }
-      continue;
-    }
-    auto event = civ::parse_frame(*frame, remembered_data_);
-    if (!event) continue;
-    answers_.take_reading(*event);
-    if (const auto* hz = std::get_if<evt::Frequency>(&*event)) {
-      if (!civ::is_unasked_report(*frame) && !answers_.frequency_reading_agrees(hz->hz)) {
-        // The second reading is asked for at once.
-        plan_.ask_tuning_now(Clock::now());
-        continue;
-      }
-      answers_.frequency_shown(hz->hz);
-    }
-    if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) {
-      // A reading asked for before the last key or unkey says what the radio did
-      // then: taken now, it would undo the command in the worker's plan and on screen.
-      if (!guard_.take_reading(transmitting->on, Clock::now(), transmit_->keyed())) continue;
-      answers_.take_transmit_status(transmitting->on);
-      if (!transmitting->on) lost_while_transmitting_ = false;
-      transmit_->take_reading(transmitting->on, frame_request_);
-      publish_transmit_state();
-    }
-    io_.events.send(std::move(*event));
-    any = true;
+bool LinkWorker::take_frame(std::span<const std::uint8_t> frame) {
+  if (civ::is_acknowledgment(frame)) {
+    answers_.take_acknowledgment();
+    return false;
   }
-  return any;
+  if (civ::is_refusal(frame)) {
+    counters_->refusals.fetch_add(1, std::memory_order_relaxed);
+    answers_.take_refusal();
+    return false;
+  }
+  if (civ::is_transceiver_id(frame)) id_answered_ = true;
+  auto event = civ::parse_frame(frame, remembered_data_);
+  if (!event) return false;
+  answers_.take_reading(*event);
+  if (const auto* hz = std::get_if<evt::Frequency>(&*event)) {
+    if (!civ::is_unasked_report(frame) && !answers_.frequency_reading_agrees(hz->hz)) {
+      // The second reading is asked for at once.
+      plan_.ask_tuning_now(Clock::now());
+      return false;
+    }
+    answers_.frequency_shown(hz->hz);
+  }
+  if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) {
+    // A reading asked for before the last key or unkey says what the radio did
+    // then: taken now, it would undo the command in the worker's plan and on screen.
+    if (!guard_.take_reading(transmitting->on, Clock::now(), transmit_->keyed())) return false;
+    answers_.take_transmit_status(transmitting->on);
+    if (!transmitting->on) lost_while_transmitting_ = false;
+    transmit_->take_reading(transmitting->on, frame_request_);
+    publish_transmit_state();
+  }
+  io_.events.send(std::move(*event));
+  return true;
 }
 
 void LinkWorker::report_failure(const std::string& reason) {

@@ -16,7 +16,8 @@
 #include "comm/answer_tracker.hpp"
 #include "comm/civ_codec.hpp"
 #include "comm/command_queue.hpp"
-#include "comm/frame_assembler.hpp"
+#include "comm/line_counters.hpp"
+#include "comm/line_reader.hpp"
 #include "comm/link_timing.hpp"
 #include "comm/poll_plan.hpp"
 #include "base/repaint_handle.hpp"
@@ -24,7 +25,6 @@
 #include "radio/radio_command.hpp"
 #include "radio/radio_event.hpp"
 #include "comm/serial_port.hpp"
-#include "comm/sweep_assembler.hpp"
 #include "comm/transmit_guard.hpp"
 #include "comm/transmit_state.hpp"
 #include "base/wakeup.hpp"
@@ -45,17 +45,6 @@ struct LinkEndpoints {
 
 // The CI-V speeds the IC-7300 offers, tried in turn when the radio stays silent.
 inline constexpr std::array<std::uint32_t, 6> kCivSpeeds = {4800, 9600, 19200, 38400, 57600, 115200};
-
-// Frames seen on the line that carry no value: counted for diagnosis, never shown as values.
-struct LineCounters {
-  std::atomic<std::uint64_t> echoes{0};       // our own frames coming back ("CI-V USB Echo Back")
-  std::atomic<std::uint64_t> foreign{0};      // between other stations of the bus
-  std::atomic<std::uint64_t> collisions{0};   // the radio's jam code (FC)
-  std::atomic<std::uint64_t> refusals{0};     // NAK (FA): the radio refused a command
-  std::atomic<std::uint64_t> unkeys_repeated{0};  // the radio still transmitted after an unkey
-  std::atomic<std::uint64_t> commands_repeated{0};     // written again: no answer, or a refusal
-  std::atomic<std::uint64_t> commands_unconfirmed{0};  // given up on after the last attempt
-};
 
 // On the stop, the unkey is written again until the radio confirms it, for at most this long.
 inline constexpr std::chrono::milliseconds kClosingUnkeyLimit{1000};
@@ -127,15 +116,15 @@ class LinkWorker {
   // `interrupted` gives an answer; Missing at the deadline.
   Answer await(Clock::time_point deadline, const AnswerCheck& settled, const AnswerCheck& interrupted);
   void write_due_polls(Clock::time_point now);
-  // Tells the interface when the radio falls silent or speaks again; a fresh
-  // silence starts one search for the radio's speed.
+  // Tells the interface when the radio falls silent; each fresh silence starts
+  // one search for the radio's speed.
   bool watch_silence(Clock::time_point now);
   // The next poll, or sooner when replies are waiting to be read.
   Clock::time_point next_wake_time() const;
   // Takes and decodes whatever the radio has sent. False when the line is lost.
   bool read_replies();
-  // True when the frames gathered so far made events.
-  bool decode_frames();
+  // A frame from the radio that is neither noise nor a sweep's; true when it made an event.
+  bool take_frame(std::span<const std::uint8_t> frame);
   // After a silence: the other speeds in turn, each with a transceiver-ID read.
   // Stops early for an unkey waiting to go out. False when the line was lost.
   bool find_speed();
@@ -156,11 +145,8 @@ class LinkWorker {
   LinkEndpoints io_;
   LinkTiming timing_;
   std::shared_ptr<const Wakeup> wakeup_ = std::make_shared<const Wakeup>();
-  civ::FrameAssembler assembler_;
-  civ::SweepAssembler sweeps_;
   CommandQueue queue_;
   bool disconnect_taken_ = false;
-  std::array<std::uint8_t, 1024> read_buffer_{};
   std::vector<std::uint8_t> poll_batch_;
   std::uint8_t last_filter_ = 1;
   bool remembered_data_ = false;
@@ -173,11 +159,8 @@ class LinkWorker {
   AnswerTracker answers_;
   std::optional<Clock::time_point> replies_due_;
   std::shared_ptr<LineCounters> counters_ = std::make_shared<LineCounters>();
-  Clock::time_point last_valid_frame_;
-  bool silent_ = false;
-  bool heard_ = false;           // a valid frame came since the line opened
-  bool speed_searched_ = false;  // once a silence
-  bool id_answered_ = false;     // a transceiver-ID reply came in
+  LineReader reader_;
+  bool id_answered_ = false;  // a transceiver-ID reply came in
   PollPlan plan_;
 };
 
