@@ -2,8 +2,6 @@
 
 #include "comm/command_answers.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -420,29 +418,6 @@ void LinkWorker::write(std::span<const std::uint8_t> bytes) {
 void LinkWorker::emit(RadioEvent event) {
   io_.events.send(std::move(event));
   if (io_.repaint) io_.repaint();
-}
-
-LinkThread::LinkThread(LinkEndpoints endpoints, LinkTiming timing)
-    : finished_(std::make_shared<std::atomic<bool>>(false)),
-      worker_(std::make_shared<LinkWorker>(std::move(endpoints), timing)),
-      thread_([finished = finished_, worker = worker_] {
-        // Named for whoever looks at the process's threads (top -H, /proc).
-        pthread_setname_np(pthread_self(), "ondalink-link");
-        // Nothing may escape the thread: the interface learns of the end as of a lost line.
-        try {
-          worker->run();
-        } catch (const std::exception& e) {
-          worker->report_failure(e.what());
-        } catch (...) {
-          worker->report_failure("erreur interne");
-        }
-        finished->store(true);
-      }) {}
-
-LinkThread::~LinkThread() {
-  // The stop flag has been raised; the worker is told to look at it now.
-  worker_->wake();
-  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace ondalink

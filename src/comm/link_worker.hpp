@@ -145,23 +145,25 @@ class LinkWorker {
   LinkEndpoints io_;
   LinkTiming timing_;
   std::shared_ptr<const Wakeup> wakeup_ = std::make_shared<const Wakeup>();
+  std::shared_ptr<LineCounters> counters_ = std::make_shared<LineCounters>();
+  LineReader reader_;
+  PollPlan plan_;
+  AnswerTracker answers_;
+  // What goes out.
   CommandQueue queue_;
   bool disconnect_taken_ = false;
   std::vector<std::uint8_t> poll_batch_;
   std::uint8_t last_filter_ = 1;
   bool remembered_data_ = false;
+  Clock::time_point last_write_;
+  std::optional<Clock::time_point> replies_due_;
+  bool id_answered_ = false;  // a transceiver-ID reply came in
+  // The transmitter.
   std::shared_ptr<TransmitState> transmit_;
   TransmitGuard guard_;
   static constexpr std::uint64_t kNoRequest = ~std::uint64_t{0};
   std::uint64_t frame_request_ = kNoRequest;  // the transmit request our latest key or unkey frame carried out
   bool lost_while_transmitting_ = false;
-  Clock::time_point last_write_;
-  AnswerTracker answers_;
-  std::optional<Clock::time_point> replies_due_;
-  std::shared_ptr<LineCounters> counters_ = std::make_shared<LineCounters>();
-  LineReader reader_;
-  bool id_answered_ = false;  // a transceiver-ID reply came in
-  PollPlan plan_;
 };
 
 // A worker on its own thread. The thread ends by itself on the stop flag or a
