@@ -2,8 +2,6 @@
 
 #include "comm/command_answers.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -13,8 +11,6 @@ namespace ondalink {
 
 namespace {
 
-// How much later a poll may go out so as to share a write with one due just after it.
-constexpr std::chrono::milliseconds kPollGathering{2};
 // The latest the replies to a write are read. The radio answers within a few
 // milliseconds, and with the usual poll plans the next poll comes sooner: its
 // wake-up reads them, and the worker never wakes just for a reply.
@@ -25,13 +21,17 @@ constexpr std::chrono::milliseconds kAnswerPoll{5};
 }  // namespace
 
 LinkWorker::LinkWorker(LinkEndpoints endpoints, LinkTiming timing)
-    : io_(std::move(endpoints)), timing_(timing) {
+    : LinkWorker(std::move(endpoints), timing, Clock::now()) {}
+
+LinkWorker::LinkWorker(LinkEndpoints endpoints, LinkTiming timing, Clock::time_point start)
+    : io_(std::move(endpoints)),
+      timing_(timing),
+      reader_(*counters_, timing.silence_after, start),
+      plan_(timing, start) {
   transmit_ = io_.transmit ? io_.transmit : std::make_shared<TransmitState>();
   // A transmitter that may have been left on by the last link stays reported
   // until this one hears the radio say it receives.
   lost_while_transmitting_ = transmit_->view().unconfirmed;
-  const auto start = Clock::now();
-  meter_time_ = status_time_ = rotation_time_ = tuning_time_ = last_valid_frame_ = start;
   io_.commands.notify_on_change([wakeup = wakeup_] { wakeup->signal(); });
 }
 
@@ -153,12 +153,13 @@ LinkWorker::Answer LinkWorker::await_answer(const RadioCommand& command, Clock::
   const std::size_t expected = civ::answers_expected(command);
   // A radio not heard yet, or fallen silent, answers nothing: waiting would only
   // hold back the next command.
-  if (expected == 0 || !heard_ || silent_) return Answer::NotAwaited;
+  if (expected == 0 || !reader_.radio_speaks()) return Answer::NotAwaited;
   return await(
       written + kAnswerWait,
       [&]() -> std::optional<Answer> {
-        if (acknowledgments_ + refusals_since_write_ < expected) return std::nullopt;
-        return refusals_since_write_ == 0 ? Answer::Confirmed : Answer::Missing;
+        const auto carried_out = answers_.command_carried_out(expected);
+        if (!carried_out) return std::nullopt;
+        return *carried_out ? Answer::Confirmed : Answer::Missing;
       },
       // The operator comes first: a newer value of the same kind, an unkey, or the end.
       [&]() -> std::optional<Answer> {
@@ -176,35 +177,36 @@ LinkWorker::Answer LinkWorker::read_back(const RadioCommand& command) {
   if (!expected) return Answer::Confirmed;
   // While transmitting in split the radio reports the other VFO.
   if (guard_.transmitting() && std::holds_alternative<cmd::SetFrequency>(command)) return Answer::Confirmed;
-  reading_heard_.reset();
-  reading_awaited_ = expected->reading;
+  answers_.await_reading(expected->reading);
   write(civ::poll_frame(expected->poll));
   // No word in time: the setting is written again rather than left to chance.
   const Answer answer = await(
       Clock::now() + kAnswerWait,
       [&]() -> std::optional<Answer> {
-        if (!reading_heard_) return std::nullopt;
-        return civ::reading_matches(*reading_heard_, expected->reading) ? Answer::Confirmed : Answer::Missing;
+        const auto matches = answers_.reading_matches();
+        if (!matches) return std::nullopt;
+        return *matches ? Answer::Confirmed : Answer::Missing;
       },
       [&]() -> std::optional<Answer> {
         if (queue_.supersedes(command) || queue_.unkey_first() || io_.stop->load()) return Answer::Confirmed;
         return std::nullopt;
       });
-  reading_awaited_.reset();
+  answers_.stop_awaiting_reading();
   return answer;
 }
 
 LinkWorker::Answer LinkWorker::read_back_unkey(const RadioCommand& unkey) {
   // A byte changed in an unkey frame can make a key frame, which the radio takes
   // and acknowledges like the unkey: only the radio's own word says it receives.
-  transmit_heard_.reset();
+  answers_.await_transmit_status();
   write_status_read();
   // No word in time: another unkey costs nothing, a transmitter left keyed does.
   return await(
       Clock::now() + kAnswerWait,
       [&]() -> std::optional<Answer> {
-        if (!transmit_heard_) return std::nullopt;
-        return *transmit_heard_ ? Answer::Missing : Answer::Confirmed;
+        const auto transmitting = answers_.transmit_heard();
+        if (!transmitting) return std::nullopt;
+        return *transmitting ? Answer::Missing : Answer::Confirmed;
       },
       [&]() -> std::optional<Answer> {
         if (queue_.supersedes(unkey)) return Answer::Confirmed;
@@ -216,13 +218,13 @@ bool LinkWorker::write_once(const RadioCommand& command) {
   // Replies to polls written before this command are taken first, so that an
   // old transmit status cannot undo what a PTT command is about to set.
   if (!read_replies()) return false;
-  acknowledgments_ = refusals_since_write_ = 0;
+  answers_.command_written();
   last_write_ = Clock::now();
   if (const auto frame = civ::command_frame(command, last_filter_)) write(*frame);
   note_transmit_frame(command, last_write_);
   if (const auto* mode = std::get_if<cmd::SetMode>(&command)) last_filter_ = mode->filter;
   // The window shows it already: a reading of it needs no second.
-  if (const auto* set = std::get_if<cmd::SetFrequency>(&command)) frequency_passed_ = set->hz;
+  if (const auto* set = std::get_if<cmd::SetFrequency>(&command)) answers_.frequency_shown(set->hz);
   if (const auto* data = std::get_if<cmd::SetDataMode>(&command)) remembered_data_ = data->on;
   // Commands arriving meanwhile only end a wait early; they wait for the pause's end.
   const auto line_free = Clock::now() + timing_.after_command;
@@ -232,66 +234,20 @@ bool LinkWorker::write_once(const RadioCommand& command) {
 }
 
 void LinkWorker::write_due_polls(Clock::time_point now) {
+  const DuePolls due = plan_.take_due(now, guard_.transmitting());
+  if (due.contains(civ::Poll::TransmitStatus)) guard_.status_read_written(now);
   // The due polls go out in one write: the radio answers them together, and the
   // worker wakes once for the lot rather than once a frame.
   poll_batch_.clear();
-  const auto add = [&](civ::Poll poll) {
+  for (const civ::Poll poll : due) {
     const auto frame = civ::poll_frame(poll);
     poll_batch_.insert(poll_batch_.end(), frame.begin(), frame.end());
-  };
-  const bool meter_due = now - meter_time_ >= timing_.meter_interval;
-  const bool status_due = now - status_time_ >= timing_.status_interval;
-  const auto add_status = [&] {
-    add(civ::Poll::TransmitStatus);
-    guard_.status_read_written(now);
-    status_time_ = now;
-  };
-  if (guard_.transmitting()) {
-    if (meter_due) {
-      add(kTransmitMeterRotation[transmit_meter_index_]);
-      transmit_meter_index_ = (transmit_meter_index_ + 1) % kTransmitMeterRotation.size();
-      meter_time_ = now;
-    }
-    if (status_due) add_status();
-  } else {
-    if (meter_due) {
-      add(civ::Poll::SMeter);
-      meter_time_ = now;
-    }
-    if (status_due) add_status();
-    if (now - tuning_time_ >= timing_.tuning_interval) {
-      add(civ::Poll::Frequency);
-      add(civ::Poll::ModeFilter);
-      tuning_time_ = now;
-    }
-    if (now - rotation_time_ >= timing_.rotation_interval) {
-      add(kReceiveRotation[rotation_index_]);
-      rotation_index_ = (rotation_index_ + 1) % kReceiveRotation.size();
-      rotation_time_ = now;
-    }
   }
   if (!poll_batch_.empty()) write(poll_batch_);
 }
 
-LinkWorker::Clock::time_point LinkWorker::next_poll_time() const {
-  std::array<Clock::time_point, 4> due = {meter_time_ + timing_.meter_interval,
-                                          status_time_ + timing_.status_interval,
-                                          rotation_time_ + timing_.rotation_interval,
-                                          tuning_time_ + timing_.tuning_interval};
-  const std::size_t planned = guard_.transmitting() ? 2 : 4;  // no rotation nor tuning reads while transmitting
-  const auto first = *std::min_element(due.begin(), due.begin() + planned);
-  // Polls meant to fall due together (the status with every other S-meter) drift
-  // apart by the worker's own wake-up delays; one due just after another waits
-  // for it, so that a single wake-up serves both.
-  auto wake = first;
-  for (std::size_t i = 0; i < planned; ++i) {
-    if (due[i] - first <= kPollGathering) wake = std::max(wake, due[i]);
-  }
-  return wake;
-}
-
 LinkWorker::Clock::time_point LinkWorker::next_wake_time() const {
-  auto wake = next_poll_time();
+  auto wake = plan_.next_poll_time(guard_.transmitting());
   if (replies_due_) wake = std::min(wake, *replies_due_);
   if (const auto guard = guard_.next_check()) wake = std::min(wake, *guard);
   return wake;
@@ -299,25 +255,19 @@ LinkWorker::Clock::time_point LinkWorker::next_wake_time() const {
 
 bool LinkWorker::read_replies() {
   replies_due_.reset();
-  bool any = false;
-  for (;;) {
-    const auto result = io_.port->read_available(read_buffer_);
-    if (result.status == SerialPort::ReadStatus::Error) {
-      // Keyed or not yet confirmed unkeyed: the operator is told until the radio,
-      // found again, says it receives.
-      lost_while_transmitting_ = guard_.transmitting() || guard_.unkey_outstanding() || transmit_->keyed();
-      publish_transmit_state();
-      emit(evt::LinkLost{"Liaison série perdue : " + result.error});
-      return false;
-    }
-    if (result.status == SerialPort::ReadStatus::Empty) break;
-    assembler_.append(std::span(read_buffer_.data(), result.count));
-    any = decode_frames() || any;
-    if (result.count < read_buffer_.size()) break;  // all there was
+  const LineRead read =
+      reader_.read(*io_.port, io_.events, [this](std::span<const std::uint8_t> frame) { return take_frame(frame); });
+  if (read.lost) {
+    // Keyed or not yet confirmed unkeyed: the operator is told until the radio,
+    // found again, says it receives.
+    lost_while_transmitting_ = guard_.transmitting() || guard_.unkey_outstanding() || transmit_->keyed();
+    publish_transmit_state();
+    emit(evt::LinkLost{"Liaison série perdue : " + read.error});
+    return false;
   }
   // One wake of the interface for all the replies of a read: each wake costs the
   // window system a message.
-  if (any && io_.repaint) io_.repaint();
+  if (read.events && io_.repaint) io_.repaint();
   return true;
 }
 
@@ -361,7 +311,7 @@ void LinkWorker::note_transmit_frame(const RadioCommand& command, Clock::time_po
       guard_.unkey_written(written);
       // A radio that answers nothing gets no chance to confirm: it is asked at once,
       // so that its first word after coming back is heard.
-      if (!heard_ || silent_) write_status_read();
+      if (!reader_.radio_speaks()) write_status_read();
     }
     return;
   }
@@ -378,11 +328,8 @@ void LinkWorker::write_status_read() {
 }
 
 bool LinkWorker::watch_silence(Clock::time_point now) {
-  if (silent_ || now - last_valid_frame_ < timing_.silence_after) return true;
-  silent_ = true;
+  if (!reader_.falls_silent(now)) return true;
   emit(evt::RadioSilent{true});
-  if (speed_searched_) return true;
-  speed_searched_ = true;
   return find_speed();
 }
 
@@ -419,73 +366,39 @@ bool LinkWorker::find_speed() {
   return true;
 }
 
-bool LinkWorker::frequency_reading_agrees(std::uint64_t hz) {
-  if (hz == frequency_passed_ || hz == frequency_doubted_) {
-    frequency_doubted_.reset();
-    return true;
+bool LinkWorker::take_frame(std::span<const std::uint8_t> frame) {
+  if (civ::is_acknowledgment(frame)) {
+    answers_.take_acknowledgment();
+    return false;
   }
-  // CI-V frames carry no checksum: a byte changed on the way still reads as a
-  // frequency. A reading that moves the frequency is passed on once another
-  // agrees, and that one is asked for at once.
-  frequency_doubted_ = hz;
-  tuning_time_ = Clock::now() - timing_.tuning_interval;
-  return false;
-}
-
-bool LinkWorker::decode_frames() {
-  bool any = false;
-  while (auto frame = assembler_.next_frame()) {
-    switch (civ::origin_of(*frame)) {
-      case civ::Origin::Radio: break;
-      case civ::Origin::Echo: counters_->echoes.fetch_add(1, std::memory_order_relaxed); continue;
-      case civ::Origin::Collision: counters_->collisions.fetch_add(1, std::memory_order_relaxed); continue;
-      case civ::Origin::Other: counters_->foreign.fetch_add(1, std::memory_order_relaxed); continue;
-    }
-    last_valid_frame_ = Clock::now();
-    if (silent_ || !heard_) {
-      heard_ = true;
-      silent_ = false;
-      speed_searched_ = false;
-      io_.events.send(evt::RadioSilent{false});
-      any = true;
-    }
-    if (civ::is_acknowledgment(*frame)) {
-      ++acknowledgments_;
-      continue;
-    }
-    if (civ::is_refusal(*frame)) {
-      counters_->refusals.fetch_add(1, std::memory_order_relaxed);
-      ++refusals_since_write_;
-      continue;
-    }
-    if (civ::is_transceiver_id(*frame)) id_answered_ = true;
-    if (const auto division = civ::parse_sweep_division(*frame)) {
-      if (auto sweep = sweeps_.add(*division)) {
-        io_.events.send(evt::Sweep{std::move(*sweep)});
-        any = true;
-      }
-      continue;
-    }
-    auto event = civ::parse_frame(*frame, remembered_data_);
-    if (!event) continue;
-    if (reading_awaited_ && same_kind(*reading_awaited_, *event)) reading_heard_ = *event;
-    if (const auto* hz = std::get_if<evt::Frequency>(&*event)) {
-      if (!civ::is_unasked_report(*frame) && !frequency_reading_agrees(hz->hz)) continue;
-      frequency_passed_ = hz->hz;
-    }
-    if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) {
-      // A reading asked for before the last key or unkey says what the radio did
-      // then: taken now, it would undo the command in the worker's plan and on screen.
-      if (!guard_.take_reading(transmitting->on, Clock::now(), transmit_->keyed())) continue;
-      transmit_heard_ = transmitting->on;
-      if (!transmitting->on) lost_while_transmitting_ = false;
-      transmit_->take_reading(transmitting->on, frame_request_);
-      publish_transmit_state();
-    }
-    io_.events.send(std::move(*event));
-    any = true;
+  if (civ::is_refusal(frame)) {
+    counters_->refusals.fetch_add(1, std::memory_order_relaxed);
+    answers_.take_refusal();
+    return false;
   }
-  return any;
+  if (civ::is_transceiver_id(frame)) id_answered_ = true;
+  auto event = civ::parse_frame(frame, remembered_data_);
+  if (!event) return false;
+  answers_.take_reading(*event);
+  if (const auto* hz = std::get_if<evt::Frequency>(&*event)) {
+    if (!civ::is_unasked_report(frame) && !answers_.frequency_reading_agrees(hz->hz)) {
+      // The second reading is asked for at once.
+      plan_.ask_tuning_now(Clock::now());
+      return false;
+    }
+    answers_.frequency_shown(hz->hz);
+  }
+  if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) {
+    // A reading asked for before the last key or unkey says what the radio did
+    // then: taken now, it would undo the command in the worker's plan and on screen.
+    if (!guard_.take_reading(transmitting->on, Clock::now(), transmit_->keyed())) return false;
+    answers_.take_transmit_status(transmitting->on);
+    if (!transmitting->on) lost_while_transmitting_ = false;
+    transmit_->take_reading(transmitting->on, frame_request_);
+    publish_transmit_state();
+  }
+  io_.events.send(std::move(*event));
+  return true;
 }
 
 void LinkWorker::report_failure(const std::string& reason) {
@@ -505,29 +418,6 @@ void LinkWorker::write(std::span<const std::uint8_t> bytes) {
 void LinkWorker::emit(RadioEvent event) {
   io_.events.send(std::move(event));
   if (io_.repaint) io_.repaint();
-}
-
-LinkThread::LinkThread(LinkEndpoints endpoints, LinkTiming timing)
-    : finished_(std::make_shared<std::atomic<bool>>(false)),
-      worker_(std::make_shared<LinkWorker>(std::move(endpoints), timing)),
-      thread_([finished = finished_, worker = worker_] {
-        // Named for whoever looks at the process's threads (top -H, /proc).
-        pthread_setname_np(pthread_self(), "ondalink-link");
-        // Nothing may escape the thread: the interface learns of the end as of a lost line.
-        try {
-          worker->run();
-        } catch (const std::exception& e) {
-          worker->report_failure(e.what());
-        } catch (...) {
-          worker->report_failure("erreur interne");
-        }
-        finished->store(true);
-      }) {}
-
-LinkThread::~LinkThread() {
-  // The stop flag has been raised; the worker is told to look at it now.
-  worker_->wake();
-  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace ondalink

@@ -13,15 +13,18 @@
 #include <vector>
 
 #include "base/channel.hpp"
+#include "comm/answer_tracker.hpp"
 #include "comm/civ_codec.hpp"
 #include "comm/command_queue.hpp"
-#include "comm/frame_assembler.hpp"
+#include "comm/line_counters.hpp"
+#include "comm/line_reader.hpp"
+#include "comm/link_timing.hpp"
+#include "comm/poll_plan.hpp"
 #include "base/repaint_handle.hpp"
 #include "base/stop_flag.hpp"
 #include "radio/radio_command.hpp"
 #include "radio/radio_event.hpp"
 #include "comm/serial_port.hpp"
-#include "comm/sweep_assembler.hpp"
 #include "comm/transmit_guard.hpp"
 #include "comm/transmit_state.hpp"
 #include "base/wakeup.hpp"
@@ -43,17 +46,6 @@ struct LinkEndpoints {
 // The CI-V speeds the IC-7300 offers, tried in turn when the radio stays silent.
 inline constexpr std::array<std::uint32_t, 6> kCivSpeeds = {4800, 9600, 19200, 38400, 57600, 115200};
 
-// Frames seen on the line that carry no value: counted for diagnosis, never shown as values.
-struct LineCounters {
-  std::atomic<std::uint64_t> echoes{0};       // our own frames coming back ("CI-V USB Echo Back")
-  std::atomic<std::uint64_t> foreign{0};      // between other stations of the bus
-  std::atomic<std::uint64_t> collisions{0};   // the radio's jam code (FC)
-  std::atomic<std::uint64_t> refusals{0};     // NAK (FA): the radio refused a command
-  std::atomic<std::uint64_t> unkeys_repeated{0};  // the radio still transmitted after an unkey
-  std::atomic<std::uint64_t> commands_repeated{0};     // written again: no answer, or a refusal
-  std::atomic<std::uint64_t> commands_unconfirmed{0};  // given up on after the last attempt
-};
-
 // On the stop, the unkey is written again until the radio confirms it, for at most this long.
 inline constexpr std::chrono::milliseconds kClosingUnkeyLimit{1000};
 
@@ -63,33 +55,6 @@ inline constexpr std::chrono::milliseconds kClosingUnkeyLimit{1000};
 // out on a noisy line.
 inline constexpr std::chrono::milliseconds kAnswerWait{60};
 inline constexpr int kCommandAttempts = 4;
-
-// Pacing of the link, as the IC-7300 wants it.
-struct LinkTiming {
-  std::chrono::milliseconds after_command{20};
-  std::chrono::milliseconds meter_interval{40};
-  std::chrono::milliseconds status_interval{80};
-  std::chrono::milliseconds rotation_interval{150};
-  // Frequency and mode, for radios that do not report front-panel changes.
-  std::chrono::milliseconds tuning_interval{200};
-  // No valid frame for this long: the radio is silent.
-  std::chrono::milliseconds silence_after{2000};
-  // How long each other speed is given to answer a transceiver-ID read.
-  std::chrono::milliseconds speed_probe_wait{150};
-};
-
-// Read requests sent in turn while receiving. The radio has no read of the
-// selected VFO (a bare 07 would select VFO mode), so the interface keeps track of A/B.
-// Frequency and mode are not in it: they have a plan of their own.
-inline constexpr std::array<civ::Poll, 5 + kLevelCount + kSwitchCount> kReceiveRotation = [] {
-  std::array<civ::Poll, 5 + kLevelCount + kSwitchCount> rotation = {
-      civ::Poll::Split, civ::Poll::Preamp, civ::Poll::Attenuator, civ::Poll::Agc, civ::Poll::Tuner};
-  for (std::size_t i = 0; i < kLevelCount; ++i) rotation[5 + i] = civ::level_poll(kLevels[i].level);
-  for (std::size_t i = 0; i < kSwitchCount; ++i) rotation[5 + kLevelCount + i] = civ::switch_poll(kSwitches[i].which);
-  return rotation;
-}();
-inline constexpr std::array<civ::Poll, 4> kTransmitMeterRotation = {
-    civ::Poll::PowerMeter, civ::Poll::SwrMeter, civ::Poll::AlcMeter, civ::Poll::CompMeter};
 
 // The one thread that uses the serial port: writes the operator's commands and
 // the due polls, reads the radio's replies and turns them into events. Between
@@ -115,6 +80,9 @@ class LinkWorker {
  private:
   using Clock = std::chrono::steady_clock;
 
+  // Every clock of the worker starts at `start`.
+  LinkWorker(LinkEndpoints endpoints, LinkTiming timing, Clock::time_point start);
+
   // Moves what the interface has sent into the queue, without waiting.
   void collect_commands();
   // Writes queued commands, each followed by its pause, until the queue is empty
@@ -139,8 +107,6 @@ class LinkWorker {
   Answer read_back_unkey(const RadioCommand& unkey);
   // Whether a command whose answer did not come may be written again now.
   bool may_write_again(const RadioCommand& command) const;
-  // Whether a frequency read from the radio may be passed to the window.
-  bool frequency_reading_agrees(std::uint64_t hz);
   // Reads replies until the radio has answered the command written at `written`,
   // the wait runs out, or something more urgent comes.
   Answer await_answer(const RadioCommand& command, Clock::time_point written);
@@ -150,17 +116,15 @@ class LinkWorker {
   // `interrupted` gives an answer; Missing at the deadline.
   Answer await(Clock::time_point deadline, const AnswerCheck& settled, const AnswerCheck& interrupted);
   void write_due_polls(Clock::time_point now);
-  // When the next poll is due, or a poll due a little after it.
-  Clock::time_point next_poll_time() const;
-  // Tells the interface when the radio falls silent or speaks again; a fresh
-  // silence starts one search for the radio's speed.
+  // Tells the interface when the radio falls silent; each fresh silence starts
+  // one search for the radio's speed.
   bool watch_silence(Clock::time_point now);
   // The next poll, or sooner when replies are waiting to be read.
   Clock::time_point next_wake_time() const;
   // Takes and decodes whatever the radio has sent. False when the line is lost.
   bool read_replies();
-  // True when the frames gathered so far made events.
-  bool decode_frames();
+  // A frame from the radio that is neither noise nor a sweep's; true when it made an event.
+  bool take_frame(std::span<const std::uint8_t> frame);
   // After a silence: the other speeds in turn, each with a transceiver-ID read.
   // Stops early for an unkey waiting to go out. False when the line was lost.
   bool find_speed();
@@ -181,40 +145,25 @@ class LinkWorker {
   LinkEndpoints io_;
   LinkTiming timing_;
   std::shared_ptr<const Wakeup> wakeup_ = std::make_shared<const Wakeup>();
-  civ::FrameAssembler assembler_;
-  civ::SweepAssembler sweeps_;
+  std::shared_ptr<LineCounters> counters_ = std::make_shared<LineCounters>();
+  LineReader reader_;
+  PollPlan plan_;
+  AnswerTracker answers_;
+  // What goes out.
   CommandQueue queue_;
   bool disconnect_taken_ = false;
-  std::array<std::uint8_t, 1024> read_buffer_{};
   std::vector<std::uint8_t> poll_batch_;
   std::uint8_t last_filter_ = 1;
   bool remembered_data_ = false;
+  Clock::time_point last_write_;
+  std::optional<Clock::time_point> replies_due_;
+  bool id_answered_ = false;  // a transceiver-ID reply came in
+  // The transmitter.
   std::shared_ptr<TransmitState> transmit_;
   TransmitGuard guard_;
   static constexpr std::uint64_t kNoRequest = ~std::uint64_t{0};
   std::uint64_t frame_request_ = kNoRequest;  // the transmit request our latest key or unkey frame carried out
   bool lost_while_transmitting_ = false;
-  Clock::time_point last_write_;
-  std::size_t acknowledgments_ = 0;  // FB frames read since the last command was written
-  std::size_t refusals_since_write_ = 0;
-  std::optional<RadioEvent> reading_awaited_;  // the reading a read-back waits for
-  std::optional<RadioEvent> reading_heard_;     // the last one of that kind read
-  std::optional<bool> transmit_heard_;           // the last transmit status taken
-  std::optional<std::uint64_t> frequency_passed_;   // the last frequency the window was told
-  std::optional<std::uint64_t> frequency_doubted_;  // a reading waiting for a second
-  std::optional<Clock::time_point> replies_due_;
-  std::shared_ptr<LineCounters> counters_ = std::make_shared<LineCounters>();
-  Clock::time_point last_valid_frame_;
-  bool silent_ = false;
-  bool heard_ = false;           // a valid frame came since the line opened
-  bool speed_searched_ = false;  // once a silence
-  bool id_answered_ = false;     // a transceiver-ID reply came in
-  Clock::time_point meter_time_;
-  Clock::time_point status_time_;
-  Clock::time_point rotation_time_;
-  std::size_t transmit_meter_index_ = 0;
-  std::size_t rotation_index_ = 0;
-  Clock::time_point tuning_time_;
 };
 
 // A worker on its own thread. The thread ends by itself on the stop flag or a
