@@ -316,8 +316,6 @@ void App::choose_port(std::string name) {
   port_is_default_ = false;
 }
 
-void App::type_port_name(std::string name) { choose_port(std::move(name)); }
-
 void App::set_tx_timeout(std::uint32_t seconds) { radio_.tx_timeout_s = std::min<std::uint32_t>(seconds, 3600); }
 
 void App::show_window(ToolWindow window, bool open) { windows_.set_open(window, open); }

@@ -118,7 +118,6 @@ class App {
   const RadioState& radio() const { return radio_; }
 
   // --- what the window shows and the operator changes there ---
-  const ToolWindows& windows() const { return windows_; }
   bool window_open(ToolWindow window) const { return windows_.is_open(window); }
   void show_window(ToolWindow window, bool open = true);
   SideTab side_tab() const { return side_tab_; }
@@ -220,8 +219,6 @@ class App {
   void take_link(std::unique_ptr<RadioLink> link) { connection_.take(std::move(link)); }
   // What the current link has set aside: echoes, collisions, other stations' frames, refusals.
   std::shared_ptr<const LineCounters> line_counters() const;
-  // The COM window's fields. A port name typed is the operator's own choice, as choose_port().
-  void type_port_name(std::string name);
   // The COM window's port field has the keyboard (told by the window each frame).
   void set_port_being_typed(bool typed) { port_being_typed_ = typed; }
   void select_baud_rate(std::uint32_t baud_rate) { radio_.baud_rate = baud_rate; }
@@ -230,7 +227,7 @@ class App {
   void set_tx_timeout(std::uint32_t seconds);
   // Asks the system for its serial ports again; the list is kept when that fails.
   void refresh_ports();
-  // The operator's own choice of port, kept from then on over the detected default.
+  // The operator's own choice of port, picked or typed, kept from then on over the detected default.
   void choose_port(std::string name);
 
   // Applies a stored memory: frequency (unclamped), mode, data flag, filter, preamplifier.

@@ -11,10 +11,6 @@ RadioConnection::RadioConnection(PortOpener open_port, LinkTiming timing, std::s
       repaint_(std::move(repaint)),
       transmit_(std::move(transmit)) {}
 
-RadioConnection::~RadioConnection() {
-  if (link_) link_->stop();
-}
-
 std::optional<std::string> RadioConnection::open(const std::string& port_name, std::uint32_t baud_rate,
                                                  std::string usb_serial) {
   std::erase_if(stopped_, [](const auto& link) { return link->finished(); });

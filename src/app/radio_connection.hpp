@@ -29,8 +29,6 @@ class RadioConnection {
                   std::shared_ptr<TransmitState> transmit);
   RadioConnection(const RadioConnection&) = delete;
   RadioConnection& operator=(const RadioConnection&) = delete;
-  // A link still open is stopped; those stopped are waited for.
-  ~RadioConnection();
 
   // Opens the port at the speed as the current link, stopping any other first.
   // `usb_serial`: the adapter's serial number when it is one, to find it again.
@@ -63,6 +61,7 @@ class RadioConnection {
   LinkTiming timing_;
   std::shared_ptr<RepaintScheduler> repaint_;
   std::shared_ptr<TransmitState> transmit_;
+  // A link stops itself when it goes, and waits until it has let go of the radio.
   std::unique_ptr<RadioLink> link_;
   // Links told to stop, kept until they have let go of the radio: a closing unkey may still be on its way.
   std::vector<std::unique_ptr<RadioLink>> stopped_;

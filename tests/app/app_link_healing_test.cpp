@@ -140,7 +140,7 @@ TEST_F(LinkHealing, AReconnectionLeavesTheSettingsWindowAndATypedPortAlone) {
   app->show_window(ToolWindow::Com);
   app->set_port_being_typed(true);
   const std::string typed = "/dev/ttyUS";
-  app->type_port_name(typed);
+  app->choose_port(typed);
   environment.clock->advance(kReconnectInterval);
   app->take_messages();
   ASSERT_TRUE(app->radio().connected) << "the retry went to the lost link's port";

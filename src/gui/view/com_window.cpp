@@ -64,7 +64,7 @@ void manual_port_row(App& app, const View& view) {
   ImGui::SetNextItemWidth(kComboWidth + ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize("Rafraîchir").x +
                           2 * ImGui::GetStyle().FramePadding.x);
   std::string port_name = app.radio().port_name;
-  if (ImGui::InputText("##port_manual", &port_name)) app.type_port_name(std::move(port_name));
+  if (ImGui::InputText("##port_manual", &port_name)) app.choose_port(std::move(port_name));
   app.set_port_being_typed(ImGui::IsItemActive());
   view.record("port_manual");
 }
