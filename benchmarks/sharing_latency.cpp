@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
   test_support::radio_of(app).rigctl_listen = "127.0.0.1:0";
   app.apply_sharing_settings();
   app.connect();
-  if (!app.radio().connected || app.sharing_port() == 0) {
-    std::fprintf(stderr, "%s / %s\n", app.status_text().c_str(), app.sharing_status().c_str());
+  if (!app.radio().connected || app.sharing().port() == 0) {
+    std::fprintf(stderr, "%s / %s\n", app.status_text().c_str(), app.sharing().status().c_str());
     return 1;
   }
   app.take_messages();
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   std::thread client_thread([&] {
     // The opening sequence goes out first (18 commands, 20 ms apart): sets meanwhile would queue behind it.
     std::this_thread::sleep_for(1s);
-    Client client(app.sharing_port());
+    Client client(app.sharing().port());
     std::vector<double> round_trips;
     for (int i = 0; i < reads; ++i) {
       const auto start = SteadyClock::now();

@@ -23,18 +23,15 @@ App::App(AppServices services) : services_(std::move(services)) {
   load_wiki_text();
   radio_.last_local_change = now();
   autosave_.emplace(database(), settings_rows(radio_));
-  // Clients' changes wake the interface even while it holds back link wake-ups:
-  // an unkey from a client that went away must not wait for a frame.
-  shared_radio_ = std::make_shared<SharedRadio>([repaint = services_.repaint] { repaint->request_urgently(); });
-  shared_radio_->publish(rig_snapshot(radio_));
-  sharing_address_text_ = radio_.rigctl_listen;
+  sharing_.radio().publish(rig_snapshot(radio_));
+  sharing_.type_address(radio_.rigctl_listen);
   if (services_.share_radio) apply_sharing_settings();
 }
 
 App::~App() {
   // The unkey is queued before the clients go: their own unkeys would find no link.
   if (radio_.connected) disconnect();
-  sharing_.reset();
+  sharing_.stop();
 }
 
 UtcTime App::begin_frame() {
@@ -101,9 +98,9 @@ void App::apply_messages() {
   follow_scope_window();
   if (batch.frequency_changed) refresh_stations();
   // The link enforces the limit the window sets.
-  transmit_state_->set_timeout_s(radio_.tx_timeout_s);
+  transmit_.shared()->set_timeout_s(radio_.tx_timeout_s);
   show_transmit_state();
-  shared_radio_->publish(rig_snapshot(radio_));
+  sharing_.radio().publish(rig_snapshot(radio_));
 }
 
 void App::note_drawn() {
@@ -221,14 +218,14 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
   // A reconnection under another name does not replace a name being typed.
   if (!port_being_typed_) radio_.port_name = port_name;
   radio_.connected = true;
-  shared_radio_->set_unkey_path([transmit = transmit_state_, unkey_tx = connection_.link()->sender()] {
+  sharing_.radio().set_unkey_path([transmit = transmit_.shared(), unkey_tx = connection_.link()->sender()] {
     transmit->unkey();
     unkey_tx.send(cmd::SetPtt{false});
   });
   radio_.heard = false;
   radio_.silent = false;
   // Nothing may key the radio at connect: the opening sequence ends with an unkey.
-  transmit_state_->unkey();
+  transmit_.shared()->unkey();
   show_transmit_state();
   send_opening_sequence();
   follow_scope_window();
@@ -290,9 +287,9 @@ void App::send_opening_sequence() {
 
 void App::disconnect() {
   connection_.stop_retrying();
-  shared_radio_->set_unkey_path({});
+  sharing_.radio().set_unkey_path({});
   // Whatever is believed: a key on its way, or a report not yet in, must not keep the carrier on.
-  transmit_state_->unkey();
+  transmit_.shared()->unkey();
   RadioLink* link = connection_.link();
   if (link) link->send(cmd::SetPtt{false});
   // The radio keeps streaming its sweeps to whoever listens unless told otherwise.

@@ -28,7 +28,7 @@
 #include "app/memory_editor.hpp"
 #include "app/memory_form.hpp"
 #include "app/radio_connection.hpp"
-#include "app/radio_sharing.hpp"
+#include "app/sharing_service.hpp"
 #include "app/radio_state.hpp"
 #include "app/repaint_scheduler.hpp"
 #include "scope/sweep_history.hpp"
@@ -36,6 +36,7 @@
 #include "app/settings_autosave.hpp"
 #include "app/shown_summary.hpp"
 #include "app/tool_windows.hpp"
+#include "app/transmit_keys.hpp"
 
 namespace ondalink {
 
@@ -208,7 +209,7 @@ class App {
   // stops looking for a lost radio.
   void disconnect();
   // The transmitter as the link's guard knows it, as of the last frame's messages.
-  const TransmitView& transmit() const { return transmit_view_; }
+  const TransmitView& transmit() const { return transmit_.view(); }
   // After a lost link: the radio is looked for again every kReconnectInterval.
   bool reconnecting() const { return connection_.retry_time().has_value(); }
   const std::string& reconnect_port() const { return connection_.retry_port(); }
@@ -260,13 +261,9 @@ class App {
   void enable_sharing(bool on);
   // Listens at `address` from now on, as typed in sharing_address_text.
   void set_sharing_address(std::string address);
-  // The address field, as being typed.
-  const std::string& sharing_address_text() const { return sharing_address_text_; }
-  void type_sharing_address(std::string text) { sharing_address_text_ = std::move(text); }
-  // The live status line: where it listens and for how many clients, or why not.
-  std::string sharing_status() const;
-  // The port actually listened on (the system's pick for port 0); 0 when not listening.
-  std::uint16_t sharing_port() const;
+  void type_sharing_address(std::string text) { sharing_.type_address(std::move(text)); }
+  // Where it listens, for how many clients, the address being typed.
+  const SharingService& sharing() const { return sharing_; }
 
   // --- spectrum scope ---
   // The radio's sweeps while the window is open (nothing is kept while it is
@@ -360,6 +357,7 @@ class App {
   void apply_messages();
 
   void handle_ptt_keys(const KeyInput& input);
+  void act_on(TransmitKeys::Ask ask);
   void handle_tuning_keys(const KeyInput& input);
   void set_ptt(bool on, KeySource source);
   // What the window shows of the transmitter, from the shared transmit state.
@@ -409,23 +407,19 @@ class App {
   float knob_angle_ = 0.0f;
   float knob_accumulator_ = 0.0f;  // points of drag not yet turned into steps
   std::array<std::string, 3> backup_files_{"settings_backup.csv", "memories_backup.csv", "eibi_backup.csv"};
-  std::string sharing_address_text_;
   std::size_t station_refreshes_ = 0;
-  std::shared_ptr<TransmitState> transmit_state_ = std::make_shared<TransmitState>();
-  RadioConnection connection_{services_.open_port, services_.link_timing, services_.repaint, transmit_state_};
+  TransmitKeys transmit_;
+  RadioConnection connection_{services_.open_port, services_.link_timing, services_.repaint, transmit_.shared()};
   bool port_is_default_ = true;  // no port stored or chosen yet
-  bool space_down_ = false;      // Space is physically held, as the key events tell
-  // Space was held when the window lost the keyboard: it keys again only after a release.
-  bool space_needs_release_ = false;
-  TransmitView transmit_view_;
   bool messages_taken_ = false;  // the status text of the coming frame has had its turn
   UtcTime frame_utc_{};
   ShownSummary drawn_;                            // what the last frame showed, in short
   bool meters_only_changed_ = false;
   std::array<bool, 3> undoable_imports_{};       // by BackupTable
-  std::shared_ptr<SharedRadio> shared_radio_;
-  std::unique_ptr<RadioSharing> sharing_;
-  std::string shown_sharing_status_;
+  // Clients' changes wake the interface even while it holds back link wake-ups:
+  // an unkey from a client that went away must not wait for a frame.
+  SharingService sharing_{[repaint = services_.repaint] { repaint->request_urgently(); },
+                          [repaint = services_.repaint] { repaint->request_now(); }};
 };
 
 }  // namespace ondalink

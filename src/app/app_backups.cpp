@@ -101,7 +101,7 @@ void App::take_imported_settings(const std::map<std::string, std::string>& impor
   apply_imported_settings(radio_, imported);
   if (imported.contains("port_name")) choose_port(radio_.port_name);
   if ((imported.contains("rigctl_enabled") || imported.contains("rigctl_listen")) && services_.share_radio) {
-    sharing_address_text_ = radio_.rigctl_listen;
+    sharing_.type_address(radio_.rigctl_listen);
     apply_sharing_settings();
   }
   stamp_local_change();

@@ -137,35 +137,18 @@ void App::handle_keys(const KeyInput& in) {
 
 void App::handle_ptt_keys(const KeyInput& in) {
   const bool may_key = radio_.connected && in.keyboard_free && in.pointer_in_window && in.window_focused;
-  for (const KeyEvent& event : in.events) {
-    if (event.key != Key::Space) continue;
-    if (event.action == KeyAction::Release) {
-      space_down_ = false;
-      space_needs_release_ = false;
-      // Letting go of Space always unkeys, wherever the pointer is and whatever
-      // keyed the transmitter, unless TX LOCK makes Space a toggle.
-      if (!radio_.tx_lock && (transmit_state_->keyed() || radio_.ptt_active)) unkey();
-      continue;
-    }
-    space_down_ = true;
-    // Only a fresh press acts: a key held past the repeat delay must neither
-    // chatter the transmitter nor key it again once the time-out has unkeyed it.
-    // Back in a window that lost the keyboard while Space was held, the window
-    // system reports the held key's repeats as a press: it is not one.
-    if (event.action != KeyAction::Press || !may_key) continue;
-    if (space_needs_release_ && !transmit_state_->keyed()) continue;
-    if (radio_.tx_lock) {
-      toggle_ptt();
-    } else if (!transmit_state_->keyed()) {
-      set_ptt(true, KeySource::Space);
-    }
-  }
-  // The window can lose the keyboard (or be hidden) while Space holds the
-  // transmitter; its release would then never reach us.
-  if (!in.window_focused && space_down_) {
-    space_down_ = false;
-    space_needs_release_ = true;
-    if (!radio_.tx_lock && (transmit_state_->keyed() || radio_.ptt_active)) unkey();
+  // Asked afresh for each event: the one before may have keyed or unkeyed.
+  const auto context = [&] { return TransmitKeys::SpaceContext{may_key, radio_.tx_lock, radio_.ptt_active}; };
+  for (const KeyEvent& event : in.events) act_on(transmit_.space_event(event, context()));
+  act_on(transmit_.window_focus(in.window_focused, context()));
+}
+
+void App::act_on(TransmitKeys::Ask ask) {
+  switch (ask) {
+    case TransmitKeys::Ask::Nothing: break;
+    case TransmitKeys::Ask::Key: set_ptt(true, KeySource::Space); break;
+    case TransmitKeys::Ask::Unkey: unkey(); break;
+    case TransmitKeys::Ask::Toggle: toggle_ptt(); break;
   }
 }
 

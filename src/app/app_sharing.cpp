@@ -4,13 +4,7 @@
 
 namespace ondalink {
 
-void App::apply_sharing_settings() {
-  // The old server lets go of its address first: the new one may want the same.
-  sharing_.reset();
-  if (!radio_.rigctl_enabled) return;
-  sharing_ = std::make_unique<RadioSharing>(radio_.rigctl_listen, shared_radio_,
-                                            [repaint = services_.repaint] { repaint->request_now(); });
-}
+void App::apply_sharing_settings() { sharing_.listen(radio_.rigctl_enabled, radio_.rigctl_listen); }
 
 void App::enable_sharing(bool on) {
   radio_.rigctl_enabled = on;
@@ -18,34 +12,17 @@ void App::enable_sharing(bool on) {
 }
 
 void App::set_sharing_address(std::string address) {
-  // Spaces around a pasted address are not part of it.
-  const auto first = address.find_first_not_of(" \t");
-  const auto last = address.find_last_not_of(" \t");
-  address = first == std::string::npos ? std::string(kDefaultSharingAddress) : address.substr(first, last - first + 1);
-  sharing_address_text_ = address;
-  if (address == radio_.rigctl_listen && sharing_) return;
+  address = typed_sharing_address(address);
+  sharing_.type_address(address);
+  if (address == radio_.rigctl_listen && sharing_.listening()) return;
   radio_.rigctl_listen = std::move(address);
   apply_sharing_settings();
 }
 
-std::string App::sharing_status() const {
-  if (!sharing_) return "Partage désactivé";
-  return sharing_status_text(sharing_->status());
-}
-
-std::uint16_t App::sharing_port() const {
-  if (!sharing_) return 0;
-  const auto status = sharing_->status();
-  return status.listening ? status.port : 0;
-}
-
 void App::serve_clients() {
-  for (const ClientRequest& request : shared_radio_->take_requests()) carry_out(request);
+  for (const ClientRequest& request : sharing_.radio().take_requests()) carry_out(request);
   // A client coming or going changes the status line.
-  if (std::string status = sharing_status(); status != shown_sharing_status_) {
-    shown_sharing_status_ = std::move(status);
-    request_repaint();
-  }
+  if (sharing_.status_changed()) request_repaint();
 }
 
 void App::carry_out(const ClientRequest& request) {
@@ -74,7 +51,7 @@ void App::carry_out(const ClientRequest& request) {
                    if (r.on != radio_.split_active) toggle_split();
                  },
                  [&](const client::SetPtt& key) {
-                   shared_radio_->key_unless_unkeyed(key, [&] {
+                   sharing_.radio().key_unless_unkeyed(key, [&] {
                      set_ptt(true, KeySource::Client);
                    });
                  },

@@ -40,13 +40,8 @@ std::string tx_timeout_setting_text(std::uint32_t seconds) {
 }
 
 void App::set_ptt(bool on, KeySource source) {
-  // Recorded before it is sent: a toggle or a client's read that follows at once sees it.
-  if (on) {
-    if (!radio_.connected) return;
-    transmit_state_->key(source);
-  } else {
-    transmit_state_->unkey();
-  }
+  if (on && !radio_.connected) return;
+  transmit_.record(on, source);
   send(cmd::SetPtt{on});
   stamp_local_change();
   show_transmit_state();
@@ -54,8 +49,7 @@ void App::set_ptt(bool on, KeySource source) {
 }
 
 void App::show_transmit_state() {
-  transmit_view_ = transmit_state_->view();
-  radio_.ptt_active = transmit_view_.transmitting;
+  radio_.ptt_active = transmit_.refresh().transmitting;
 }
 
 void App::unkey() {
@@ -64,10 +58,7 @@ void App::unkey() {
 
 void App::toggle_ptt() {
   if (!radio_.connected) return;
-  // What was asked, or what the radio said after it, never a report on its way:
-  // a press meant to unkey must not key. Anything that may be on air unkeys.
-  const TransmitView now = transmit_state_->view();
-  set_ptt(!now.keyed && !now.transmitting && !now.unconfirmed, KeySource::Button);
+  set_ptt(transmit_.button_keys(), KeySource::Button);
 }
 
 }  // namespace ondalink

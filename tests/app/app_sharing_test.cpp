@@ -37,10 +37,10 @@ class AppSharing : public ::testing::Test {
     test_support::radio_of(app).port_name = sim->device_path();
     test_support::radio_of(app).rigctl_listen = "127.0.0.1:0";
     app.apply_sharing_settings();
-    ASSERT_NE(app.sharing_port(), 0) << app.sharing_status();
+    ASSERT_NE(app.sharing().port(), 0) << app.sharing().status();
   }
 
-  std::string address() const { return "127.0.0.1:" + std::to_string(app.sharing_port()); }
+  std::string address() const { return "127.0.0.1:" + std::to_string(app.sharing().port()); }
 
   void connect() {
     app.connect();
@@ -76,7 +76,7 @@ class AppSharing : public ::testing::Test {
     test_support::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(app.sharing_port());
+    to.sin_port = htons(app.sharing().port());
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     timeval patience{5, 0};
     ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
@@ -254,20 +254,20 @@ TEST_F(AppSharing, WithoutARadioEveryCommandIsAnIoErrorAndNothingIsQueued) {
 }
 
 TEST_F(AppSharing, TheStatusLineFollowsClientsAndAnAddressInUseIsReported) {
-  EXPECT_EQ(app.sharing_status(), "Actif sur " + address() + " — aucun client");
+  EXPECT_EQ(app.sharing().status(), "Actif sur " + address() + " — aucun client");
   {
     test_support::UniqueFd client = open_client();
-    EXPECT_TRUE(test_support::poll_until(5s, [&] { return app.sharing_status().ends_with("— 1 client"); }));
+    EXPECT_TRUE(test_support::poll_until(5s, [&] { return app.sharing().status().ends_with("— 1 client"); }));
   }
-  EXPECT_TRUE(test_support::poll_until(5s, [&] { return app.sharing_status().ends_with("— aucun client"); }));
+  EXPECT_TRUE(test_support::poll_until(5s, [&] { return app.sharing().status().ends_with("— aucun client"); }));
 
   App second{environment.services()};
   second.set_sharing_address(address());
-  EXPECT_EQ(second.sharing_status(), "Adresse occupée : " + address());
-  EXPECT_EQ(second.sharing_port(), 0);
+  EXPECT_EQ(second.sharing().status(), "Adresse occupée : " + address());
+  EXPECT_EQ(second.sharing().port(), 0);
 
   app.enable_sharing(false);
-  EXPECT_EQ(app.sharing_status(), "Partage désactivé");
+  EXPECT_EQ(app.sharing().status(), "Partage désactivé");
   EXPECT_FALSE(reaches_network("127.0.0.1:4532"));
   EXPECT_TRUE(reaches_network("0.0.0.0:4532"));
 }

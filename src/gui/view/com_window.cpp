@@ -90,13 +90,13 @@ void sharing_rows(App& app, const View& view) {
   space(5);
   label(view, "Adresse d'écoute :");
   ImGui::SetNextItemWidth(kComboWidth);
-  std::string address = app.sharing_address_text();
+  std::string address = app.sharing().address_text();
   if (ImGui::InputText("##rigctl_listen", &address)) app.type_sharing_address(std::move(address));
   view.record("rigctl_listen");
   // Taken when the operator leaves the field or presses Enter, not at each key.
-  if (ImGui::IsItemDeactivatedAfterEdit()) app.set_sharing_address(app.sharing_address_text());
+  if (ImGui::IsItemDeactivatedAfterEdit()) app.set_sharing_address(app.sharing().address_text());
   space(5);
-  text(view, app.sharing_status());
+  text(view, app.sharing().status());
   if (app.radio().rigctl_enabled && reaches_network(app.radio().rigctl_listen)) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 150, 0, 255));
     text(view, "Attention : toute machine du réseau peut joindre cette adresse et passer la radio en émission.");
