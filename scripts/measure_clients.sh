@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Measures Ondalink shared with station programs: connected to the virtual radio,
+# its window open, first alone for 30 s, then for 30 s while CLIENTS rigctl
+# clients each ask COMMANDS ten times a second. Prints the CPU of the program in
+# each span, by thread, and the clients' round trips.
+# Usage: scripts/measure_clients.sh [PROGRAM] [CLIENTS=8] [COMMAND...]
+#        (default commands: f and \get_vfo_info VFOA)
+# The load comes from the build's benchmarks/rigctl_clients.
+# Needs Xvfb and xwininfo (scripts/setup.sh dev).
+set -euo pipefail
+source "$(dirname "$0")/lib/station.sh"
+
+readonly span=30 rate=10
+use_program "${1:-}"
+clients=${2:-8}
+shift $(($# > 2 ? 2 : $#))
+commands=("$@")
+[ ${#commands[@]} -gt 0 ] || commands=(f '\get_vfo_info VFOA')
+require_helpers sim store_settings click close_window
+load=$build_dir/benchmarks/rigctl_clients
+[ -x "$load" ] || fail "no $load (build the benchmarks in $build_dir)"
+require_tools dev Xvfb xwininfo
+
+open_scratch
+start_xvfb
+start_radio
+port=$((20000 + RANDOM % 20000))
+make_data_directory "port_name=$device" rigctl_enabled=1 "rigctl_listen=127.0.0.1:$port"
+start_program
+connect_program
+sleep 5
+
+report() {
+  echo "$1: $(awk -v t="$program_ticks" -v hz="$(getconf CLK_TCK)" -v s="$span" 'BEGIN{printf "%.2f %% of a core", 100*t/hz/s}')"
+  thread_shares "$run_dir/threads.before" "$run_dir/threads.after" "$span" | awk -F'\t' '{ printf "  %s: %s %%\n", $1, $2 }' | sort
+}
+watch_program "$span"
+report "the window alone"
+
+"$load" "$port" "$clients" "$rate" $((span + 4)) "${commands[@]}" >"$run_dir/clients.out" &
+load_pid=$!
+sleep 2
+watch_program "$span"
+report "with $clients clients asking ${#commands[@]} commands $rate times a second"
+wait "$load_pid" || fail "the clients lost their connection: $(cat "$run_dir/clients.out")"
+cat "$run_dir/clients.out"
+close_program
