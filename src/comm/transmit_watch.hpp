@@ -53,8 +53,9 @@ class TransmitWatch {
   void status_read_written(Time now) { guard_.status_read_written(now); }
 
   // --- what came in ---
-  // A transmit status from the radio; true when it answers a read written after
-  // our latest key or unkey frame. Only then is it taken (take_reading()).
+  // A transmit status from the radio, matched to the oldest status read still
+  // unanswered; true when that read was written after our latest key or unkey
+  // frame. Only then is the reading taken (take_reading()).
   bool reading_fresh(bool transmitting, Time now) { return guard_.take_reading(transmitting, now, transmit_->keyed()); }
   void take_reading(bool transmitting);
   // The line is gone: a transmitter keyed, or not yet confirmed unkeyed, stays
