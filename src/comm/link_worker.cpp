@@ -27,11 +27,8 @@ LinkWorker::LinkWorker(LinkEndpoints endpoints, LinkTiming timing, Clock::time_p
     : io_(std::move(endpoints)),
       timing_(timing),
       reader_(*counters_, timing.silence_after, start),
-      plan_(timing, start) {
-  transmit_ = io_.transmit ? io_.transmit : std::make_shared<TransmitState>();
-  // A transmitter that may have been left on by the last link stays reported
-  // until this one hears the radio say it receives.
-  lost_while_transmitting_ = transmit_->view().unconfirmed;
+      plan_(timing, start),
+      watch_(io_.transmit) {
   io_.commands.notify_on_change([wakeup = wakeup_] { wakeup->signal(); });
 }
 
@@ -83,12 +80,12 @@ void LinkWorker::finish() {
     if (!write_command(*command)) return;
     collect_commands();
   }
-  while (guard_.unkey_outstanding() && Clock::now() < limit) {
-    if (guard_.due(Clock::now(), false) == TransmitCut::RepeatUnkey) {
+  while (watch_.unkey_outstanding() && Clock::now() < limit) {
+    if (watch_.closing_unkey_due(Clock::now())) {
       if (!write_command(cmd::SetPtt{false})) return;
       continue;
     }
-    const auto next = guard_.next_check().value_or(limit);
+    const auto next = watch_.next_check().value_or(limit);
     wakeup_->wait_until(std::min(next, limit));
     if (!read_replies()) return;
   }
@@ -98,7 +95,7 @@ void LinkWorker::finish() {
 bool LinkWorker::write_command(const RadioCommand& command) {
   // A key goes out only while one is in effect: an unkey since, or the link's own
   // cut, has cancelled it.
-  if (const auto* ptt = std::get_if<cmd::SetPtt>(&command); ptt && ptt->on && !transmit_->key_frame_request()) {
+  if (const auto* ptt = std::get_if<cmd::SetPtt>(&command); ptt && ptt->on && !watch_.key_in_effect()) {
     return true;
   }
   for (int attempt = 1;; ++attempt) {
@@ -133,7 +130,7 @@ bool LinkWorker::may_write_again(const RadioCommand& command) const {
   // holds it: still their present action. One the radio heard but whose OK was
   // lost keys nothing more.
   const auto* ptt = std::get_if<cmd::SetPtt>(&command);
-  return ptt && ptt->on && transmit_->key_frame_request().has_value();
+  return ptt && ptt->on && watch_.key_in_effect();
 }
 
 LinkWorker::Answer LinkWorker::await(Clock::time_point deadline, const AnswerCheck& settled,
@@ -176,7 +173,7 @@ LinkWorker::Answer LinkWorker::read_back(const RadioCommand& command) {
   const auto expected = civ::read_back_of(command);
   if (!expected) return Answer::Confirmed;
   // While transmitting in split the radio reports the other VFO.
-  if (guard_.transmitting() && std::holds_alternative<cmd::SetFrequency>(command)) return Answer::Confirmed;
+  if (watch_.transmitting() && std::holds_alternative<cmd::SetFrequency>(command)) return Answer::Confirmed;
   answers_.await_reading(expected->reading);
   write(civ::poll_frame(expected->poll));
   // No word in time: the setting is written again rather than left to chance.
@@ -221,7 +218,7 @@ bool LinkWorker::write_once(const RadioCommand& command) {
   answers_.command_written();
   last_write_ = Clock::now();
   if (const auto frame = civ::command_frame(command, last_filter_)) write(*frame);
-  note_transmit_frame(command, last_write_);
+  if (watch_.frame_written(command, last_write_, reader_.radio_speaks())) write_status_read();
   if (const auto* mode = std::get_if<cmd::SetMode>(&command)) last_filter_ = mode->filter;
   // The window shows it already: a reading of it needs no second.
   if (const auto* set = std::get_if<cmd::SetFrequency>(&command)) answers_.frequency_shown(set->hz);
@@ -234,8 +231,8 @@ bool LinkWorker::write_once(const RadioCommand& command) {
 }
 
 void LinkWorker::write_due_polls(Clock::time_point now) {
-  const DuePolls due = plan_.take_due(now, guard_.transmitting());
-  if (due.contains(civ::Poll::TransmitStatus)) guard_.status_read_written(now);
+  const DuePolls due = plan_.take_due(now, watch_.transmitting());
+  if (due.contains(civ::Poll::TransmitStatus)) watch_.status_read_written(now);
   // The due polls go out in one write: the radio answers them together, and the
   // worker wakes once for the lot rather than once a frame.
   poll_batch_.clear();
@@ -247,9 +244,9 @@ void LinkWorker::write_due_polls(Clock::time_point now) {
 }
 
 LinkWorker::Clock::time_point LinkWorker::next_wake_time() const {
-  auto wake = plan_.next_poll_time(guard_.transmitting());
+  auto wake = plan_.next_poll_time(watch_.transmitting());
   if (replies_due_) wake = std::min(wake, *replies_due_);
-  if (const auto guard = guard_.next_check()) wake = std::min(wake, *guard);
+  if (const auto guard = watch_.next_check()) wake = std::min(wake, *guard);
   return wake;
 }
 
@@ -260,7 +257,7 @@ bool LinkWorker::read_replies() {
   if (read.lost) {
     // Keyed or not yet confirmed unkeyed: the operator is told until the radio,
     // found again, says it receives.
-    lost_while_transmitting_ = guard_.transmitting() || guard_.unkey_outstanding() || transmit_->keyed();
+    watch_.line_lost();
     publish_transmit_state();
     emit(evt::LinkLost{"Liaison série perdue : " + read.error});
     return false;
@@ -272,59 +269,26 @@ bool LinkWorker::read_replies() {
 }
 
 bool LinkWorker::follow_transmit_guard() {
-  guard_.set_timeout(std::chrono::seconds(transmit_->timeout_s()));
-  const auto now = Clock::now();
-  const TransmitCut cut = guard_.due(now, transmit_->keyed());
-  switch (cut) {
-    case TransmitCut::None: publish_transmit_state(); return true;
-    case TransmitCut::RepeatUnkey: counters_->unkeys_repeated.fetch_add(1, std::memory_order_relaxed); break;
-    case TransmitCut::Timeout:
-      transmit_->unkey();
-      emit(evt::TransmitStopped{evt::TransmitStopped::Why::Timeout, transmit_->timeout_s()});
-      break;
-    case TransmitCut::Unexpected:
-      transmit_->unkey();
-      emit(evt::TransmitStopped{evt::TransmitStopped::Why::Unexpected, 0});
-      break;
+  const TransmitWatch::Cut due = watch_.due(Clock::now());
+  if (due.cut == TransmitCut::None) {
+    publish_transmit_state();
+    return true;
   }
+  if (due.cut == TransmitCut::RepeatUnkey) counters_->unkeys_repeated.fetch_add(1, std::memory_order_relaxed);
+  if (due.stopped) emit(*due.stopped);
   const bool written = write_command(cmd::SetPtt{false});
   publish_transmit_state();
   return written;
 }
 
 void LinkWorker::publish_transmit_state() {
-  const bool unconfirmed = guard_.unkey_unconfirmed(Clock::now()) || lost_while_transmitting_;
   // Nothing else may wake the window while the radio says nothing: the warning must.
-  if (transmit_->publish_link_view(unconfirmed, guard_.unexplained(transmit_->keyed())) && io_.repaint) {
-    io_.repaint();
-  }
-}
-
-void LinkWorker::note_transmit_frame(const RadioCommand& command, Clock::time_point written) {
-  if (const auto* ptt = std::get_if<cmd::SetPtt>(&command)) {
-    if (ptt->on) {
-      frame_request_ = transmit_->key_frame_request().value_or(frame_request_);
-      guard_.key_written(written);
-    } else {
-      // Readings after an unkey written behind a newer key say nothing of that key.
-      frame_request_ = transmit_->unkey_frame_request().value_or(kNoRequest);
-      guard_.unkey_written(written);
-      // A radio that answers nothing gets no chance to confirm: it is asked at once,
-      // so that its first word after coming back is heard.
-      if (!reader_.radio_speaks()) write_status_read();
-    }
-    return;
-  }
-  if (std::holds_alternative<cmd::SetTuner>(command)) {
-    // One byte away from a key: whatever the radio does next is looked at at once.
-    guard_.control_frame_written(written);
-    write_status_read();
-  }
+  if (watch_.publish(Clock::now()) && io_.repaint) io_.repaint();
 }
 
 void LinkWorker::write_status_read() {
   write(civ::poll_frame(civ::Poll::TransmitStatus));
-  guard_.status_read_written(Clock::now());
+  watch_.status_read_written(Clock::now());
 }
 
 bool LinkWorker::watch_silence(Clock::time_point now) {
@@ -345,7 +309,7 @@ bool LinkWorker::find_speed() {
     // The operator comes first, an unkey above all: whatever waits ends the
     // search at once and goes out at the speed asked for. A transmitter that
     // may be keyed keeps the line at the speed it was keyed at.
-    if (operator_waiting() || guard_.transmitting()) break;
+    if (operator_waiting() || watch_.transmitting()) break;
     if (!io_.port->set_speed(speed)) continue;
     id_answered_ = false;
     write(civ::transceiver_id_frame());
@@ -391,10 +355,9 @@ bool LinkWorker::take_frame(std::span<const std::uint8_t> frame) {
   if (const auto* transmitting = std::get_if<evt::Transmitting>(&*event)) {
     // A reading asked for before the last key or unkey says what the radio did
     // then: taken now, it would undo the command in the worker's plan and on screen.
-    if (!guard_.take_reading(transmitting->on, Clock::now(), transmit_->keyed())) return false;
+    if (!watch_.reading_fresh(transmitting->on, Clock::now())) return false;
     answers_.take_transmit_status(transmitting->on);
-    if (!transmitting->on) lost_while_transmitting_ = false;
-    transmit_->take_reading(transmitting->on, frame_request_);
+    watch_.take_reading(transmitting->on);
     publish_transmit_state();
   }
   io_.events.send(std::move(*event));

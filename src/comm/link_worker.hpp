@@ -25,8 +25,8 @@
 #include "radio/radio_command.hpp"
 #include "radio/radio_event.hpp"
 #include "comm/serial_port.hpp"
-#include "comm/transmit_guard.hpp"
 #include "comm/transmit_state.hpp"
+#include "comm/transmit_watch.hpp"
 #include "base/wakeup.hpp"
 
 namespace ondalink {
@@ -128,14 +128,13 @@ class LinkWorker {
   // After a silence: the other speeds in turn, each with a transceiver-ID read.
   // Stops early for an unkey waiting to go out. False when the line was lost.
   bool find_speed();
-  // Does what the transmit guard asks for: an unkey written again, the time-out,
+  // Does what the transmit watch asks for: an unkey written again, the time-out,
   // an unexplained transmission cut; publishes what it believes. False when the line was lost.
   bool follow_transmit_guard();
-  // Tells the shared transmit state what the guard believes now.
+  // Tells the shared transmit state what the watch believes now, waking the
+  // window when that changed what it shows.
   void publish_transmit_state();
-  // Notes a frame of the transmit family as the guard must know it.
-  void note_transmit_frame(const RadioCommand& command, Clock::time_point written);
-  // A status read, for the guard to match its answer.
+  // A status read, for the watch to match its answer.
   void write_status_read();
   // Takes what the interface sent; true when a command (or the stop) waits.
   bool operator_waiting();
@@ -159,11 +158,7 @@ class LinkWorker {
   std::optional<Clock::time_point> replies_due_;
   bool id_answered_ = false;  // a transceiver-ID reply came in
   // The transmitter.
-  std::shared_ptr<TransmitState> transmit_;
-  TransmitGuard guard_;
-  static constexpr std::uint64_t kNoRequest = ~std::uint64_t{0};
-  std::uint64_t frame_request_ = kNoRequest;  // the transmit request our latest key or unkey frame carried out
-  bool lost_while_transmitting_ = false;
+  TransmitWatch watch_;
 };
 
 // A worker on its own thread. The thread ends by itself on the stop flag or a
