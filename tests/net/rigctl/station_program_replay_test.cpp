@@ -4,6 +4,7 @@
 // except the commands listed below as not answered yet.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -24,7 +25,7 @@ struct ClientLine {
 };
 
 std::vector<ClientLine> client_lines(const std::string& name) {
-  std::ifstream file(std::string(ONDALINK_FIXTURES_DIR) + "/" + name);
+  std::ifstream file(std::filesystem::path(ONDALINK_FIXTURES_DIR) / name);
   std::vector<ClientLine> lines;
   for (std::string line; std::getline(file, line);) {
     const auto record = net::parse_log_record(line);
