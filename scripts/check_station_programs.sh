@@ -196,11 +196,15 @@ launch_peer() {  # NAME=VALUE... COMMAND...: like launch, with the peer's own ou
     XDG_RUNTIME_DIR="$run_dir/runtime" "$@" </dev/null >"$run_dir/peer.out" 2>"$run_dir/peer.err") &
   peer_pid=$!
 }
+# WSJT-X's decoder (jt9) is a child of its own that outlives a killed WSJT-X.
 stop_peer() {
+  local children
+  children=$(ps -o pid= --ppid "$peer_pid" 2>/dev/null || true)
   kill -TERM "$peer_pid" 2>/dev/null || true
   local tries=30
   while kill -0 "$peer_pid" 2>/dev/null && [ "$tries" -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
   stop "$peer_pid" KILL
+  for child in $children; do kill -KILL "$child" 2>/dev/null || true; done
   peer_pid=
 }
 
