@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Ondalink needs to build, run and test.
-# Usage: scripts/setup.sh [run|test|package|dev]   (default: run)
+# Usage: scripts/setup.sh [run|test|package|dev|peers]   (default: run)
 # Only missing packages are installed; a second call does nothing.
 set -euo pipefail
 
@@ -24,6 +24,10 @@ test_packages=(
 # What CPack's Debian generator calls to build the .deb and find its library dependencies.
 package_packages=(dpkg-dev file)
 dev_packages=(imagemagick x11-xserver-utils xdotool)
+# The station programs scripts/check_station_programs.sh shares the radio with,
+# and what it drives them with: WSJT-X's and fldigi's own packages, xdotool for
+# their windows and Xvfb's run-time (from the test list).
+peers_packages=(wsjtx fldigi xdotool python3)
 
 packages=("${build_packages[@]}")
 case "$purpose" in
@@ -31,7 +35,8 @@ case "$purpose" in
   test) packages+=("${test_packages[@]}" "${package_packages[@]}") ;;
   package) packages+=("${package_packages[@]}") ;;
   dev) packages+=("${test_packages[@]}" "${package_packages[@]}" "${dev_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|package|dev]" >&2; exit 2 ;;
+  peers) packages+=("${test_packages[@]}" "${peers_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|package|dev|peers]" >&2; exit 2 ;;
 esac
 
 missing=()

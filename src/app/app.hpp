@@ -81,6 +81,8 @@ struct AppServices {
   // Whether other station programs may reach the radio over the network as the
   // settings say; off in tests that have no use for a listening socket.
   bool share_radio = true;
+  // Where the sharing clients' lines and answers are written down; none: nowhere.
+  std::shared_ptr<net::ProtocolLog> protocol_log{};
   // The first status text in place of kInitialStatusText, when not empty.
   std::string start_notice{};
 };
@@ -419,7 +421,8 @@ class App {
   // Clients' changes wake the interface even while it holds back link wake-ups:
   // an unkey from a client that went away must not wait for a frame.
   SharingService sharing_{[repaint = services_.repaint] { repaint->request_urgently(); },
-                          [repaint = services_.repaint] { repaint->request_now(); }};
+                          [repaint = services_.repaint] { repaint->request_now(); },
+                          services_.protocol_log};
 };
 
 }  // namespace ondalink

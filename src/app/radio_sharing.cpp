@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "net/rigctl/rigctl_session.hpp"
+#include "net/server/logged_session.hpp"
 #include "net/server/listen_address.hpp"
 
 namespace ondalink {
@@ -30,12 +31,14 @@ class ClientSession final : public net::LineSession {
 }  // namespace
 
 RadioSharing::RadioSharing(std::string_view address, std::shared_ptr<SharedRadio> radio,
-                           std::function<void()> clients_changed)
+                           std::function<void()> clients_changed, std::shared_ptr<net::ProtocolLog> log)
     : radio_(std::move(radio)),
-      server_(address, [radio = radio_.get(), clients_changed]() -> std::unique_ptr<net::LineSession> {
-        if (clients_changed) clients_changed();
-        return std::make_unique<ClientSession>(*radio, clients_changed);
-      }) {}
+      server_(address, net::logged_sessions(
+                           [radio = radio_.get(), clients_changed]() -> std::unique_ptr<net::LineSession> {
+                             if (clients_changed) clients_changed();
+                             return std::make_unique<ClientSession>(*radio, clients_changed);
+                           },
+                           std::move(log))) {}
 
 std::string sharing_status_text(const net::ServerStatus& status) {
   if (!status.listening) return status.error;

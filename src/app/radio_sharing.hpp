@@ -7,6 +7,7 @@
 
 #include "app/shared_radio.hpp"
 #include "net/server/line_server.hpp"
+#include "net/server/protocol_log.hpp"
 
 namespace ondalink {
 
@@ -18,7 +19,9 @@ inline constexpr std::string_view kDefaultSharingAddress = "127.0.0.1:4532";
 class RadioSharing {
  public:
   // `clients_changed` is called on the server's thread when a client comes or goes.
-  RadioSharing(std::string_view address, std::shared_ptr<SharedRadio> radio, std::function<void()> clients_changed);
+  // With a `log`, every line of every client and its answer also go there.
+  RadioSharing(std::string_view address, std::shared_ptr<SharedRadio> radio, std::function<void()> clients_changed,
+               std::shared_ptr<net::ProtocolLog> log = nullptr);
 
   net::ServerStatus status() const { return server_.status(); }
 

@@ -4,14 +4,17 @@
 
 namespace ondalink {
 
-SharingService::SharingService(std::function<void()> client_asked, std::function<void()> clients_changed)
-    : clients_changed_(std::move(clients_changed)), radio_(std::make_shared<SharedRadio>(std::move(client_asked))) {}
+SharingService::SharingService(std::function<void()> client_asked, std::function<void()> clients_changed,
+                               std::shared_ptr<net::ProtocolLog> log)
+    : clients_changed_(std::move(clients_changed)),
+      log_(std::move(log)),
+      radio_(std::make_shared<SharedRadio>(std::move(client_asked))) {}
 
 void SharingService::listen(bool enabled, const std::string& address) {
   // The old server lets go of its address first: the new one may want the same.
   server_.reset();
   if (!enabled) return;
-  server_ = std::make_unique<RadioSharing>(address, radio_, clients_changed_);
+  server_ = std::make_unique<RadioSharing>(address, radio_, clients_changed_, log_);
 }
 
 std::string SharingService::status() const {

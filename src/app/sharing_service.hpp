@@ -17,7 +17,9 @@ class SharingService {
  public:
   // Both are called from the server's thread: `client_asked` when a client asks
   // for a change (an unkey among them), `clients_changed` when one comes or goes.
-  SharingService(std::function<void()> client_asked, std::function<void()> clients_changed);
+  // With a `log`, the clients' lines and their answers also go there.
+  SharingService(std::function<void()> client_asked, std::function<void()> clients_changed,
+                 std::shared_ptr<net::ProtocolLog> log = nullptr);
   SharingService(const SharingService&) = delete;
   SharingService& operator=(const SharingService&) = delete;
 
@@ -42,6 +44,7 @@ class SharingService {
 
  private:
   std::function<void()> clients_changed_;
+  std::shared_ptr<net::ProtocolLog> log_;
   std::shared_ptr<SharedRadio> radio_;
   std::unique_ptr<RadioSharing> server_;
   std::string address_text_;

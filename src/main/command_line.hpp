@@ -22,6 +22,9 @@ struct CommandLine {
 
 inline constexpr int kUsageExitStatus = 2;
 
+// Names a file where every line a sharing client sends, and each answer, are appended.
+inline constexpr const char* kProtocolLogVariable = "ONDALINK_RIGCTL_LOG";
+
 // Reads the arguments after the program name. --help wins over --version, which
 // wins over starting the window; the last --data-dir counts.
 CommandLine parse_command_line(std::span<const std::string_view> arguments);

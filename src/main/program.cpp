@@ -1,6 +1,7 @@
 #include "main/program.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -44,6 +45,12 @@ int run_program(int argc, char** argv) {
   start.data_directory = data.path;
   start.notice = start_notice(data.path, working_directory, environment.home.value_or(""),
                               serial_permission_notice(probe_serial_access()));
+  // A diagnostic: without its file the program runs as usual.
+  if (const char* path = std::getenv(kProtocolLogVariable); path != nullptr && *path != '\0') {
+    auto opened = net::ProtocolLog::open(path);
+    if (!opened.log) std::fprintf(stderr, "ondalink: %s\n", opened.error.c_str());
+    start.protocol_log = std::move(opened.log);
+  }
   return run_window_shell(start);
 }
 

@@ -153,6 +153,7 @@ int run_window_shell(const ShellStart& start) {
     AppServices services{std::make_shared<SystemClock>(), repaint};
     place_database(services, start.data_directory);
     services.start_notice = start.notice;
+    services.protocol_log = start.protocol_log;
     App app(std::move(services));
     ui::View view{&fonts, nullptr};
     // The scope's pictures go before the renderer and the context.

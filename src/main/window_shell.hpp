@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "net/server/protocol_log.hpp"
 
 namespace ondalink {
 
@@ -9,6 +12,7 @@ namespace ondalink {
 struct ShellStart {
   std::filesystem::path data_directory;  // empty: the working directory
   std::string notice;                    // the first status text; empty for the usual one
+  std::shared_ptr<net::ProtocolLog> protocol_log;  // ONDALINK_RIGCTL_LOG's file, when asked for
 };
 
 // Opens the window, builds the application and runs it until the window closes.

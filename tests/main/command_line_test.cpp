@@ -63,7 +63,7 @@ TEST(CommandLine, HelpNamesTheOptionsAndEveryEnvironmentVariableReadInBothLangua
   for (const std::string_view word :
        {"Usage: ondalink", "Utilisation : ondalink", "--data-dir DIR", "--data-dir RÉP", "--data-dir xdg",
         "--version", "--help", "XDG_DATA_HOME", "HOME", "ONDALINK_FRAME_STATS", "LP_NUM_THREADS",
-        db::EibiServer::kEnvironmentVariable}) {
+        db::EibiServer::kEnvironmentVariable, kProtocolLogVariable}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   // English first, then French.
