@@ -70,12 +70,12 @@ class CsvBackup : public test_support::DatabaseFile {
   void SetUp() override {
     DatabaseFile::SetUp();
     init_database(file);
-    csv = directory_->path() / "backup.csv";
+    csv = scratch_->path() / "backup.csv";
   }
   void write_csv(const std::string& content) { std::ofstream(csv, std::ios::binary) << content; }
   std::vector<std::filesystem::path> folder() const {
     std::vector<std::filesystem::path> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory_->path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_->path())) {
       names.push_back(entry.path().filename());
     }
     std::sort(names.begin(), names.end());
@@ -103,9 +103,9 @@ TEST_F(CsvBackup, EveryTableComesBackAsItWasSaved) {
 
   const auto memories = memories_of(file);
   const auto stored_settings = read_settings(file);
-  const auto memories_csv = directory_->path() / "memories_backup.csv";
-  const auto settings_csv = directory_->path() / "settings_backup.csv";
-  const auto eibi_csv = directory_->path() / "eibi_backup.csv";
+  const auto memories_csv = scratch_->path() / "memories_backup.csv";
+  const auto settings_csv = scratch_->path() / "settings_backup.csv";
+  const auto eibi_csv = scratch_->path() / "eibi_backup.csv";
   ASSERT_EQ(export_memories_csv(file, memories_csv), std::nullopt);
   ASSERT_EQ(export_settings_csv(file, settings_csv), std::nullopt);
   ASSERT_EQ(export_eibi_csv(file, eibi_csv), std::nullopt);
@@ -193,9 +193,9 @@ TEST_F(CsvBackup, ScheduleRecordsHoldHertzAndNeedFiveFields) {
 TEST_F(CsvBackup, AFileOfAnotherKindIsRefusedAndChangesNothing) {
   test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu", "", "", ""}});
   ASSERT_TRUE(write_settings(file, {{"baud_rate", "9600"}}));
-  const auto settings_csv = directory_->path() / "settings_backup.csv";
-  const auto memories_csv = directory_->path() / "memories_backup.csv";
-  const auto eibi_csv = directory_->path() / "eibi_backup.csv";
+  const auto settings_csv = scratch_->path() / "settings_backup.csv";
+  const auto memories_csv = scratch_->path() / "memories_backup.csv";
+  const auto eibi_csv = scratch_->path() / "eibi_backup.csv";
   ASSERT_EQ(export_settings_csv(file, settings_csv), std::nullopt);
   ASSERT_EQ(export_memories_csv(file, memories_csv), std::nullopt);
   ASSERT_EQ(export_eibi_csv(file, eibi_csv), std::nullopt);
@@ -326,7 +326,7 @@ TEST_F(CsvBackup, OnlyRegularFilesAreReadAndNothingWaitsOnAFifo) {
   test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu", "", "", ""}});
   ASSERT_TRUE(write_settings(file, {{"kept", "old"}}));
   const Tables before = tables_of(file);
-  const auto fifo = directory_->path() / "pipe.csv";
+  const auto fifo = scratch_->path() / "pipe.csv";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
 
   // /dev/zero last: a check that let devices through fails on the first two and
@@ -362,7 +362,7 @@ TEST_F(CsvBackup, SettingsAreStoredOverTheStoredValues) {
 TEST_F(CsvBackup, UnreadableBackupsAreRefusedAndChangeNothing) {
   test_support::add_eibi_rows(file, {{6'070'000, "Channel 292", "0600-0700", "E", "WEu", "", "", ""}});
   const auto memories = memories_of(file);
-  const auto missing = directory_->path() / "absent.csv";
+  const auto missing = scratch_->path() / "absent.csv";
   for (const Import import : kImports) {
     const auto error = import(file, missing);
     ASSERT_TRUE(error);
@@ -372,7 +372,7 @@ TEST_F(CsvBackup, UnreadableBackupsAreRefusedAndChangeNothing) {
   for (const Import import : kImports) {
     EXPECT_TRUE(import(file, csv)) << "no backup's header";
   }
-  EXPECT_TRUE(import_memories_csv(file, directory_->path()));
+  EXPECT_TRUE(import_memories_csv(file, scratch_->path()));
   EXPECT_EQ(memories_of(file), memories);
   EXPECT_EQ(eibi_table(file).size(), 1u);
   EXPECT_TRUE(read_settings(file).empty());
@@ -380,8 +380,8 @@ TEST_F(CsvBackup, UnreadableBackupsAreRefusedAndChangeNothing) {
 
 // An empty backup must never replace a good one because the database could not be read.
 TEST_F(CsvBackup, AnUnreadableDatabaseFailsEveryExportAndLeavesTheBackupAsItWas) {
-  const auto unopenable = directory_->path() / "missing" / "memories.db";
-  const auto not_a_database = directory_->path() / "garbage.db";
+  const auto unopenable = scratch_->path() / "missing" / "memories.db";
+  const auto not_a_database = scratch_->path() / "garbage.db";
   std::ofstream(not_a_database, std::ios::binary) << std::string(4096, 'x');
   const std::string previous = "the previous backup\n";
   write_csv(previous);
@@ -442,10 +442,10 @@ TEST_F(CsvBackup, AFailedExportLeavesThePreviousBackupWhole) {
                                                           "memories.db-wal"}))
       << "no partial file left behind";
 
-  const auto directory_target = directory_->subdirectory("backup_dir.csv");
+  const auto directory_target = scratch_->subdirectory("backup_dir.csv");
   EXPECT_TRUE(export_settings_csv(file, directory_target));
   EXPECT_TRUE(std::filesystem::is_directory(directory_target));
-  EXPECT_TRUE(export_settings_csv(file, directory_->path() / "missing" / "settings.csv"));
+  EXPECT_TRUE(export_settings_csv(file, scratch_->path() / "missing" / "settings.csv"));
   EXPECT_EQ(folder().size(), 5u);
 }
 

@@ -6,18 +6,17 @@
 #include <string>
 
 #include "database/database.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/scratch_test.hpp"
 
 namespace ondalink::test_support {
 
 // A database file path in a fresh directory of its own.
-class DatabaseFile : public ::testing::Test {
+class DatabaseFile : public ScratchTest {
  protected:
   void SetUp() override {
-    auto scratch = ScratchDirectory::create();
-    ASSERT_TRUE(scratch) << scratch.error().message;
-    directory_.emplace(std::move(*scratch));
-    file = directory_->path() / "memories.db";
+    ScratchTest::SetUp();
+    if (HasFatalFailure()) return;
+    file = scratch_->path() / "memories.db";
   }
 
   // Runs SQL on its own connection, failing the test when SQLite refuses it.
@@ -37,7 +36,6 @@ class DatabaseFile : public ::testing::Test {
     return statement->integer(0).value_or(-1);
   }
 
-  std::optional<ScratchDirectory> directory_;
   std::filesystem::path file;
 };
 

@@ -188,7 +188,7 @@ TEST_F(EibiDownload, ABodyThatCannotBeKeptIsAReadError) {
 
 TEST_F(EibiDownload, DatabaseFailuresHaveTheirOwnTexts) {
   serve({{"/dx/sked-b26.csv", HttpReply{200, fixture_text("schedule_utf8_lf.csv")}}});
-  const auto unopenable = directory_->path() / "missing" / "memories.db";
+  const auto unopenable = scratch_->path() / "missing" / "memories.db";
   EXPECT_EQ(statuses(start_eibi_download(unopenable, address(), {}, options)),
             (std::vector<std::string>{kWinter26, kImporting, "Erreur : memories.db verrouillé."}));
 

@@ -190,7 +190,7 @@ TEST_F(ScheduleReplace, ReadersKeepSeeingTheOldScheduleUntilTheCommit) {
 }
 
 TEST_F(ScheduleReplace, ADatabaseThatCannotBeOpenedIsReportedAsSuch) {
-  const auto replaced = replace_schedule(directory_->path() / "missing" / "memories.db", {});
+  const auto replaced = replace_schedule(scratch_->path() / "missing" / "memories.db", {});
   EXPECT_EQ(replaced.failed_step, ReplaceStep::Open);
   EXPECT_FALSE(replaced.error.message.empty());
 }

@@ -124,7 +124,7 @@ TEST_F(EibiLookup, RowsThatDoNotDecodeAreLeftOutAndAMissingDatabaseGivesNothing)
   EXPECT_EQ(found[0], (EibiEntry{6'070'000, "good", "0600-0700", "E", "WEu", "", "", ""}));
   EXPECT_EQ(find_probable_stations(file, 6'070'000).size(), 1u);
 
-  const auto missing = directory_->path() / "no such folder" / "memories.db";
+  const auto missing = scratch_->path() / "no such folder" / "memories.db";
   EXPECT_TRUE(search_eibi(missing, "", 6'070'000).empty());
   EXPECT_TRUE(search_eibi(missing, "radio", 6'070'000).empty());
   EXPECT_TRUE(find_probable_stations(missing, 6'070'000).empty());

@@ -144,10 +144,10 @@ class StorageUnderConcurrency : public test_support::DatabaseFile {
     DatabaseFile::SetUp();
     init_database(file);
     for (std::size_t which = 0; which < 2; ++which) {
-      backups[which] = directory_->path() / ("memories_" + std::to_string(which) + ".csv");
+      backups[which] = scratch_->path() / ("memories_" + std::to_string(which) + ".csv");
       std::ofstream(backups[which], std::ios::binary) << memories_backup(which);
     }
-    schedule_backup = directory_->path() / "eibi_backup.csv";
+    schedule_backup = scratch_->path() / "eibi_backup.csv";
     std::ofstream(schedule_backup, std::ios::binary) << restored_schedule();
     ASSERT_EQ(import_memories_csv(file, backups[0]), std::nullopt);
     ASSERT_EQ(import_eibi_csv(file, schedule_backup), std::nullopt);

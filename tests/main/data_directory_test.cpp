@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "main/start_notice.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/scratch_test.hpp"
 
 namespace ondalink {
 namespace {
@@ -26,12 +26,11 @@ void write_file(const std::filesystem::path& path, const std::string& content) {
   std::ofstream(path) << content;
 }
 
-class DataDirectoryTest : public ::testing::Test {
+class DataDirectoryTest : public test_support::ScratchTest {
  protected:
   void SetUp() override {
-    auto scratch = ScratchDirectory::create();
-    ASSERT_TRUE(scratch) << scratch.error().message;
-    scratch_.emplace(std::move(*scratch));
+    ScratchTest::SetUp();
+    if (HasFatalFailure()) return;
     work_ = scratch_->subdirectory("work");
     home_ = scratch_->subdirectory("home");
   }
@@ -42,7 +41,6 @@ class DataDirectoryTest : public ::testing::Test {
     return (scratch_->path() / *name).string();
   }
 
-  std::optional<ScratchDirectory> scratch_;
   std::filesystem::path work_;
   std::filesystem::path home_;
 };

@@ -27,7 +27,7 @@
 #include "support/child_process.hpp"
 #include "support/polling.hpp"
 #include "support/program_window.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/scratch_test.hpp"
 #include "support/x11_connection.hpp"
 #include "support/x11_input.hpp"
 
@@ -172,13 +172,11 @@ void point_link_at(const std::filesystem::path& link, const std::string& device)
   std::filesystem::rename(next, link);
 }
 
-class ProgramWithVirtualRadio : public ::testing::Test {
+class ProgramWithVirtualRadio : public test_support::ScratchTest {
  protected:
   void SetUp() override {
-    auto scratch = ScratchDirectory::create();
-    ASSERT_TRUE(scratch) << scratch.error().message;
-    scratch_.emplace(std::move(*scratch));
-
+    ScratchTest::SetUp();
+    if (HasFatalFailure()) return;
     first_radio_ = start_radio();
     ASSERT_TRUE(first_radio_);
     // The program knows the radio by a name that outlives any one device, as
@@ -239,7 +237,6 @@ class ProgramWithVirtualRadio : public ::testing::Test {
   }
 
   // Declared in start order: the radios outlive the program.
-  std::optional<ScratchDirectory> scratch_;
   std::filesystem::path radio_link_;
   std::unique_ptr<sim::SimServer> first_radio_;
   std::unique_ptr<sim::SimServer> second_radio_;

@@ -11,7 +11,7 @@
 #include "support/child_process.hpp"
 #include "support/polling.hpp"
 #include "support/program_window.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/scratch_test.hpp"
 #include "support/x11_connection.hpp"
 
 namespace ondalink {
@@ -28,12 +28,11 @@ struct Finished {
   std::string err;
 };
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public test_support::ScratchTest {
  protected:
   void SetUp() override {
-    auto scratch = ScratchDirectory::create();
-    ASSERT_TRUE(scratch) << scratch.error().message;
-    scratch_.emplace(std::move(*scratch));
+    ScratchTest::SetUp();
+    if (HasFatalFailure()) return;
     work_ = scratch_->subdirectory("work");
     home_ = scratch_->subdirectory("home");
   }
@@ -57,7 +56,6 @@ class ProgramTest : public ::testing::Test {
 
   std::string home_variable() const { return "HOME=" + home_.string(); }
 
-  std::optional<ScratchDirectory> scratch_;
   std::filesystem::path work_;
   std::filesystem::path home_;
 };

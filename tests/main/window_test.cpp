@@ -12,7 +12,7 @@
 #include "support/child_process.hpp"
 #include "support/polling.hpp"
 #include "support/program_window.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/scratch_test.hpp"
 #include "support/x11_connection.hpp"
 
 namespace ondalink {
@@ -28,13 +28,11 @@ constexpr std::chrono::milliseconds kDeadline = 20s;
 
 // The program writes its files in its working directory, so each run gets a
 // fresh one, and a home of its own.
-class ProgramUnderXvfb : public ::testing::Test {
+class ProgramUnderXvfb : public test_support::ScratchTest {
  protected:
   void SetUp() override {
-    auto scratch = ScratchDirectory::create();
-    ASSERT_TRUE(scratch) << scratch.error().message;
-    scratch_.emplace(std::move(*scratch));
-
+    ScratchTest::SetUp();
+    if (HasFatalFailure()) return;
     auto program = ProgramWindow::start(*scratch_, {ONDALINK_EXECUTABLE}, kTitle, kDeadline);
     if (!program && program.error().program_missing) {
       GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh test installs it)";
@@ -43,7 +41,6 @@ class ProgramUnderXvfb : public ::testing::Test {
     program_.emplace(std::move(*program));
   }
 
-  std::optional<ScratchDirectory> scratch_;
   std::optional<ProgramWindow> program_;
 };
 

@@ -12,7 +12,7 @@
 #include "net/rigctl/rigctl_session.hpp"
 #include "net/server/line_server.hpp"
 #include "support/rigctl_runner.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/scratch_test.hpp"
 
 namespace ondalink::rigctl {
 namespace {
@@ -32,12 +32,11 @@ class ServedSession final : public net::LineSession {
   RigctlSession session_;
 };
 
-class HamlibClient : public ::testing::Test {
+class HamlibClient : public test_support::ScratchTest {
  protected:
   void SetUp() override {
-    auto scratch = ScratchDirectory::create();
-    ASSERT_TRUE(scratch) << scratch.error().message;
-    scratch_.emplace(std::move(*scratch));
+    ScratchTest::SetUp();
+    if (HasFatalFailure()) return;
     runner_ = test_support::RigctlRunner::find(scratch_->path());
     if (!runner_) GTEST_SKIP() << test_support::RigctlRunner::kMissing;
     ASSERT_TRUE(server_.status().listening) << server_.status().error;
@@ -57,7 +56,6 @@ class HamlibClient : public ::testing::Test {
 
   FakeRigBackend backend_;
   net::LineServer server_{"127.0.0.1:0", [this] { return std::make_unique<ServedSession>(backend_); }};
-  std::optional<ScratchDirectory> scratch_;
   std::optional<test_support::RigctlRunner> runner_;
 };
 

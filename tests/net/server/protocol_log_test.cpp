@@ -16,7 +16,7 @@
 #include "net/server/protocol_log_format.hpp"
 #include "recording_session.hpp"
 #include "support/polling.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/scratch_test.hpp"
 #include "test_client.hpp"
 
 namespace ondalink::net {
@@ -71,18 +71,16 @@ std::vector<LogRecord> records_of(const std::string& text) {
   return records;
 }
 
-class ProtocolLogFile : public ::testing::Test {
+class ProtocolLogFile : public test_support::ScratchTest {
  protected:
   void SetUp() override {
-    auto scratch = ScratchDirectory::create();
-    ASSERT_TRUE(scratch) << scratch.error().message;
-    scratch_.emplace(std::move(*scratch));
+    ScratchTest::SetUp();
+    if (HasFatalFailure()) return;
     path_ = (scratch_->path() / "rigctl.log").string();
   }
 
   std::string contents() const { return test_support::read_text_file(path_); }
 
-  std::optional<ScratchDirectory> scratch_;
   std::string path_;
 };
 

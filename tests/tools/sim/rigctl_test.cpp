@@ -11,7 +11,7 @@
 #include "support/child_process.hpp"
 #include "support/polling.hpp"
 #include "support/rigctl_runner.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/scratch_test.hpp"
 
 namespace ondalink {
 namespace {
@@ -26,12 +26,11 @@ using test_support::SpawnRequest;
 // The number a reading starts with; 0 when there is none.
 double number_in(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
-class RigctlAgainstSim : public ::testing::Test {
+class RigctlAgainstSim : public test_support::ScratchTest {
  protected:
   void SetUp() override {
-    auto scratch = ScratchDirectory::create();
-    ASSERT_TRUE(scratch) << scratch.error().message;
-    scratch_.emplace(std::move(*scratch));
+    ScratchTest::SetUp();
+    if (HasFatalFailure()) return;
     runner_ = test_support::RigctlRunner::find(scratch_->path());
     if (!runner_) GTEST_SKIP() << test_support::RigctlRunner::kMissing;
 
@@ -73,7 +72,6 @@ class RigctlAgainstSim : public ::testing::Test {
   }
 
   std::optional<test_support::RigctlRunner> runner_;
-  std::optional<ScratchDirectory> scratch_;
   std::optional<ChildProcess> sim_;
   std::string device_;
 };
