@@ -7,6 +7,7 @@ namespace ondalink {
 rigctl::RigSnapshot rig_snapshot(const RadioState& r) {
   rigctl::RigSnapshot s;
   s.connected = r.connected;
+  s.silent = r.connected && (!r.heard || r.silent);
   s.frequency_hz = r.frequency;
   s.other_vfo_hz = r.active_vfo == 0 ? r.frequency_b : r.frequency_a;
   s.mode = r.mode;

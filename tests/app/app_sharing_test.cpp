@@ -45,7 +45,11 @@ class AppSharing : public ::testing::Test {
   void connect() {
     app.connect();
     ASSERT_TRUE(app.radio().connected) << app.status_text();
-    app.take_messages();  // what clients read now says connected
+    // What clients read is a reading once the radio has been heard.
+    ASSERT_TRUE(test_support::poll_until(5s, [&] {
+      app.take_messages();
+      return app.radio().heard;
+    }));
   }
 
   // The interface thread's part: takes what clients asked for until the radio has received `frame`.
@@ -251,6 +255,28 @@ TEST_F(AppSharing, WithoutARadioEveryCommandIsAnIoErrorAndNothingIsQueued) {
   app.take_messages();
   EXPECT_FALSE(app.radio().ptt_active);
   EXPECT_EQ(exchange(client.get(), "f"), "14074000\n");
+}
+
+// Switched off with its USB port still there: the last picture is no reading.
+TEST_F(AppSharing, ASilentRadioTimesOutReadsUntilItAnswersAgain) {
+  connect();
+  test_support::UniqueFd client = open_client();
+  EXPECT_EQ(exchange(client.get(), "\\get_powerstat"), "1\n");
+  sim->set_silent(true);
+  ASSERT_TRUE(test_support::poll_until(5s, [&] {
+    app.take_messages();
+    return app.radio().silent;
+  }));
+  EXPECT_EQ(exchange(client.get(), "f"), "RPRT -5\n");
+  EXPECT_EQ(exchange(client.get(), "+l STRENGTH"), "get_level: STRENGTH\nRPRT -5\n");
+  EXPECT_EQ(exchange(client.get(), "\\get_powerstat"), "0\n");
+  sim->set_silent(false);
+  ASSERT_TRUE(test_support::poll_until(5s, [&] {
+    app.take_messages();
+    return !app.radio().silent;
+  }));
+  EXPECT_EQ(exchange(client.get(), "f"), "14074000\n");
+  EXPECT_EQ(exchange(client.get(), "\\get_powerstat"), "1\n");
 }
 
 TEST_F(AppSharing, TheStatusLineFollowsClientsAndAnAddressInUseIsReported) {

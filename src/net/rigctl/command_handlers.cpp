@@ -14,13 +14,9 @@
 namespace ondalink::rigctl {
 namespace {
 
-using hamlib::kInvalidParameter;
-using hamlib::kNotAvailable;
-using hamlib::kRejected;
-
-Outcome done(bool accepted) { return {accepted ? hamlib::kOk : kRejected, {}}; }
-Outcome failed(int code) { return {code, {}}; }
-Outcome values(std::vector<Field> fields) { return {hamlib::kOk, std::move(fields)}; }
+Outcome done(bool accepted) { return {accepted ? Failure::None : Failure::Rejected, {}}; }
+Outcome failed(Failure failure) { return {failure, {}}; }
+Outcome values(std::vector<Field> fields) { return {Failure::None, std::move(fields)}; }
 
 std::string flag(bool on) { return on ? "1" : "0"; }
 
@@ -33,7 +29,7 @@ std::optional<int> small_integer(std::string_view token, int highest) {
 
 Outcome set_frequency(const Request& request, RigBackend& backend) {
   const auto hz = parse_real(request.arguments[0]);
-  if (!hz || *hz < kLowestFrequencyHz - 0.5 || *hz >= kHighestFrequencyHz + 0.5) return failed(kInvalidParameter);
+  if (!hz || *hz < kLowestFrequencyHz - 0.5 || *hz >= kHighestFrequencyHz + 0.5) return failed(Failure::BadArgument);
   return done(backend.set_frequency(static_cast<std::uint64_t>(std::llround(*hz))));
 }
 
@@ -46,20 +42,20 @@ Outcome get_mode(const RigSnapshot& rig) {
 Outcome set_mode(const Request& request, RigBackend& backend) {
   const auto mode = parse_mode_name(request.arguments[0]);
   const auto passband = parse_real(request.arguments[1]);
-  if (!mode || !passband || *passband < -1.5 || *passband > 2'147'483'647.0) return failed(kInvalidParameter);
+  if (!mode || !passband || *passband < -1.5 || *passband > 2'147'483'647.0) return failed(Failure::BadArgument);
   const long long hz = std::llround(*passband);
   std::optional<std::uint8_t> filter;
   if (hz > 0) {
     filter = nearest_filter(mode->mode, hz);
   } else if (hz != 0 && hz != -1) {
-    return failed(kInvalidParameter);
+    return failed(Failure::BadArgument);
   }
   return done(backend.set_mode(mode->mode, mode->data, filter));
 }
 
 Outcome set_vfo(const Request& request, RigBackend& backend) {
   const auto vfo = parse_vfo_name(request.arguments[0]);
-  if (!vfo) return failed(kInvalidParameter);
+  if (!vfo) return failed(Failure::BadArgument);
   if (*vfo == VfoChoice::Current) return done(true);
   return done(backend.select_vfo(*vfo == VfoChoice::A ? 0 : 1));
 }
@@ -67,10 +63,10 @@ Outcome set_vfo(const Request& request, RigBackend& backend) {
 // 1, 2 (microphone) and 3 (data) all key the transmitter.
 Outcome set_ptt(const Request& request, RigBackend& backend, const RigSnapshot& rig, bool& keyed) {
   const auto ptt = small_integer(request.arguments[0], 3);
-  if (!ptt) return failed(kInvalidParameter);
+  if (!ptt) return failed(Failure::BadArgument);
   const bool on = *ptt != 0;
-  if (on && rig.tx_locked) return failed(kRejected);
-  if (!backend.set_ptt(on)) return failed(kRejected);
+  if (on && rig.tx_locked) return failed(Failure::Rejected);
+  if (!backend.set_ptt(on)) return failed(Failure::Rejected);
   keyed = on;
   return done(true);
 }
@@ -85,9 +81,9 @@ Outcome get_split(const RigSnapshot& rig) {
 Outcome set_split(const Request& request, RigBackend& backend, const RigSnapshot& rig) {
   const auto split = small_integer(request.arguments[0], 1);
   const auto transmit = parse_vfo_name(request.arguments[1]);
-  if (!split || !transmit) return failed(kInvalidParameter);
+  if (!split || !transmit) return failed(Failure::BadArgument);
   const VfoChoice selected = rig.vfo == 0 ? VfoChoice::A : VfoChoice::B;
-  if (*split == 1 && *transmit == selected) return failed(kInvalidParameter);
+  if (*split == 1 && *transmit == selected) return failed(Failure::BadArgument);
   return done(backend.set_split(*split == 1));
 }
 
@@ -113,7 +109,7 @@ std::optional<std::uint8_t> radio_agc(long long agc) {
 
 Outcome get_level(const Request& request, const RigSnapshot& rig) {
   const auto level = find_level(request.arguments[0]);
-  if (!level) return failed(kInvalidParameter);
+  if (!level) return failed(Failure::BadArgument);
   switch (level->quantity) {
     case LevelQuantity::Gain:
       return values({{"", format_real(gain_fraction(rig.levels[index_of(level->gain)]))}});
@@ -126,38 +122,38 @@ Outcome get_level(const Request& request, const RigSnapshot& rig) {
     case LevelQuantity::Alc: return values({{"", format_real(alc_fraction(rig.alc_meter))}});
     case LevelQuantity::CompMeter: return values({{"", format_real(compression_db(rig.comp_meter))}});
   }
-  return failed(kInvalidParameter);
+  return failed(Failure::BadArgument);
 }
 
 Outcome set_level(const Request& request, RigBackend& backend) {
   const auto level = find_level(request.arguments[0]);
-  if (!level) return failed(kInvalidParameter);
-  if (!is_settable(level->quantity)) return failed(kNotAvailable);
+  if (!level) return failed(Failure::NotAvailable);
+  if (!is_settable(level->quantity)) return failed(Failure::NotAvailable);
   const std::string_view value = request.arguments[1];
   switch (level->quantity) {
     case LevelQuantity::Gain: {
       const auto fraction = parse_real(value);
       const auto raw = fraction ? gain_raw(*fraction) : std::nullopt;
-      if (!raw) return failed(kInvalidParameter);
+      if (!raw) return failed(Failure::BadArgument);
       return done(backend.set_level(level->gain, *raw));
     }
     case LevelQuantity::Preamp: {
       const auto db = parse_integer(value);
-      if (!db || (*db != 0 && *db != 10 && *db != 20)) return failed(kInvalidParameter);
+      if (!db || (*db != 0 && *db != 10 && *db != 20)) return failed(Failure::BadArgument);
       return done(backend.set_preamp(static_cast<std::uint8_t>(*db / 10)));
     }
     case LevelQuantity::Attenuator: {
       const auto db = parse_integer(value);
-      if (!db || (*db != 0 && *db != 20)) return failed(kInvalidParameter);
+      if (!db || (*db != 0 && *db != 20)) return failed(Failure::BadArgument);
       return done(backend.set_attenuator(*db == 20));
     }
     case LevelQuantity::Agc: {
       const auto number = parse_integer(value);
       const auto agc = number ? radio_agc(*number) : std::nullopt;
-      if (!agc) return failed(kInvalidParameter);
+      if (!agc) return failed(Failure::BadArgument);
       return done(backend.set_agc(*agc));
     }
-    default: return failed(kNotAvailable);
+    default: return failed(Failure::NotAvailable);
   }
 }
 
@@ -165,24 +161,24 @@ Outcome get_func(const Request& request, const RigSnapshot& rig) {
   const std::string_view name = request.arguments[0];
   if (name == "TUNER") return values({{"", flag(rig.tuner)}});
   const auto which = find_switch(name);
-  if (!which) return failed(kInvalidParameter);
+  if (!which) return failed(Failure::BadArgument);
   return values({{"", flag(rig.switches[index_of(*which)])}});
 }
 
 Outcome set_func(const Request& request, RigBackend& backend) {
   const std::string_view name = request.arguments[0];
-  const auto on = small_integer(request.arguments[1], 1);
-  if (!on) return failed(kInvalidParameter);
-  if (name == "TUNER") return done(backend.set_tuner(*on == 1));
   const auto which = find_switch(name);
-  if (!which) return failed(kInvalidParameter);
+  if (name != "TUNER" && !which) return failed(Failure::NotAvailable);
+  const auto on = small_integer(request.arguments[1], 1);
+  if (!on) return failed(Failure::BadArgument);
+  if (!which) return done(backend.set_tuner(*on == 1));
   return done(backend.set_switch(*which, *on == 1));
 }
 
 }  // namespace
 
 Outcome run_command(const Request& request, RigBackend& backend, const RigSnapshot& rig, bool& keyed) {
-  if (!request.command) return failed(hamlib::kNotImplemented);
+  if (!request.command) return failed(Failure::UnknownCommand);
   switch (request.command->command) {
     case Command::GetFreq: return values({{"Frequency", std::to_string(rig.frequency_hz)}});
     case Command::SetFreq: return set_frequency(request, backend);
@@ -198,14 +194,14 @@ Outcome run_command(const Request& request, RigBackend& backend, const RigSnapsh
     case Command::SetLevel: return set_level(request, backend);
     case Command::GetFunc: return get_func(request, rig);
     case Command::SetFunc: return set_func(request, backend);
-    case Command::GetPowerstat: return values({{"Power Status", "1"}});
     // Hamlib 4.5's client asks before every mode change and changes nothing unless unlocked.
     case Command::GetLockMode: return values({{"Locked", "0"}});
     case Command::ChkVfo:
     case Command::DumpState:
+    case Command::GetPowerstat:
     case Command::Quit: break;
   }
-  return failed(hamlib::kNotImplemented);
+  return failed(Failure::UnknownCommand);
 }
 
 }  // namespace ondalink::rigctl

@@ -5,14 +5,6 @@
 // Numbers of Hamlib's public interface that travel in the rigctld text protocol.
 namespace ondalink::rigctl::hamlib {
 
-// "RPRT n" codes: the negated Hamlib error numbers.
-inline constexpr int kOk = 0;
-inline constexpr int kInvalidParameter = -1;
-inline constexpr int kNotImplemented = -4;
-inline constexpr int kIoError = -6;
-inline constexpr int kRejected = -9;
-inline constexpr int kNotAvailable = -11;
-
 // rmode_t bits.
 inline constexpr std::uint64_t kModeAm = 1ull << 0;
 inline constexpr std::uint64_t kModeCw = 1ull << 1;

@@ -20,6 +20,9 @@ using ::ondalink::Switch;
 // The radio as the application last saw it. Levels and meters are raw 0-255 as the IC-7300 gives them.
 struct RigSnapshot {
   bool connected = false;
+  // Connected, but the radio has not answered yet or has stopped answering: what
+  // follows is the program's last picture of it, not a reading.
+  bool silent = false;
   std::uint64_t frequency_hz = 0;  // of the selected VFO
   std::uint64_t other_vfo_hz = 0;  // of the other VFO when known, else frequency_hz
   Mode mode = Mode::Usb;

@@ -130,5 +130,17 @@ TEST_F(HamlibClient, SeesARefusedSet) {
   EXPECT_NE(printed.find("Command rejected by the rig"), std::string::npos) << printed;
 }
 
+// A radio that does not answer reads as one: Hamlib's time-out, and powered off.
+TEST_F(HamlibClient, SeesASilentRadio) {
+  RigSnapshot rig = backend_.snapshot();
+  rig.silent = true;
+  backend_.set_snapshot(rig);
+  const Run run = rigctl({"f", "\\get_powerstat"});
+  const std::string printed = run.err + run.out;
+  EXPECT_NE(printed.find("get_freq: error = "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Communication timed out"), std::string::npos) << printed;
+  EXPECT_NE(run.out.find("0\n"), std::string::npos) << printed;
+}
+
 }  // namespace
 }  // namespace ondalink::rigctl

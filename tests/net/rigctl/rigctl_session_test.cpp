@@ -238,20 +238,23 @@ TEST_F(RigctlSessionTest, RefusesBadArgumentsWithoutSetting) {
       {"L ATT 10", "RPRT -1\n", {}},
       {"L AGC 1", "RPRT -1\n", {}},
       {"L AGC 6", "RPRT -1\n", {}},
-      {"L FOO 1", "RPRT -1\n", {}},
       {"u", "RPRT -1\n", {}},
       {"u VOX", "RPRT -1\n", {}},
       {"U TUNER", "RPRT -1\n", {}},
       {"U TUNER 2", "RPRT -1\n", {}},
-      {"U VOX 1", "RPRT -1\n", {}},
       {"U NR 2", "RPRT -1\n", {}},
       {"U ANF", "RPRT -1\n", {}},
       {"+L AF 2", "set_level: AF 2\nRPRT -1\n", {}},
   });
 }
 
-TEST_F(RigctlSessionTest, MetersAreNotSettable) {
+// As rigctld answers a set of what the rig cannot set: RIG_ENAVAIL.
+TEST_F(RigctlSessionTest, WhatCannotBeSetIsNotAvailable) {
   check({
+      {"L FOO 1", "RPRT -11\n", {}},
+      {"U VOX 1", "RPRT -11\n", {}},
+      {"U FOO x", "RPRT -11\n", {}},
+      {"+L FOO 1", "set_level: FOO 1\nRPRT -11\n", {}},
       {"L STRENGTH 5", "RPRT -11\n", {}},
       {"L SWR 1", "RPRT -11\n", {}},
       {"L ALC 0", "RPRT -11\n", {}},
@@ -324,6 +327,29 @@ TEST_F(RigctlSessionTest, WithoutTheRadioOnlyTheSessionCommandsAnswer) {
   });
   RigctlSession session(backend_);
   EXPECT_EQ(session.answer("\\dump_state"), dump_state_text());
+}
+
+// Connected but not answering (or not heard yet): nothing read is a reading, so reads
+// time out as Hamlib's serial backends do; changes still wait for the radio to return.
+TEST_F(RigctlSessionTest, ASilentRadioTimesOutReadsAndSaysItIsOff) {
+  change([](RigSnapshot& rig) { rig.silent = true; });
+  check({
+      {"f", "RPRT -5\n", {}},
+      {"+f", "get_freq:\nRPRT -5\n", {}},
+      {"m", "RPRT -5\n", {}},
+      {"v", "RPRT -5\n", {}},
+      {"t", "RPRT -5\n", {}},
+      {"s", "RPRT -5\n", {}},
+      {"l STRENGTH", "RPRT -5\n", {}},
+      {"\\get_func TUNER", "RPRT -5\n", {}},
+      {"\\get_powerstat", "0\n", {}},
+      {"+\\get_powerstat", "get_powerstat:\nPower Status: 0\nRPRT 0\n", {}},
+      {"\\get_lock_mode", "0\n", {}},
+      {"\\chk_vfo", "0\n", {}},
+      {"F 7100000", "RPRT 0\n", {"frequency 7100000"}},
+      {"T 0", "RPRT 0\n", {"ptt 0"}},
+      {"f F 7100000", "RPRT -5\nRPRT 0\n", {"frequency 7100000"}},
+  });
 }
 
 TEST_F(RigctlSessionTest, DumpStateInBothForms) {

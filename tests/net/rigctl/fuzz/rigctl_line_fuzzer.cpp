@@ -25,6 +25,8 @@ class AcceptingBackend : public RigBackend {
     rig.frequency_hz = hz;
     // Odd frequencies lock the transmitter, so keying meets both answers.
     rig.tx_locked = hz % 2 == 1;
+    // And some silence the radio, so reads meet the time-out too.
+    rig.silent = hz % 3 == 0;
     return true;
   }
   bool set_mode(Mode mode, bool data, std::optional<std::uint8_t> filter) override {
