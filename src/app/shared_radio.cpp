@@ -13,6 +13,10 @@ rigctl::RigSnapshot rig_snapshot(const RadioState& r) {
   s.mode = r.mode;
   s.data = r.is_data_mode;
   s.filter = r.filter;
+  const bool a_selected = r.active_vfo == 0;
+  s.other_mode = a_selected ? r.mode_b : r.mode_a;
+  s.other_data = a_selected ? r.is_data_mode_b : r.is_data_mode_a;
+  s.other_filter = a_selected ? r.filter_b : r.filter_a;
   s.vfo = r.active_vfo;
   s.split = r.split_active;
   s.transmitting = r.ptt_active;
@@ -67,7 +71,12 @@ bool SharedRadio::set_mode(Mode mode, bool data, std::optional<std::uint8_t> fil
 bool SharedRadio::select_vfo(std::uint8_t vfo) {
   if (vfo > 1) return false;
   return request(client::SelectVfo{vfo}, [&](rigctl::RigSnapshot& s) {
-    if (s.vfo != vfo) std::swap(s.frequency_hz, s.other_vfo_hz);
+    if (s.vfo != vfo) {
+      std::swap(s.frequency_hz, s.other_vfo_hz);
+      std::swap(s.mode, s.other_mode);
+      std::swap(s.data, s.other_data);
+      std::swap(s.filter, s.other_filter);
+    }
     s.vfo = vfo;
   });
 }

@@ -123,13 +123,21 @@ TEST_F(AppSharing, HamlibsNetworkClientDrivesTheRadioThroughTheWindow) {
   EXPECT_EQ(app.radio().level(Level::RfPower), 128);
   EXPECT_EQ(run({"f", "m", "s", "l", "RFPOWER"}), "7100000\nUSB\n2400\n1\nVFOB\n0.501961\n");
 
-  // VFO B has modes of its own.
+  // VFO B has modes of its own; passband 0 is the mode's normal filter, FIL2.
   run({"V", "VFOB", "M", "PKTUSB", "0"});
   ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x07, 0x01, 0xFD}));
-  ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x1A, 0x06, 0x01, 0x01, 0xFD}));
+  ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x1A, 0x06, 0x01, 0x02, 0xFD}));
   EXPECT_EQ(app.radio().active_vfo, 1);
   EXPECT_TRUE(app.radio().is_data_mode);
-  EXPECT_EQ(run({"v", "m"}), "VFOB\nPKTUSB\n3000\n");
+  EXPECT_EQ(app.radio().filter, 2);
+  EXPECT_EQ(run({"v", "m"}), "VFOB\nPKTUSB\n2400\n");
+  // -1 keeps the filter in use; a width takes the nearest filter.
+  run({"M", "CW", "-1"});
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetMode{Mode::Cw, 2}, 2)));
+  EXPECT_EQ(run({"m"}), "CW\n500\n");
+  run({"M", "PKTLSB", "3100"});
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetMode{Mode::Lsb, 1}, 1)));
+  EXPECT_EQ(run({"m"}), "PKTLSB\n3000\n");
 
   // Keyed for a second, and read back meanwhile, with the window at work all along.
   sim->clear_received();

@@ -9,6 +9,7 @@
 #include "net/rigctl/meter_scales.hpp"
 #include "net/rigctl/mode_names.hpp"
 #include "net/rigctl/number_text.hpp"
+#include "net/rigctl/rig_info.hpp"
 #include "net/rigctl/vfo_names.hpp"
 
 namespace ondalink::rigctl {
@@ -38,7 +39,8 @@ Outcome get_mode(const RigSnapshot& rig) {
                  {"Passband", std::to_string(filter_width(rig.mode, rig.filter))}});
 }
 
-// The passband in Hz: 0 (Hamlib's "normal") and -1 ("no change") keep the filter.
+// The passband in Hz: 0 (Hamlib's "normal") selects the mode's normal filter, -1
+// ("no change") keeps the filter in use, a width selects the filter nearest it.
 Outcome set_mode(const Request& request, RigBackend& backend) {
   const auto mode = parse_mode_name(request.arguments[0]);
   const auto passband = parse_real(request.arguments[1]);
@@ -47,7 +49,9 @@ Outcome set_mode(const Request& request, RigBackend& backend) {
   std::optional<std::uint8_t> filter;
   if (hz > 0) {
     filter = nearest_filter(mode->mode, hz);
-  } else if (hz != 0 && hz != -1) {
+  } else if (hz == 0) {
+    filter = kNormalFilter;
+  } else if (hz != -1) {
     return failed(Failure::BadArgument);
   }
   return done(backend.set_mode(mode->mode, mode->data, filter));
@@ -157,22 +161,28 @@ Outcome set_level(const Request& request, RigBackend& backend) {
   }
 }
 
+// An unknown function read is a bad argument, an unknown one set not available, as in rigctld.
 Outcome get_func(const Request& request, const RigSnapshot& rig) {
-  const std::string_view name = request.arguments[0];
-  if (name == "TUNER") return values({{"", flag(rig.tuner)}});
-  const auto which = find_switch(name);
-  if (!which) return failed(Failure::BadArgument);
-  return values({{"", flag(rig.switches[index_of(*which)])}});
+  const auto function = find_function(request.arguments[0]);
+  if (!function) return failed(Failure::BadArgument);
+  if (!function->which) return values({{"", flag(rig.tuner)}});
+  return values({{"", flag(rig.switches[index_of(*function->which)])}});
 }
 
 Outcome set_func(const Request& request, RigBackend& backend) {
-  const std::string_view name = request.arguments[0];
-  const auto which = find_switch(name);
-  if (name != "TUNER" && !which) return failed(Failure::NotAvailable);
+  const auto function = find_function(request.arguments[0]);
+  if (!function) return failed(Failure::NotAvailable);
   const auto on = small_integer(request.arguments[1], 1);
   if (!on) return failed(Failure::BadArgument);
-  if (!which) return done(backend.set_tuner(*on == 1));
-  return done(backend.set_switch(*which, *on == 1));
+  if (!function->which) return done(backend.set_tuner(*on == 1));
+  return done(backend.set_switch(*function->which, *on == 1));
+}
+
+Outcome get_vfo_info(const Request& request, const RigSnapshot& rig) {
+  const auto vfo = parse_vfo_name(request.arguments[0]);
+  if (!vfo) return failed(Failure::BadArgument);
+  if (*vfo == VfoChoice::Current) return values(vfo_info(rig, rig.vfo));
+  return values(vfo_info(rig, *vfo == VfoChoice::A ? 0 : 1));
 }
 
 }  // namespace
@@ -196,8 +206,11 @@ Outcome run_command(const Request& request, RigBackend& backend, const RigSnapsh
     case Command::SetFunc: return set_func(request, backend);
     // Hamlib 4.5's client asks before every mode change and changes nothing unless unlocked.
     case Command::GetLockMode: return values({{"Locked", "0"}});
+    case Command::GetVfoInfo: return get_vfo_info(request, rig);
+    case Command::GetRigInfo: return values({{"", rig_info_text(rig)}});
     case Command::ChkVfo:
     case Command::DumpState:
+    case Command::DumpCaps:
     case Command::GetPowerstat:
     case Command::Quit: break;
   }

@@ -28,6 +28,10 @@ struct RigSnapshot {
   Mode mode = Mode::Usb;
   bool data = false;  // DATA mode on
   std::uint8_t filter = 1;  // FIL1 to FIL3
+  // The other (unselected) VFO's mode, DATA and filter: in split, what it transmits.
+  Mode other_mode = Mode::Usb;
+  bool other_data = false;
+  std::uint8_t other_filter = 1;
   std::uint8_t vfo = 0;  // 0 = VFO A, 1 = VFO B
   bool split = false;
   bool transmitting = false;

@@ -2,6 +2,7 @@
 
 #include "net/rigctl/answer_format.hpp"
 #include "net/rigctl/command_handlers.hpp"
+#include "net/rigctl/dump_caps.hpp"
 #include "net/rigctl/dump_state.hpp"
 #include "net/rigctl/request_parser.hpp"
 
@@ -37,6 +38,10 @@ std::string RigctlSession::answer_request(const Request& request) {
     case Command::DumpState:
       if (!request.extended()) return dump_state_text();
       return "dump_state:" + std::string(1, request.separator) + dump_state_text() + "RPRT 0\n";
+    // As rigctld: the listing, then the report in both forms.
+    case Command::DumpCaps:
+      if (!request.extended()) return dump_caps_text() + "RPRT 0\n";
+      return "dump_caps:" + std::string(1, request.separator) + dump_caps_text() + "RPRT 0\n";
     default: break;
   }
   const RigSnapshot rig = backend_.snapshot();

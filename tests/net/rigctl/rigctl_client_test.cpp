@@ -73,6 +73,7 @@ TEST_F(HamlibClient, OpensAndReadsTheRadio) {
   const Run run = rigctl({"f", "m", "v", "t", "s", "l", "RFPOWER", "l", "STRENGTH", "u", "TUNER"});
   EXPECT_EQ(run.out, "14074000\nPKTUSB\n1800\nVFOA\n0\n0\nVFOA\n0.200000\n0\n0\n");
   EXPECT_EQ(run.err, "");
+  EXPECT_EQ(backend_.sets(), std::vector<std::string>{}) << "opening changes nothing on the radio";
 }
 
 // What the client learnt from \dump_state, as its own capability dump ("1") prints it.
@@ -105,7 +106,7 @@ TEST_F(HamlibClient, SetsTheRadio) {
                           "RFPOWER", "0.5", "L", "AGC", "3", "S", "1", "VFOB", "U", "TUNER", "1", "V", "VFOB"});
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(backend_.sets(), (std::vector<std::string>{"frequency 7100000", "mode USB data FIL2", "mode FM data keep", "ptt 1",
+  EXPECT_EQ(backend_.sets(), (std::vector<std::string>{"frequency 7100000", "mode USB data FIL2", "mode FM data FIL2", "ptt 1",
                                                         "ptt 0", "level 6 128", "agc 3", "split 1", "tuner 1",
                                                         "vfo 1"}));
 }

@@ -116,6 +116,25 @@ TEST_F(RigctlSessionTest, ReadsLevelsAndMeters) {
   });
 }
 
+// What recent clients read of both VFOs at once, in Hamlib 4.5's layout and checksum.
+TEST_F(RigctlSessionTest, ReadsBothVfos) {
+  const std::string info =
+      "VFO=VFOA Freq=14074000 Mode=PKTUSB Width=2400 RX=1 TX=1\n"
+      "VFO=VFOB Freq=7074000 Mode=USB Width=3000 RX=0 TX=0\n"
+      "Split=0 SatMode=0\nRig=IC-7300\nApp=Ondalink\nVersion=20210506 1.0.0\nCRC=0x7d2b6d1c\n";
+  check({
+      {"\\get_vfo_info VFOA", "14074000\nPKTUSB\n2400\n0\n0\n", {}},
+      {"\\get_vfo_info currVFO", "14074000\nPKTUSB\n2400\n0\n0\n", {}},
+      {"\\get_vfo_info VFOB", "7074000\nUSB\n3000\n0\n0\n", {}},
+      {"+\\get_vfo_info VFOB",
+       "get_vfo_info: VFOB\nFreq: 7074000\nMode: USB\nWidth: 3000\nSplit: 0\nSatMode: 0\nRPRT 0\n", {}},
+      {"\\get_vfo_info VFOC", "RPRT -1\n", {}},
+      {"\\get_vfo_info", "RPRT -1\n", {}},
+      {"\\get_rig_info", info + "\n", {}},
+      {"+\\get_rig_info", "get_rig_info:\n" + info + "\nRPRT 0\n", {}},
+  });
+}
+
 // The other way the radio can be: split on VFO B, transmitting, CW with DATA, FIL1.
 TEST_F(RigctlSessionTest, ReadsSplitAndTransmit) {
   change([](RigSnapshot& rig) {
@@ -136,6 +155,13 @@ TEST_F(RigctlSessionTest, ReadsSplitAndTransmit) {
       {"l PREAMP", "20\n", {}},
       {"l ATT", "20\n", {}},
       {"l AGC", "3\n", {}},
+      {"\\get_rig_info",
+       "VFO=VFOA Freq=7074000 Mode=USB Width=3000 RX=0 TX=1\n"
+       "VFO=VFOB Freq=14074000 Mode=CW Width=1200 RX=1 TX=0\n"
+       "Split=1 SatMode=0\nRig=IC-7300\nApp=Ondalink\nVersion=20210506 1.0.0\nCRC=0x46dabe60\n\n",
+       {}},
+      {"+\\get_vfo_info VFOB",
+       "get_vfo_info: VFOB\nFreq: 14074000\nMode: CW\nWidth: 1200\nSplit: 1\nSatMode: 0\nRPRT 0\n", {}},
   });
 }
 
@@ -150,8 +176,14 @@ TEST_F(RigctlSessionTest, SetsTheRadio) {
       {"M LSB 3000", "RPRT 0\n", {"mode LSB FIL1"}},
       {"M PKTUSB 1700", "RPRT 0\n", {"mode USB data FIL3"}},
       {"M CW 500", "RPRT 0\n", {"mode CW FIL2"}},
-      {"M AM 0", "RPRT 0\n", {"mode AM keep"}},
+      {"M AM 0", "RPRT 0\n", {"mode AM FIL2"}},  // Hamlib's normal passband
+      {"M PKTLSB 0", "RPRT 0\n", {"mode LSB data FIL2"}},
       {"M FM -1", "RPRT 0\n", {"mode FM keep"}},
+      {"M USB -1.0", "RPRT 0\n", {"mode USB keep"}},
+      {"M CW 375", "RPRT 0\n", {"mode CW FIL2"}},  // halfway: the wider
+      {"M CW 1", "RPRT 0\n", {"mode CW FIL3"}},
+      {"M AM 100000", "RPRT 0\n", {"mode AM FIL1"}},
+      {"+M PKTUSB 0", "set_mode: PKTUSB 0\nRPRT 0\n", {"mode USB data FIL2"}},
       {"M PKTFM 15000", "RPRT 0\n", {"mode FM data FIL1"}},
       {"M FM-D 7000", "RPRT 0\n", {"mode FM data FIL3"}},
       {"+\\set_mode PKTAM 6000", "set_mode: PKTAM 6000\nRPRT 0\n", {"mode AM data FIL2"}},
@@ -269,7 +301,6 @@ TEST_F(RigctlSessionTest, UnknownCommandsAreNotImplemented) {
       {"+X", "RPRT -4\n", {}},
       {"j", "RPRT -4\n", {}},
       {"\\set_rit 100", "RPRT -4\n", {}},
-      {"\\get_vfo_info VFOA", "RPRT -4\n", {}},
       {"\\set_lock_mode 1", "RPRT -4\n", {}},
       {"f \\nonsense F 7000000", "14074000\nRPRT -4\n", {}},
   });
@@ -359,6 +390,44 @@ TEST_F(RigctlSessionTest, DumpStateInBothForms) {
   EXPECT_EQ(dump.substr(dump.size() - 5), "done\n");
   EXPECT_EQ(session.answer("\\dump_state"), dump);
   EXPECT_EQ(session.answer("+\\dump_state"), "dump_state:\n" + dump + "RPRT 0\n");
+}
+
+// FIL2 is each mode's normal filter (what "M <mode> 0" selects), AM transmits at a
+// quarter of the power, 4 m at half, and the tuning steps are the radio's.
+TEST_F(RigctlSessionTest, DumpStateSaysWhatTheRadioAndServerDo) {
+  const std::string dump = dump_state_text();
+  for (const char* expected : {
+           "\n0xc0c 2400\n0xc0c 1800\n0xc0c 3000\n",  // USB, LSB and their data modes
+           "\n0x2 500\n0x2 250\n0x2 1200\n",
+           "\n0x400001 6000\n0x400001 3000\n0x400001 9000\n",
+           "\n0x1020 10000\n0x1020 7000\n0x1020 15000\n",
+           "\n14000000.000000 14350000.000000 0x1c2e 2000 100000 0x3 0x1\n"
+           "14000000.000000 14350000.000000 0x400001 1000 25000 0x3 0x1\n",
+           "\n70000000.000000 70500000.000000 0x1c2e 2000 50000 0x3 0x1\n",
+           "\n0x401c2f 6250\n",
+       }) {
+    EXPECT_NE(dump.find(expected), std::string::npos) << expected;
+  }
+}
+
+TEST_F(RigctlSessionTest, DumpCapsListsWhatIsServed) {
+  RigctlSession session(backend_);
+  const std::string caps = session.answer("1");
+  EXPECT_EQ(session.answer("\\dump_caps"), caps);
+  EXPECT_EQ(session.answer("+\\dump_caps"), "dump_caps:\n" + caps);
+  for (const char* expected : {
+           "Caps dump for model: 3073\nModel name:\tIC-7300\nMfg name:\tIcom\n",
+           "\nHas targetable VFO: Y\n",
+           "\nGet functions: NB ANF NR TUNER \n",
+           "\nSet level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) NR(0..0/0) RFPOWER(0..0/0) "
+           "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) MONITOR_GAIN(0..0/0) NB(0..0/0) \n",
+           "\n\tCW\tNormal: 500.0 Hz,\tNarrow: 250.0 Hz,\tWide: 1.2000 kHz\n",
+           "\n\tFM\tNormal: 10.0000 kHz,\tNarrow: 7.0000 kHz,\tWide: 15.0000 kHz\n",
+           "\nCan get Power Stat:\tY\n",
+       }) {
+    EXPECT_NE(caps.find(expected), std::string::npos) << expected;
+  }
+  EXPECT_TRUE(caps.ends_with("\nRPRT 0\n"));
 }
 
 TEST_F(RigctlSessionTest, QuitClosesAndIgnoresTheRest) {
