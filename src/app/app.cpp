@@ -165,6 +165,12 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
               r.mode = r.active_mode() = polled.mode;
               r.filter = r.active_filter() = polled.filter;
               r.is_data_mode = r.active_is_data_mode() = polled.data;
+            } else if constexpr (std::is_same_v<E, evt::OtherFrequency>) {
+              r.other_frequency() = polled.hz;
+            } else if constexpr (std::is_same_v<E, evt::OtherModeFilter>) {
+              r.other_mode() = polled.mode;
+              r.other_filter() = polled.filter;
+              r.other_is_data_mode() = polled.data;
             } else if constexpr (std::is_same_v<E, evt::Vfo>) {
               r.show_vfo(polled.vfo_b ? 1 : 0);
             } else if constexpr (std::is_same_v<E, evt::Split>) {

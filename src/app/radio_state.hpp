@@ -83,6 +83,11 @@ struct RadioState {
   Mode& active_mode() { return active_vfo == 0 ? mode_a : mode_b; }
   std::uint8_t& active_filter() { return active_vfo == 0 ? filter_a : filter_b; }
   bool& active_is_data_mode() { return active_vfo == 0 ? is_data_mode_a : is_data_mode_b; }
+  // The unselected VFO's stored values: in split, what the radio transmits on.
+  std::uint64_t& other_frequency() { return active_vfo == 0 ? frequency_b : frequency_a; }
+  Mode& other_mode() { return active_vfo == 0 ? mode_b : mode_a; }
+  std::uint8_t& other_filter() { return active_vfo == 0 ? filter_b : filter_a; }
+  bool& other_is_data_mode() { return active_vfo == 0 ? is_data_mode_b : is_data_mode_a; }
 
   // Makes `vfo` (0 or 1) active and shows its stored values.
   void show_vfo(std::uint8_t vfo);

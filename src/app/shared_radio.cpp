@@ -138,6 +138,20 @@ bool SharedRadio::set_switch(Switch which, bool on) {
   return request(client::SetSwitch{which, on}, [&](rigctl::RigSnapshot& s) { s.switches[index_of(which)] = on; });
 }
 
+bool SharedRadio::set_other_frequency(std::uint64_t hz) {
+  if (hz < kLowestFrequencyHz || hz > kHighestFrequencyHz) return false;
+  return request(client::SetOtherFrequency{hz}, [&](rigctl::RigSnapshot& s) { s.other_vfo_hz = hz; });
+}
+
+bool SharedRadio::set_other_mode(Mode mode, bool data, std::uint8_t filter) {
+  if (filter < 1 || filter > 3) return false;
+  return request(client::SetOtherMode{mode, data, filter}, [&](rigctl::RigSnapshot& s) {
+    s.other_mode = mode;
+    s.other_data = data && mode != Mode::Cw;
+    s.other_filter = filter;
+  });
+}
+
 std::vector<ClientRequest> SharedRadio::take_requests() {
   std::lock_guard lock(mutex_);
   return std::exchange(requests_, {});

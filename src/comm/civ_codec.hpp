@@ -57,6 +57,8 @@ enum class Poll : std::uint8_t {
   SwrMeter,
   AlcMeter,
   CompMeter,
+  OtherFrequency,
+  OtherModeFilter,
   FirstLevel,
 };
 inline constexpr std::size_t kFixedPollCount = static_cast<std::size_t>(Poll::FirstLevel);

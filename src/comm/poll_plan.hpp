@@ -13,11 +13,17 @@ namespace ondalink {
 // Read requests sent in turn while receiving. The radio has no read of the
 // selected VFO (a bare 07 would select VFO mode), so the interface keeps track of A/B.
 // Frequency and mode are not in it: they have a plan of their own.
-inline constexpr std::array<civ::Poll, 5 + kLevelCount + kSwitchCount> kReceiveRotation = [] {
-  std::array<civ::Poll, 5 + kLevelCount + kSwitchCount> rotation = {
-      civ::Poll::Split, civ::Poll::Preamp, civ::Poll::Attenuator, civ::Poll::Agc, civ::Poll::Tuner};
-  for (std::size_t i = 0; i < kLevelCount; ++i) rotation[5 + i] = civ::level_poll(kLevels[i].level);
-  for (std::size_t i = 0; i < kSwitchCount; ++i) rotation[5 + kLevelCount + i] = civ::switch_poll(kSwitches[i].which);
+// The other VFO is read here too, so that what the window and clients show of it follows
+// the radio's dial.
+inline constexpr std::size_t kFixedRotationCount = 7;
+inline constexpr std::array<civ::Poll, kFixedRotationCount + kLevelCount + kSwitchCount> kReceiveRotation = [] {
+  std::array<civ::Poll, kFixedRotationCount + kLevelCount + kSwitchCount> rotation = {
+      civ::Poll::Split, civ::Poll::OtherFrequency, civ::Poll::Preamp, civ::Poll::Attenuator,
+      civ::Poll::Agc,   civ::Poll::OtherModeFilter, civ::Poll::Tuner};
+  for (std::size_t i = 0; i < kLevelCount; ++i) rotation[kFixedRotationCount + i] = civ::level_poll(kLevels[i].level);
+  for (std::size_t i = 0; i < kSwitchCount; ++i) {
+    rotation[kFixedRotationCount + kLevelCount + i] = civ::switch_poll(kSwitches[i].which);
+  }
   return rotation;
 }();
 inline constexpr std::array<civ::Poll, 4> kTransmitMeterRotation = {

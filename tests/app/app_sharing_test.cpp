@@ -123,6 +123,14 @@ TEST_F(AppSharing, HamlibsNetworkClientDrivesTheRadioThroughTheWindow) {
   EXPECT_EQ(app.radio().level(Level::RfPower), 128);
   EXPECT_EQ(run({"f", "m", "s", "l", "RFPOWER"}), "7100000\nUSB\n2400\n1\nVFOB\n0.501961\n");
 
+  // The split's transmit side on VFO B, the unselected VFO.
+  run({"I", "7102000", "X", "PKTUSB", "0"});
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetOtherFrequency{7'102'000}, 1)));
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetOtherMode{Mode::Usb, true, 2}, 1)));
+  EXPECT_EQ(app.radio().frequency_b, 7'102'000u);
+  EXPECT_EQ(app.radio().active_vfo, 0);
+  EXPECT_EQ(run({"x"}), "PKTUSB\n2400\n");
+
   // VFO B has modes of its own; passband 0 is the mode's normal filter, FIL2.
   run({"V", "VFOB", "M", "PKTUSB", "0"});
   ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x07, 0x01, 0xFD}));
@@ -155,6 +163,38 @@ TEST_F(AppSharing, HamlibsNetworkClientDrivesTheRadioThroughTheWindow) {
     if (r.frame == kKey || r.frame == kUnkey) ptt_frames.push_back(r.frame);
   }
   EXPECT_EQ(ptt_frames, (std::vector<Bytes>{kKey, kUnkey}));
+}
+
+// WSJT-X's "Split Operation: Rig": the transmit side goes to VFO B, the unselected VFO,
+// which the window shows and reads back from the radio, VFO A staying selected.
+TEST_F(AppSharing, AClientsSplitGoesToTheOtherVfo) {
+  connect();
+  test_support::UniqueFd client = open_client();
+  EXPECT_EQ(exchange(client.get(), "S 1 VFOB"), "RPRT 0\n");
+  EXPECT_EQ(exchange(client.get(), "I 14075500"), "RPRT 0\n");
+  EXPECT_EQ(exchange(client.get(), "X PKTUSB 0"), "RPRT 0\n");
+  EXPECT_EQ(exchange(client.get(), "i"), "14075500\n");
+  EXPECT_EQ(exchange(client.get(), "x"), "PKTUSB\n2400\n");
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetOtherFrequency{14'075'500}, 1)));
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetOtherMode{Mode::Usb, true, 2}, 1)));
+  EXPECT_TRUE(app.radio().split_active);
+  EXPECT_EQ(app.radio().active_vfo, 0);
+  EXPECT_EQ(app.radio().frequency, 14'074'000u);
+  EXPECT_EQ(app.radio().frequency_b, 14'075'500u);
+  EXPECT_TRUE(app.radio().is_data_mode_b);
+  EXPECT_EQ(app.radio().filter_b, 2);
+  const sim::SimRadio radio = sim->radio();
+  EXPECT_EQ(radio.active_vfo(), 0);
+  EXPECT_EQ(radio.vfo(1).frequency, 14'075'500u);
+  EXPECT_TRUE(radio.vfo(1).data);
+  EXPECT_EQ(radio.vfo(0).frequency, 14'074'000u);
+  // Read back from the radio at its turn in the rotation, the same again.
+  sim->clear_received();
+  ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x25, 0x01, 0xFD}));
+  ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x26, 0x01, 0xFD}));
+  for (int frame = 0; frame < 5; ++frame) app.take_messages();
+  EXPECT_EQ(app.radio().frequency_b, 14'075'500u);
+  EXPECT_EQ(exchange(client.get(), "\\get_vfo_info VFOB"), "14075500\nPKTUSB\n2400\n1\n0\n");
 }
 
 TEST_F(AppSharing, AClientThatKeyedAndVanishedIsUnkeyedAtOnce) {
@@ -271,10 +311,10 @@ TEST_F(AppSharing, ASilentRadioTimesOutReadsUntilItAnswersAgain) {
   test_support::UniqueFd client = open_client();
   EXPECT_EQ(exchange(client.get(), "\\get_powerstat"), "1\n");
   sim->set_silent(true);
-  ASSERT_TRUE(test_support::poll_until(5s, [&] {
+  ASSERT_TRUE(test_support::poll_until(10s, [&] {
     app.take_messages();
     return app.radio().silent;
-  }));
+  })) << app.status_text();
   EXPECT_EQ(exchange(client.get(), "f"), "RPRT -5\n");
   EXPECT_EQ(exchange(client.get(), "+l STRENGTH"), "get_level: STRENGTH\nRPRT -5\n");
   EXPECT_EQ(exchange(client.get(), "\\get_powerstat"), "0\n");

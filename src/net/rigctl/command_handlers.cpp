@@ -28,33 +28,58 @@ std::optional<int> small_integer(std::string_view token, int highest) {
   return static_cast<int>(*value);
 }
 
+std::optional<std::uint64_t> frequency_argument(std::string_view token) {
+  const auto hz = parse_real(token);
+  if (!hz || *hz < kLowestFrequencyHz - 0.5 || *hz >= kHighestFrequencyHz + 0.5) return std::nullopt;
+  return static_cast<std::uint64_t>(std::llround(*hz));
+}
+
 Outcome set_frequency(const Request& request, RigBackend& backend) {
-  const auto hz = parse_real(request.arguments[0]);
-  if (!hz || *hz < kLowestFrequencyHz - 0.5 || *hz >= kHighestFrequencyHz + 0.5) return failed(Failure::BadArgument);
-  return done(backend.set_frequency(static_cast<std::uint64_t>(std::llround(*hz))));
+  const auto hz = frequency_argument(request.arguments[0]);
+  if (!hz) return failed(Failure::BadArgument);
+  return done(backend.set_frequency(*hz));
 }
 
-Outcome get_mode(const RigSnapshot& rig) {
-  return values({{"Mode", std::string(mode_name({rig.mode, rig.data}))},
-                 {"Passband", std::to_string(filter_width(rig.mode, rig.filter))}});
+Outcome mode_values(std::string_view mode_label, std::string_view passband_label, RigMode mode, std::uint8_t filter) {
+  return values({{mode_label, std::string(mode_name(mode))},
+                 {passband_label, std::to_string(filter_width(mode.mode, filter))}});
 }
 
-// The passband in Hz: 0 (Hamlib's "normal") selects the mode's normal filter, -1
-// ("no change") keeps the filter in use, a width selects the filter nearest it.
-Outcome set_mode(const Request& request, RigBackend& backend) {
-  const auto mode = parse_mode_name(request.arguments[0]);
-  const auto passband = parse_real(request.arguments[1]);
-  if (!mode || !passband || *passband < -1.5 || *passband > 2'147'483'647.0) return failed(Failure::BadArgument);
+struct ModeChoice {
+  RigMode mode;
+  std::optional<std::uint8_t> filter;  // nullopt: the filter in use
+};
+
+// A mode and a passband in Hz: 0 (Hamlib's "normal") selects the mode's normal filter,
+// -1 ("no change") keeps the filter in use, a width selects the filter nearest it.
+std::optional<ModeChoice> mode_argument(std::string_view mode_token, std::string_view passband_token) {
+  const auto mode = parse_mode_name(mode_token);
+  const auto passband = parse_real(passband_token);
+  if (!mode || !passband || *passband < -1.5 || *passband > 2'147'483'647.0) return std::nullopt;
   const long long hz = std::llround(*passband);
-  std::optional<std::uint8_t> filter;
-  if (hz > 0) {
-    filter = nearest_filter(mode->mode, hz);
-  } else if (hz == 0) {
-    filter = kNormalFilter;
-  } else if (hz != -1) {
-    return failed(Failure::BadArgument);
-  }
-  return done(backend.set_mode(mode->mode, mode->data, filter));
+  if (hz > 0) return ModeChoice{*mode, nearest_filter(mode->mode, hz)};
+  if (hz == 0) return ModeChoice{*mode, kNormalFilter};
+  if (hz == -1) return ModeChoice{*mode, std::nullopt};
+  return std::nullopt;
+}
+
+Outcome set_mode(const Request& request, RigBackend& backend) {
+  const auto choice = mode_argument(request.arguments[0], request.arguments[1]);
+  if (!choice) return failed(Failure::BadArgument);
+  return done(backend.set_mode(choice->mode.mode, choice->mode.data, choice->filter));
+}
+
+// The split's transmit side is the IC-7300's unselected VFO.
+Outcome set_split_frequency(const Request& request, RigBackend& backend) {
+  const auto hz = frequency_argument(request.arguments[0]);
+  if (!hz) return failed(Failure::BadArgument);
+  return done(backend.set_other_frequency(*hz));
+}
+
+Outcome set_split_mode(const Request& request, RigBackend& backend, const RigSnapshot& rig) {
+  const auto choice = mode_argument(request.arguments[0], request.arguments[1]);
+  if (!choice) return failed(Failure::BadArgument);
+  return done(backend.set_other_mode(choice->mode.mode, choice->mode.data, choice->filter.value_or(rig.other_filter)));
 }
 
 Outcome set_vfo(const Request& request, RigBackend& backend) {
@@ -192,7 +217,7 @@ Outcome run_command(const Request& request, RigBackend& backend, const RigSnapsh
   switch (request.command->command) {
     case Command::GetFreq: return values({{"Frequency", std::to_string(rig.frequency_hz)}});
     case Command::SetFreq: return set_frequency(request, backend);
-    case Command::GetMode: return get_mode(rig);
+    case Command::GetMode: return mode_values("Mode", "Passband", {rig.mode, rig.data}, rig.filter);
     case Command::SetMode: return set_mode(request, backend);
     case Command::GetVfo: return values({{"VFO", std::string(vfo_name(rig.vfo))}});
     case Command::SetVfo: return set_vfo(request, backend);
@@ -200,6 +225,11 @@ Outcome run_command(const Request& request, RigBackend& backend, const RigSnapsh
     case Command::SetPtt: return set_ptt(request, backend, rig, keyed);
     case Command::GetSplitVfo: return get_split(rig);
     case Command::SetSplitVfo: return set_split(request, backend, rig);
+    case Command::GetSplitFreq: return values({{"TX Frequency", std::to_string(rig.other_vfo_hz)}});
+    case Command::SetSplitFreq: return set_split_frequency(request, backend);
+    case Command::GetSplitMode:
+      return mode_values("TX Mode", "TX Passband", {rig.other_mode, rig.other_data}, rig.other_filter);
+    case Command::SetSplitMode: return set_split_mode(request, backend, rig);
     case Command::GetLevel: return get_level(request, rig);
     case Command::SetLevel: return set_level(request, backend);
     case Command::GetFunc: return get_func(request, rig);

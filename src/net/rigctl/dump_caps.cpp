@@ -45,8 +45,8 @@ struct Ability {
 constexpr Ability kAbilities[] = {
     {"Can set Frequency", true},   {"Can get Frequency", true}, {"Can set Mode", true},
     {"Can get Mode", true},        {"Can set VFO", true},       {"Can get VFO", true},
-    {"Can set PTT", true},         {"Can get PTT", true},       {"Can set Split Freq", false},
-    {"Can get Split Freq", false}, {"Can set Split Mode", false}, {"Can get Split Mode", false},
+    {"Can set PTT", true},         {"Can get PTT", true},       {"Can set Split Freq", true},
+    {"Can get Split Freq", true}, {"Can set Split Mode", true}, {"Can get Split Mode", true},
     {"Can set Split VFO", true},   {"Can get Split VFO", true}, {"Can set Power Stat", false},
     {"Can get Power Stat", true},  {"Can set Func", true},      {"Can get Func", true},
     {"Can set Level", true},       {"Can get Level", true},     {"Can set Param", false},

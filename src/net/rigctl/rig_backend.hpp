@@ -69,6 +69,9 @@ class RigBackend {
   virtual bool set_agc(std::uint8_t agc) = 0;
   virtual bool set_tuner(bool on) = 0;
   virtual bool set_switch(Switch which, bool on) = 0;
+  // The unselected VFO, where the IC-7300 transmits in split.
+  virtual bool set_other_frequency(std::uint64_t hz) = 0;
+  virtual bool set_other_mode(Mode mode, bool data, std::uint8_t filter) = 0;
 };
 
 }  // namespace ondalink::rigctl

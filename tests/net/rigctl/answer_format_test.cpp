@@ -30,7 +30,7 @@ TEST(AnswerFormat, DefaultAndExtendedForms) {
       {"+M USB", {Failure::BadArgument, {}}, "set_mode: USB\nRPRT -1\n"},
       {"+t", failure, "get_ptt:\nRPRT -11\n"},
       {"+l AF", level, "get_level: AF\n0.500000\nRPRT 0\n"},
-      {"+X", {Failure::UnknownCommand, {}}, "RPRT -4\n"},
+      {"+j", {Failure::UnknownCommand, {}}, "RPRT -4\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(format(c.line, c.outcome), c.text) << c.line;
 }

@@ -122,6 +122,17 @@ TEST_F(HamlibClient, ReadsAndSetsTheNoiseFunctions) {
   EXPECT_EQ(backend_.sets(), (std::vector<std::string>{"NR 1", "ANF 1", "level 10 64"}));
 }
 
+// WSJT-X's "Split Operation: Rig": split on, the transmit frequency and mode on VFO B.
+TEST_F(HamlibClient, SplitsOnTheOtherVfo) {
+  // Hamlib 4.5's client reads the transmit frequency with "f" on the transmit VFO, as the
+  // IC-7300 is frequency-targetable: "i" itself is read in the protocol tests.
+  const Run run = rigctl({"S", "1", "VFOB", "I", "14075500", "X", "PKTUSB", "0", "x", "s"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "PKTUSB\n2400\n1\nVFOB\n");
+  EXPECT_EQ(backend_.sets(),
+            (std::vector<std::string>{"split 1", "other frequency 14075500", "other mode USB data FIL2"}));
+}
+
 // The client reports a refused set as Hamlib's error text.
 TEST_F(HamlibClient, SeesARefusedSet) {
   backend_.refuse_sets(true);

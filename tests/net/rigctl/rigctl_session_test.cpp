@@ -135,6 +135,39 @@ TEST_F(RigctlSessionTest, ReadsBothVfos) {
   });
 }
 
+// Split as digital-mode programs run it ("Split Operation: Rig"): the transmit side is the
+// unselected VFO, set and read without selecting it.
+TEST_F(RigctlSessionTest, SplitsOnTheOtherVfo) {
+  check({
+      {"i", "7074000\n", {}},
+      {"+\\get_split_freq", "get_split_freq:\nTX Frequency: 7074000\nRPRT 0\n", {}},
+      {"x", "USB\n3000\n", {}},
+      {"+x", "get_split_mode:\nTX Mode: USB\nTX Passband: 3000\nRPRT 0\n", {}},
+      {"I 14075500", "RPRT 0\n", {"other frequency 14075500"}},
+      {"+\\set_split_freq 14.0755e6", "set_split_freq: 14.0755e6\nRPRT 0\n", {"other frequency 14075500"}},
+      {"I 14075500 i", "RPRT 0\n14075500\n", {"other frequency 14075500"}},
+      {"X PKTUSB 0", "RPRT 0\n", {"other mode USB data FIL2"}},
+      {"X CW 250", "RPRT 0\n", {"other mode CW FIL3"}},
+      {"X LSB -1", "RPRT 0\n", {"other mode LSB FIL1"}},  // keeps the other VFO's filter
+      {"+\\set_split_mode PKTLSB 3000", "set_split_mode: PKTLSB 3000\nRPRT 0\n", {"other mode LSB data FIL1"}},
+      {"X FM-D 7000 x", "RPRT 0\nPKTFM\n7000\n", {"other mode FM data FIL3"}},
+      {"S 1 VFOB I 14076000 X PKTUSB 2400 s",
+       "RPRT 0\nRPRT 0\nRPRT 0\n1\nVFOB\n",
+       {"split 1", "other frequency 14076000", "other mode USB data FIL2"}},
+      {"I", "RPRT -1\n", {}},
+      {"I 29999", "RPRT -1\n", {}},
+      {"I 74800001", "RPRT -1\n", {}},
+      {"I nan", "RPRT -1\n", {}},
+      {"X USB", "RPRT -1\n", {}},
+      {"X RTTY 2400", "RPRT -1\n", {}},
+      {"X USB -2", "RPRT -1\n", {}},
+  });
+  change([](RigSnapshot& rig) { rig.silent = true; });
+  check({{"i", "RPRT -5\n", {}}, {"x", "RPRT -5\n", {}}, {"I 7100000", "RPRT 0\n", {"other frequency 7100000"}}});
+  backend_.refuse_sets(true);
+  check({{"I 7100000", "RPRT -9\n", {"other frequency 7100000"}}, {"X USB 0", "RPRT -9\n", {"other mode USB FIL2"}}});
+}
+
 // The other way the radio can be: split on VFO B, transmitting, CW with DATA, FIL1.
 TEST_F(RigctlSessionTest, ReadsSplitAndTransmit) {
   change([](RigSnapshot& rig) {
@@ -297,9 +330,8 @@ TEST_F(RigctlSessionTest, WhatCannotBeSetIsNotAvailable) {
 
 TEST_F(RigctlSessionTest, UnknownCommandsAreNotImplemented) {
   check({
-      {"X", "RPRT -4\n", {}},
-      {"+X", "RPRT -4\n", {}},
       {"j", "RPRT -4\n", {}},
+      {"+j", "RPRT -4\n", {}},
       {"\\set_rit 100", "RPRT -4\n", {}},
       {"\\set_lock_mode 1", "RPRT -4\n", {}},
       {"f \\nonsense F 7000000", "14074000\nRPRT -4\n", {}},
@@ -424,6 +456,7 @@ TEST_F(RigctlSessionTest, DumpCapsListsWhatIsServed) {
            "\n\tCW\tNormal: 500.0 Hz,\tNarrow: 250.0 Hz,\tWide: 1.2000 kHz\n",
            "\n\tFM\tNormal: 10.0000 kHz,\tNarrow: 7.0000 kHz,\tWide: 15.0000 kHz\n",
            "\nCan get Power Stat:\tY\n",
+           "\nCan set Split Freq:\tY\nCan get Split Freq:\tY\nCan set Split Mode:\tY\nCan get Split Mode:\tY\n",
        }) {
     EXPECT_NE(caps.find(expected), std::string::npos) << expected;
   }

@@ -73,6 +73,18 @@ class AcceptingBackend : public RigBackend {
     rig.tuner = on;
     return true;
   }
+  bool set_other_frequency(std::uint64_t hz) override {
+    if (hz < 30'000 || hz > 74'800'000) std::abort();
+    rig.other_vfo_hz = hz;
+    return true;
+  }
+  bool set_other_mode(Mode mode, bool data, std::uint8_t filter) override {
+    if (filter < 1 || filter > 3) std::abort();
+    rig.other_mode = mode;
+    rig.other_data = data;
+    rig.other_filter = filter;
+    return true;
+  }
   bool set_switch(Switch which, bool on) override {
     rig.switches[index_of(which)] = on;
     return true;
