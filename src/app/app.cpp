@@ -121,6 +121,8 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
               case MeterKind::Swr: r.swr_meter = e.value; break;
               case MeterKind::Alc: r.alc_meter = e.value; break;
               case MeterKind::Compression: r.comp_meter = e.value; break;
+              case MeterKind::DrainVoltage: r.vd_meter = e.value; break;
+              case MeterKind::DrainCurrent: r.id_meter = e.value; break;
             }
           },
           // What is believed of the transmitter is the shared transmit state's.
@@ -143,7 +145,7 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
             if (r.silent) return;
             r.silent = true;
             // Readings stop; the meters fall to rest rather than freeze at the last one.
-            r.s_meter = r.po_meter = r.swr_meter = r.alc_meter = r.comp_meter = 0;
+            r.s_meter = r.po_meter = r.swr_meter = r.alc_meter = r.comp_meter = r.vd_meter = r.id_meter = 0;
             status_text_ = kRadioSilentText;
           },
           [&](const evt::SpeedFound& e) {

@@ -78,6 +78,8 @@ struct RadioState {
   std::uint8_t swr_meter = 0;
   std::uint8_t alc_meter = 0;
   std::uint8_t comp_meter = 0;
+  std::uint8_t vd_meter = 0;  // the power amplifier's supply voltage
+  std::uint8_t id_meter = 0;  // and its drain current
 
   std::uint64_t& active_frequency() { return active_vfo == 0 ? frequency_a : frequency_b; }
   Mode& active_mode() { return active_vfo == 0 ? mode_a : mode_b; }

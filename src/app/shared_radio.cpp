@@ -33,6 +33,8 @@ rigctl::RigSnapshot rig_snapshot(const RadioState& r) {
   s.swr_meter = r.swr_meter;
   s.alc_meter = r.alc_meter;
   s.comp_meter = r.comp_meter;
+  s.vd_meter = r.vd_meter;
+  s.id_meter = r.id_meter;
   return s;
 }
 

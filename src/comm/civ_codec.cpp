@@ -49,13 +49,15 @@ constexpr std::uint8_t kAlcMeter[] = {0x15, 0x13};
 constexpr std::uint8_t kCompMeter[] = {0x15, 0x14};
 constexpr std::uint8_t kOtherFrequency[] = {0x25, 0x01};
 constexpr std::uint8_t kOtherModeFilter[] = {0x26, 0x01};
+constexpr std::uint8_t kVdMeter[] = {0x15, 0x15};
+constexpr std::uint8_t kIdMeter[] = {0x15, 0x16};
 
 constexpr std::array<PollFrame, kPollCount> make_poll_frames() {
   std::array<PollFrame, kPollCount> frames = {
       poll(kSMeter), poll(kTransmitStatus), poll(kFrequency), poll(kModeFilter), poll(kVfo),
       poll(kSplit),  poll(kPreamp),         poll(kAttenuator), poll(kAgc),       poll(kTuner),
       poll(kPowerMeter), poll(kSwrMeter),   poll(kAlcMeter),  poll(kCompMeter), poll(kOtherFrequency),
-      poll(kOtherModeFilter),
+      poll(kOtherModeFilter), poll(kVdMeter), poll(kIdMeter),
   };
   for (std::size_t i = 0; i < kLevelCount; ++i) frames[kFixedPollCount + i] = poll(kLevels[i].civ.view());
   for (std::size_t i = 0; i < kSwitchCount; ++i) {

@@ -59,6 +59,8 @@ enum class Poll : std::uint8_t {
   CompMeter,
   OtherFrequency,
   OtherModeFilter,
+  VdMeter,
+  IdMeter,
   FirstLevel,
 };
 inline constexpr std::size_t kFixedPollCount = static_cast<std::size_t>(Poll::FirstLevel);

@@ -26,8 +26,10 @@ inline constexpr std::array<civ::Poll, kFixedRotationCount + kLevelCount + kSwit
   }
   return rotation;
 }();
-inline constexpr std::array<civ::Poll, 4> kTransmitMeterRotation = {
-    civ::Poll::PowerMeter, civ::Poll::SwrMeter, civ::Poll::AlcMeter, civ::Poll::CompMeter};
+// The power amplifier's supply voltage and drain current are read while transmitting only.
+inline constexpr std::array<civ::Poll, 6> kTransmitMeterRotation = {civ::Poll::PowerMeter, civ::Poll::SwrMeter,
+                                                                   civ::Poll::AlcMeter,   civ::Poll::CompMeter,
+                                                                   civ::Poll::VdMeter,    civ::Poll::IdMeter};
 
 // How much later a poll may go out so as to share a write with one due just after it.
 inline constexpr std::chrono::milliseconds kPollGathering{2};

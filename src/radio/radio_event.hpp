@@ -18,6 +18,8 @@ enum class MeterKind : std::uint8_t {
   Swr = 0x12,
   Alc = 0x13,
   Compression = 0x14,
+  DrainVoltage = 0x15,
+  DrainCurrent = 0x16,
 };
 
 // Messages from the link worker to the interface thread.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,30 @@ TEST_F(AppSharing, AClientsSplitGoesToTheOtherVfo) {
   for (int frame = 0; frame < 5; ++frame) app.take_messages();
   EXPECT_EQ(app.radio().frequency_b, 14'075'500u);
   EXPECT_EQ(exchange(client.get(), "\\get_vfo_info VFOB"), "14075500\nPKTUSB\n2400\n1\n0\n");
+}
+
+// While a client transmits, the link reads the power amplifier's meters and the client
+// reads them in Hamlib's units.
+TEST_F(AppSharing, HamlibsClientReadsTheTransmitMeters) {
+  auto scratch = test_support::ScratchDirectory::create();
+  ASSERT_TRUE(scratch);
+  const auto rigctl = test_support::RigctlRunner::find(scratch->path());
+  if (!rigctl) GTEST_SKIP() << test_support::RigctlRunner::kMissing;
+  connect();
+  const auto run = rigctl->run({"-m", "2", "-r", address(), "T", "1", "pause", "1", "l", "VD_METER", "l", "ID_METER",
+                                "l", "RFPOWER_METER_WATTS", "l", "RAWSTR", "T", "0"},
+                               [&] { app.take_messages(); });
+  EXPECT_EQ(run.err, "");
+  std::istringstream out(run.out);
+  double volts = 0, amperes = 0, watts = 0;
+  int raw_strength = -1;
+  out >> volts >> amperes >> watts >> raw_strength;
+  EXPECT_GT(volts, 12.0) << run.out;  // the supply
+  EXPECT_LT(volts, 16.0) << run.out;
+  EXPECT_GT(amperes, 0.0) << run.out;
+  EXPECT_GT(watts, 0.0) << run.out;
+  EXPECT_GE(raw_strength, 0) << run.out;
+  ASSERT_TRUE(radio_receives(kUnkey));
 }
 
 TEST_F(AppSharing, AClientThatKeyedAndVanishedIsUnkeyedAtOnce) {

@@ -150,6 +150,10 @@ Outcome get_level(const Request& request, const RigSnapshot& rig) {
     case LevelQuantity::Swr: return values({{"", format_real(swr_ratio(rig.swr_meter))}});
     case LevelQuantity::Alc: return values({{"", format_real(alc_fraction(rig.alc_meter))}});
     case LevelQuantity::CompMeter: return values({{"", format_real(compression_db(rig.comp_meter))}});
+    case LevelQuantity::PowerWatts: return values({{"", format_real(power_watts(rig.power_meter))}});
+    case LevelQuantity::RawStrength: return values({{"", std::to_string(rig.s_meter)}});
+    case LevelQuantity::DrainVoltage: return values({{"", format_real(drain_volts(rig.vd_meter))}});
+    case LevelQuantity::DrainCurrent: return values({{"", format_real(drain_amperes(rig.id_meter))}});
   }
   return failed(Failure::BadArgument);
 }

@@ -17,6 +17,10 @@ constexpr LevelInfo kOtherLevels[] = {
     {"SWR", LevelQuantity::Swr, Level::AfGain, hamlib::kLevelSwr},
     {"ALC", LevelQuantity::Alc, Level::AfGain, hamlib::kLevelAlc},
     {"COMP_METER", LevelQuantity::CompMeter, Level::AfGain, hamlib::kLevelCompMeter},
+    {"RFPOWER_METER_WATTS", LevelQuantity::PowerWatts, Level::AfGain, hamlib::kLevelRfPowerMeterWatts},
+    {"RAWSTR", LevelQuantity::RawStrength, Level::AfGain, hamlib::kLevelRawStrength},
+    {"VD_METER", LevelQuantity::DrainVoltage, Level::AfGain, hamlib::kLevelVdMeter},
+    {"ID_METER", LevelQuantity::DrainCurrent, Level::AfGain, hamlib::kLevelIdMeter},
 };
 
 template <class Info>
@@ -61,14 +65,19 @@ bool is_settable(LevelQuantity quantity) {
     case LevelQuantity::PowerMeter:
     case LevelQuantity::Swr:
     case LevelQuantity::Alc:
-    case LevelQuantity::CompMeter: return false;
+    case LevelQuantity::CompMeter:
+    case LevelQuantity::PowerWatts:
+    case LevelQuantity::RawStrength:
+    case LevelQuantity::DrainVoltage:
+    case LevelQuantity::DrainCurrent: return false;
   }
   return false;
 }
 
 bool is_integer(LevelQuantity quantity) {
   return quantity == LevelQuantity::Preamp || quantity == LevelQuantity::Attenuator ||
-         quantity == LevelQuantity::Agc || quantity == LevelQuantity::Strength;
+         quantity == LevelQuantity::Agc || quantity == LevelQuantity::Strength ||
+         quantity == LevelQuantity::RawStrength;
 }
 
 std::vector<FunctionInfo> served_functions() {

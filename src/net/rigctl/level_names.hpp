@@ -19,6 +19,10 @@ enum class LevelQuantity : std::uint8_t {
   Swr,  // read only
   Alc,  // 0.0-1.0, read only
   CompMeter,  // dB, read only
+  PowerWatts,  // W, read only
+  RawStrength,  // the S-meter's 0-255, read only
+  DrainVoltage,  // V, read only
+  DrainCurrent,  // A, read only
 };
 
 struct LevelInfo {

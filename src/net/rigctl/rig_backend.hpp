@@ -47,6 +47,8 @@ struct RigSnapshot {
   std::uint8_t swr_meter = 0;
   std::uint8_t alc_meter = 0;
   std::uint8_t comp_meter = 0;
+  std::uint8_t vd_meter = 0;
+  std::uint8_t id_meter = 0;
 };
 
 // What the protocol needs of the application. Called on the server thread; each set

@@ -87,8 +87,9 @@ TEST_F(HamlibClient, LearnsTheRadioFromTheDump) {
            "Get functions: NB ANF NR TUNER \n",
            "Set functions: NB ANF NR TUNER \n",
            "Get level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) NR(0..0/0) RFPOWER(0..0/0) "
-           "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) SWR(0..0/0) ALC(0..0/0) STRENGTH(0..0/0) "
-           "RFPOWER_METER(0..0/0) COMP_METER(0..0/0) MONITOR_GAIN(0..0/0) NB(0..0/0) \n",
+           "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) RAWSTR(0..0/0) SWR(0..0/0) ALC(0..0/0) STRENGTH(0..0/0) "
+           "RFPOWER_METER(0..0/0) COMP_METER(0..0/0) VD_METER(0..0/0) ID_METER(0..0/0) MONITOR_GAIN(0..0/0) "
+           "NB(0..0/0) RFPOWER_METER_WATTS(0..0/0) \n",
            "Set level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) NR(0..0/0) RFPOWER(0..0/0) "
            "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) MONITOR_GAIN(0..0/0) NB(0..0/0) \n",
            "Mode list: AM CW USB LSB FM PKTLSB PKTUSB FM-D AM-D \n",
@@ -131,6 +132,22 @@ TEST_F(HamlibClient, SplitsOnTheOtherVfo) {
   EXPECT_EQ(run.out, "PKTUSB\n2400\n1\nVFOB\n");
   EXPECT_EQ(backend_.sets(),
             (std::vector<std::string>{"split 1", "other frequency 14075500", "other mode USB data FIL2"}));
+}
+
+// The transmitter's meters as a logger or a power display reads them.
+TEST_F(HamlibClient, ReadsTheMeters) {
+  RigSnapshot rig = backend_.snapshot();
+  rig.transmitting = true;
+  rig.power_meter = 212;
+  rig.vd_meter = 241;
+  rig.id_meter = 97;
+  rig.swr_meter = 80;
+  rig.s_meter = 120;
+  backend_.set_snapshot(rig);
+  const Run run = rigctl({"l", "RFPOWER_METER_WATTS", "l", "VD_METER", "l", "ID_METER", "l", "SWR", "l", "RAWSTR",
+                          "l", "PREAMP", "l", "ATT"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "100.000000\n16.000000\n10.000000\n2.000000\n120\n0\n0\n");
 }
 
 // The client reports a refused set as Hamlib's error text.

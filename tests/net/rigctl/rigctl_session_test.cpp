@@ -40,6 +40,8 @@ class RigctlSessionTest : public ::testing::Test {
     rig.swr_meter = 48;
     rig.alc_meter = 60;
     rig.comp_meter = 130;
+    rig.vd_meter = 13;
+    rig.id_meter = 146;
     backend_.set_snapshot(rig);
   }
 
@@ -113,6 +115,14 @@ TEST_F(RigctlSessionTest, ReadsLevelsAndMeters) {
       {"l SWR", "1.500000\n", {}},
       {"l ALC", "0.500000\n", {}},
       {"l COMP_METER", "15.000000\n", {}},
+      {"l RFPOWER_METER_WATTS", "50.000000\n", {}},
+      {"l RAWSTR", "60\n", {}},
+      {"l VD_METER", "10.000000\n", {}},
+      {"l ID_METER", "15.000000\n", {}},
+      // rigctld 4.5 labels neither a level nor a function in the extended form.
+      {"+l ID_METER", "get_level: ID_METER\n15.000000\nRPRT 0\n", {}},
+      {";\\get_level RAWSTR", "get_level: RAWSTR;60;RPRT 0\n", {}},
+      {"+u TUNER", "get_func: TUNER\n1\nRPRT 0\n", {}},
   });
 }
 
@@ -325,6 +335,10 @@ TEST_F(RigctlSessionTest, WhatCannotBeSetIsNotAvailable) {
       {"L ALC 0", "RPRT -11\n", {}},
       {"L RFPOWER_METER 0.5", "RPRT -11\n", {}},
       {"L COMP_METER 0", "RPRT -11\n", {}},
+      {"L RFPOWER_METER_WATTS 10", "RPRT -11\n", {}},
+      {"L RAWSTR 1", "RPRT -11\n", {}},
+      {"L VD_METER 13.8", "RPRT -11\n", {}},
+      {"L ID_METER 1", "RPRT -11\n", {}},
   });
 }
 
