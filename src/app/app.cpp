@@ -121,6 +121,8 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
               case MeterKind::Swr: r.swr_meter = e.value; break;
               case MeterKind::Alc: r.alc_meter = e.value; break;
               case MeterKind::Compression: r.comp_meter = e.value; break;
+              case MeterKind::DrainVoltage: r.vd_meter = e.value; break;
+              case MeterKind::DrainCurrent: r.id_meter = e.value; break;
             }
           },
           // What is believed of the transmitter is the shared transmit state's.
@@ -143,7 +145,7 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
             if (r.silent) return;
             r.silent = true;
             // Readings stop; the meters fall to rest rather than freeze at the last one.
-            r.s_meter = r.po_meter = r.swr_meter = r.alc_meter = r.comp_meter = 0;
+            r.s_meter = r.po_meter = r.swr_meter = r.alc_meter = r.comp_meter = r.vd_meter = r.id_meter = 0;
             status_text_ = kRadioSilentText;
           },
           [&](const evt::SpeedFound& e) {
@@ -165,6 +167,12 @@ void App::apply_event(const RadioEvent& event, EventBatch& batch) {
               r.mode = r.active_mode() = polled.mode;
               r.filter = r.active_filter() = polled.filter;
               r.is_data_mode = r.active_is_data_mode() = polled.data;
+            } else if constexpr (std::is_same_v<E, evt::OtherFrequency>) {
+              r.other_frequency() = polled.hz;
+            } else if constexpr (std::is_same_v<E, evt::OtherModeFilter>) {
+              r.other_mode() = polled.mode;
+              r.other_filter() = polled.filter;
+              r.other_is_data_mode() = polled.data;
             } else if constexpr (std::is_same_v<E, evt::Vfo>) {
               r.show_vfo(polled.vfo_b ? 1 : 0);
             } else if constexpr (std::is_same_v<E, evt::Split>) {

@@ -171,6 +171,9 @@ class App {
   void swap_vfo();
   void equalize_vfo();
   void toggle_split();
+  // The unselected VFO, tuned or set without selecting it (the transmit side of a split).
+  void set_other_frequency(std::uint64_t hz);
+  void set_other_mode(Mode mode, bool data, std::uint8_t filter);
   void select_mode(Mode mode);
   void toggle_data_mode();
   void select_filter(std::uint8_t filter);

@@ -66,6 +66,23 @@ void App::toggle_split() {
   send(cmd::SetSplit{radio_.split_active});
 }
 
+void App::set_other_frequency(std::uint64_t hz) {
+  const std::uint64_t clamped = std::clamp(hz, kLowestFrequencyHz, kHighestFrequencyHz);
+  stamp_local_change();
+  radio_.other_frequency() = clamped;
+  send(cmd::SetOtherFrequency{clamped});
+}
+
+void App::set_other_mode(Mode mode, bool data, std::uint8_t filter) {
+  stamp_local_change();
+  // CW has no data mode.
+  const bool with_data = data && mode != Mode::Cw;
+  radio_.other_mode() = mode;
+  radio_.other_is_data_mode() = with_data;
+  radio_.other_filter() = filter;
+  send(cmd::SetOtherMode{mode, with_data, filter});
+}
+
 void App::select_mode(Mode mode) {
   stamp_local_change();
   radio_.mode = radio_.active_mode() = mode;

@@ -65,6 +65,8 @@ void App::carry_out(const ClientRequest& request) {
                  [&](const client::SetTuner& r) {
                    if (r.on != radio_.tuner) toggle_tuner();
                  },
+                 [&](const client::SetOtherFrequency& r) { set_other_frequency(r.hz); },
+                 [&](const client::SetOtherMode& r) { set_other_mode(r.mode, r.data, r.filter); },
              },
              request);
 }

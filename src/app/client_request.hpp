@@ -54,10 +54,19 @@ struct SetAgc {
 struct SetTuner {
   bool on;
 };
+// The unselected VFO: the transmit side of a split.
+struct SetOtherFrequency {
+  std::uint64_t hz;
+};
+struct SetOtherMode {
+  Mode mode;
+  bool data;
+  std::uint8_t filter;
+};
 }  // namespace client
 
 using ClientRequest = std::variant<client::SetFrequency, client::SetMode, client::SelectVfo, client::SetSplit,
                                    client::SetPtt, client::SetLevel, client::SetSwitch, client::SetPreamp, client::SetAttenuator,
-                                   client::SetAgc, client::SetTuner>;
+                                   client::SetAgc, client::SetTuner, client::SetOtherFrequency, client::SetOtherMode>;
 
 }  // namespace ondalink

@@ -78,11 +78,18 @@ struct RadioState {
   std::uint8_t swr_meter = 0;
   std::uint8_t alc_meter = 0;
   std::uint8_t comp_meter = 0;
+  std::uint8_t vd_meter = 0;  // the power amplifier's supply voltage
+  std::uint8_t id_meter = 0;  // and its drain current
 
   std::uint64_t& active_frequency() { return active_vfo == 0 ? frequency_a : frequency_b; }
   Mode& active_mode() { return active_vfo == 0 ? mode_a : mode_b; }
   std::uint8_t& active_filter() { return active_vfo == 0 ? filter_a : filter_b; }
   bool& active_is_data_mode() { return active_vfo == 0 ? is_data_mode_a : is_data_mode_b; }
+  // The unselected VFO's stored values: in split, what the radio transmits on.
+  std::uint64_t& other_frequency() { return active_vfo == 0 ? frequency_b : frequency_a; }
+  Mode& other_mode() { return active_vfo == 0 ? mode_b : mode_a; }
+  std::uint8_t& other_filter() { return active_vfo == 0 ? filter_b : filter_a; }
+  bool& other_is_data_mode() { return active_vfo == 0 ? is_data_mode_b : is_data_mode_a; }
 
   // Makes `vfo` (0 or 1) active and shows its stored values.
   void show_vfo(std::uint8_t vfo);

@@ -7,11 +7,16 @@ namespace ondalink {
 rigctl::RigSnapshot rig_snapshot(const RadioState& r) {
   rigctl::RigSnapshot s;
   s.connected = r.connected;
+  s.silent = r.connected && (!r.heard || r.silent);
   s.frequency_hz = r.frequency;
   s.other_vfo_hz = r.active_vfo == 0 ? r.frequency_b : r.frequency_a;
   s.mode = r.mode;
   s.data = r.is_data_mode;
   s.filter = r.filter;
+  const bool a_selected = r.active_vfo == 0;
+  s.other_mode = a_selected ? r.mode_b : r.mode_a;
+  s.other_data = a_selected ? r.is_data_mode_b : r.is_data_mode_a;
+  s.other_filter = a_selected ? r.filter_b : r.filter_a;
   s.vfo = r.active_vfo;
   s.split = r.split_active;
   s.transmitting = r.ptt_active;
@@ -28,6 +33,8 @@ rigctl::RigSnapshot rig_snapshot(const RadioState& r) {
   s.swr_meter = r.swr_meter;
   s.alc_meter = r.alc_meter;
   s.comp_meter = r.comp_meter;
+  s.vd_meter = r.vd_meter;
+  s.id_meter = r.id_meter;
   return s;
 }
 
@@ -66,7 +73,12 @@ bool SharedRadio::set_mode(Mode mode, bool data, std::optional<std::uint8_t> fil
 bool SharedRadio::select_vfo(std::uint8_t vfo) {
   if (vfo > 1) return false;
   return request(client::SelectVfo{vfo}, [&](rigctl::RigSnapshot& s) {
-    if (s.vfo != vfo) std::swap(s.frequency_hz, s.other_vfo_hz);
+    if (s.vfo != vfo) {
+      std::swap(s.frequency_hz, s.other_vfo_hz);
+      std::swap(s.mode, s.other_mode);
+      std::swap(s.data, s.other_data);
+      std::swap(s.filter, s.other_filter);
+    }
     s.vfo = vfo;
   });
 }
@@ -126,6 +138,20 @@ bool SharedRadio::set_tuner(bool on) {
 bool SharedRadio::set_switch(Switch which, bool on) {
   if (index_of(which) >= kSwitchCount) return false;
   return request(client::SetSwitch{which, on}, [&](rigctl::RigSnapshot& s) { s.switches[index_of(which)] = on; });
+}
+
+bool SharedRadio::set_other_frequency(std::uint64_t hz) {
+  if (hz < kLowestFrequencyHz || hz > kHighestFrequencyHz) return false;
+  return request(client::SetOtherFrequency{hz}, [&](rigctl::RigSnapshot& s) { s.other_vfo_hz = hz; });
+}
+
+bool SharedRadio::set_other_mode(Mode mode, bool data, std::uint8_t filter) {
+  if (filter < 1 || filter > 3) return false;
+  return request(client::SetOtherMode{mode, data, filter}, [&](rigctl::RigSnapshot& s) {
+    s.other_mode = mode;
+    s.other_data = data && mode != Mode::Cw;
+    s.other_filter = filter;
+  });
 }
 
 std::vector<ClientRequest> SharedRadio::take_requests() {

@@ -35,6 +35,8 @@ class SharedRadio final : public rigctl::RigBackend {
   bool set_agc(std::uint8_t agc) override;
   bool set_tuner(bool on) override;
   bool set_switch(Switch which, bool on) override;
+  bool set_other_frequency(std::uint64_t hz) override;
+  bool set_other_mode(Mode mode, bool data, std::uint8_t filter) override;
 
   // --- interface thread ---
   std::vector<ClientRequest> take_requests();

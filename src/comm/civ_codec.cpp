@@ -47,12 +47,17 @@ constexpr std::uint8_t kPowerMeter[] = {0x15, 0x11};
 constexpr std::uint8_t kSwrMeter[] = {0x15, 0x12};
 constexpr std::uint8_t kAlcMeter[] = {0x15, 0x13};
 constexpr std::uint8_t kCompMeter[] = {0x15, 0x14};
+constexpr std::uint8_t kOtherFrequency[] = {0x25, 0x01};
+constexpr std::uint8_t kOtherModeFilter[] = {0x26, 0x01};
+constexpr std::uint8_t kVdMeter[] = {0x15, 0x15};
+constexpr std::uint8_t kIdMeter[] = {0x15, 0x16};
 
 constexpr std::array<PollFrame, kPollCount> make_poll_frames() {
   std::array<PollFrame, kPollCount> frames = {
       poll(kSMeter), poll(kTransmitStatus), poll(kFrequency), poll(kModeFilter), poll(kVfo),
       poll(kSplit),  poll(kPreamp),         poll(kAttenuator), poll(kAgc),       poll(kTuner),
-      poll(kPowerMeter), poll(kSwrMeter),   poll(kAlcMeter),  poll(kCompMeter),
+      poll(kPowerMeter), poll(kSwrMeter),   poll(kAlcMeter),  poll(kCompMeter), poll(kOtherFrequency),
+      poll(kOtherModeFilter), poll(kVdMeter), poll(kIdMeter),
   };
   for (std::size_t i = 0; i < kLevelCount; ++i) frames[kFixedPollCount + i] = poll(kLevels[i].civ.view());
   for (std::size_t i = 0; i < kSwitchCount; ++i) {
@@ -165,6 +170,14 @@ std::optional<Bytes> command_frame(const RadioCommand& command, std::uint8_t las
           [](const cmd::SetScopeRef& c) -> std::optional<Bytes> { return scope_ref_frame(c.half_db); },
           [](const cmd::SetScopeSpeed& c) -> std::optional<Bytes> { return scope_speed_frame(c.speed); },
           [](const cmd::ReadScopeSettings&) -> std::optional<Bytes> { return scope_settings_read_frames(); },
+          [](const cmd::SetOtherFrequency& c) -> std::optional<Bytes> {
+            return build_frame(0x25, 0x01, encode_frequency(c.hz));
+          },
+          [](const cmd::SetOtherMode& c) -> std::optional<Bytes> {
+            const std::uint8_t data[] = {static_cast<std::uint8_t>(c.mode), c.data ? std::uint8_t{1} : std::uint8_t{0},
+                                         c.filter};
+            return build_frame(0x26, 0x01, data);
+          },
       },
       command);
 }
@@ -277,6 +290,21 @@ std::optional<RadioEvent> parse_frame(std::span<const std::uint8_t> frame, bool 
       // 01 on, 02 tuning: both mean the tuner is in the line.
       if (frame[5] == 0x01 && frame[6] <= 0x02) return evt::Tuner{frame[6] != 0x00};
       return std::nullopt;
+    // 25 and 26 name the VFO: 00 the selected one, 01 the other.
+    case 0x25: {
+      if (length != 12 || frame[5] > 0x01 || !is_bcd(frame.subspan(6, 5))) return std::nullopt;
+      const std::uint64_t hz = decode_frequency(frame.subspan<6, 5>());
+      if (hz < 30'000 || hz > 74'800'000) return std::nullopt;
+      if (frame[5] == 0x01) return evt::OtherFrequency{hz};
+      return evt::Frequency{hz};
+    }
+    case 0x26: {
+      if (length != 10 || frame[5] > 0x01 || frame[7] > 0x01 || frame[8] < 1 || frame[8] > 3) return std::nullopt;
+      const auto mode = mode_from_code(frame[6]);
+      if (!mode) return std::nullopt;
+      if (frame[5] == 0x01) return evt::OtherModeFilter{frame[7] == 0x01, *mode, frame[8]};
+      return evt::ModeFilter{frame[7] == 0x01, *mode, frame[8]};
+    }
     case 0x27:
       return parse_scope_setting(frame);
     default:

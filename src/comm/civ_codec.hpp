@@ -57,6 +57,10 @@ enum class Poll : std::uint8_t {
   SwrMeter,
   AlcMeter,
   CompMeter,
+  OtherFrequency,
+  OtherModeFilter,
+  VdMeter,
+  IdMeter,
   FirstLevel,
 };
 inline constexpr std::size_t kFixedPollCount = static_cast<std::size_t>(Poll::FirstLevel);

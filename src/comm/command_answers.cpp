@@ -40,6 +40,12 @@ std::optional<ReadBack> read_back_of(const RadioCommand& command) {
             return ReadBack{Poll::ModeFilter, evt::ModeFilter{false, c.mode, c.filter}};
           },
           [](const cmd::SetSplit& c) -> MaybeReadBack { return ReadBack{Poll::Split, evt::Split{c.on}}; },
+          [](const cmd::SetOtherFrequency& c) -> MaybeReadBack {
+            return ReadBack{Poll::OtherFrequency, evt::OtherFrequency{c.hz}};
+          },
+          [](const cmd::SetOtherMode& c) -> MaybeReadBack {
+            return ReadBack{Poll::OtherModeFilter, evt::OtherModeFilter{c.data, c.mode, c.filter}};
+          },
           [](const cmd::SetLevel& c) -> MaybeReadBack {
             return ReadBack{level_poll(c.level), evt::Level{c.level, c.value}};
           },

@@ -13,15 +13,23 @@ namespace ondalink {
 // Read requests sent in turn while receiving. The radio has no read of the
 // selected VFO (a bare 07 would select VFO mode), so the interface keeps track of A/B.
 // Frequency and mode are not in it: they have a plan of their own.
-inline constexpr std::array<civ::Poll, 5 + kLevelCount + kSwitchCount> kReceiveRotation = [] {
-  std::array<civ::Poll, 5 + kLevelCount + kSwitchCount> rotation = {
-      civ::Poll::Split, civ::Poll::Preamp, civ::Poll::Attenuator, civ::Poll::Agc, civ::Poll::Tuner};
-  for (std::size_t i = 0; i < kLevelCount; ++i) rotation[5 + i] = civ::level_poll(kLevels[i].level);
-  for (std::size_t i = 0; i < kSwitchCount; ++i) rotation[5 + kLevelCount + i] = civ::switch_poll(kSwitches[i].which);
+// The other VFO is read here too, so that what the window and clients show of it follows
+// the radio's dial.
+inline constexpr std::size_t kFixedRotationCount = 7;
+inline constexpr std::array<civ::Poll, kFixedRotationCount + kLevelCount + kSwitchCount> kReceiveRotation = [] {
+  std::array<civ::Poll, kFixedRotationCount + kLevelCount + kSwitchCount> rotation = {
+      civ::Poll::Split, civ::Poll::OtherFrequency, civ::Poll::Preamp, civ::Poll::Attenuator,
+      civ::Poll::Agc,   civ::Poll::OtherModeFilter, civ::Poll::Tuner};
+  for (std::size_t i = 0; i < kLevelCount; ++i) rotation[kFixedRotationCount + i] = civ::level_poll(kLevels[i].level);
+  for (std::size_t i = 0; i < kSwitchCount; ++i) {
+    rotation[kFixedRotationCount + kLevelCount + i] = civ::switch_poll(kSwitches[i].which);
+  }
   return rotation;
 }();
-inline constexpr std::array<civ::Poll, 4> kTransmitMeterRotation = {
-    civ::Poll::PowerMeter, civ::Poll::SwrMeter, civ::Poll::AlcMeter, civ::Poll::CompMeter};
+// The power amplifier's supply voltage and drain current are read while transmitting only.
+inline constexpr std::array<civ::Poll, 6> kTransmitMeterRotation = {civ::Poll::PowerMeter, civ::Poll::SwrMeter,
+                                                                   civ::Poll::AlcMeter,   civ::Poll::CompMeter,
+                                                                   civ::Poll::VdMeter,    civ::Poll::IdMeter};
 
 // How much later a poll may go out so as to share a write with one due just after it.
 inline constexpr std::chrono::milliseconds kPollGathering{2};

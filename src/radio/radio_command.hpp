@@ -43,6 +43,14 @@ struct SetScopeRef { std::int8_t half_db; bool operator==(const SetScopeRef&) co
 struct SetScopeSpeed { std::uint8_t speed; bool operator==(const SetScopeSpeed&) const = default; };
 // Asks for the reference level and speed, which the sweeps do not carry.
 struct ReadScopeSettings { bool operator==(const ReadScopeSettings&) const = default; };
+// The unselected VFO (the one the radio transmits on in split), set without selecting it.
+struct SetOtherFrequency { std::uint64_t hz; bool operator==(const SetOtherFrequency&) const = default; };
+struct SetOtherMode {
+  Mode mode;
+  bool data;
+  std::uint8_t filter;
+  bool operator==(const SetOtherMode&) const = default;
+};
 }  // namespace cmd
 
 // The alternative order is the tag order of the link protocol.
@@ -50,7 +58,8 @@ using RadioCommand = std::variant<
     cmd::SetFrequency, cmd::SetMode, cmd::SetDataMode, cmd::SetPtt, cmd::SelectVfo,
     cmd::SwapVfo, cmd::EqualizeVfo, cmd::SetSplit, cmd::SetLevel, cmd::SetSwitch, cmd::SetPreamp, cmd::SetAttenuator,
     cmd::SetAgc, cmd::SetTuner, cmd::Disconnect, cmd::SetScopeOutput, cmd::SetScopeSpan,
-    cmd::SetScopeFixed, cmd::SetScopeRef, cmd::SetScopeSpeed, cmd::ReadScopeSettings>;
+    cmd::SetScopeFixed, cmd::SetScopeRef, cmd::SetScopeSpeed, cmd::ReadScopeSettings, cmd::SetOtherFrequency,
+    cmd::SetOtherMode>;
 
 // Whether two commands set the same thing (the same level or switch), so that
 // the later one makes the earlier one pointless.

@@ -18,6 +18,8 @@ enum class MeterKind : std::uint8_t {
   Swr = 0x12,
   Alc = 0x13,
   Compression = 0x14,
+  DrainVoltage = 0x15,
+  DrainCurrent = 0x16,
 };
 
 // Messages from the link worker to the interface thread.
@@ -30,6 +32,14 @@ struct ModeFilter {
   bool operator==(const ModeFilter&) const = default;
 };
 struct Vfo { bool vfo_b; bool operator==(const Vfo&) const = default; };
+// The unselected VFO's frequency and mode, data mode and filter.
+struct OtherFrequency { std::uint64_t hz; bool operator==(const OtherFrequency&) const = default; };
+struct OtherModeFilter {
+  bool data;
+  Mode mode;
+  std::uint8_t filter;
+  bool operator==(const OtherModeFilter&) const = default;
+};
 struct Split { bool on; bool operator==(const Split&) const = default; };
 struct Meter {
   std::uint8_t kind;  // a MeterKind value; others are dropped by the interface
@@ -77,7 +87,7 @@ struct TransmitStopped {
 using RadioEvent = std::variant<
     evt::Frequency, evt::ModeFilter, evt::Vfo, evt::Split, evt::Meter, evt::Transmitting,
     evt::Level, evt::Switch, evt::Preamp, evt::Attenuator, evt::Agc, evt::Tuner, evt::LinkLost, evt::RadioSilent, evt::SpeedFound, evt::Sweep, evt::ScopeRef,
-    evt::ScopeSpeed, evt::TransmitStopped>;
+    evt::ScopeSpeed, evt::TransmitStopped, evt::OtherFrequency, evt::OtherModeFilter>;
 
 // Whether two events report the same thing (the same level or switch).
 inline bool same_kind(const RadioEvent& a, const RadioEvent& b) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -45,7 +46,11 @@ class AppSharing : public ::testing::Test {
   void connect() {
     app.connect();
     ASSERT_TRUE(app.radio().connected) << app.status_text();
-    app.take_messages();  // what clients read now says connected
+    // What clients read is a reading once the radio has been heard.
+    ASSERT_TRUE(test_support::poll_until(5s, [&] {
+      app.take_messages();
+      return app.radio().heard;
+    }));
   }
 
   // The interface thread's part: takes what clients asked for until the radio has received `frame`.
@@ -119,13 +124,29 @@ TEST_F(AppSharing, HamlibsNetworkClientDrivesTheRadioThroughTheWindow) {
   EXPECT_EQ(app.radio().level(Level::RfPower), 128);
   EXPECT_EQ(run({"f", "m", "s", "l", "RFPOWER"}), "7100000\nUSB\n2400\n1\nVFOB\n0.501961\n");
 
-  // VFO B has modes of its own.
+  // The split's transmit side on VFO B, the unselected VFO.
+  run({"I", "7102000", "X", "PKTUSB", "0"});
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetOtherFrequency{7'102'000}, 1)));
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetOtherMode{Mode::Usb, true, 2}, 1)));
+  EXPECT_EQ(app.radio().frequency_b, 7'102'000u);
+  EXPECT_EQ(app.radio().active_vfo, 0);
+  EXPECT_EQ(run({"x"}), "PKTUSB\n2400\n");
+
+  // VFO B has modes of its own; passband 0 is the mode's normal filter, FIL2.
   run({"V", "VFOB", "M", "PKTUSB", "0"});
   ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x07, 0x01, 0xFD}));
-  ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x1A, 0x06, 0x01, 0x01, 0xFD}));
+  ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x1A, 0x06, 0x01, 0x02, 0xFD}));
   EXPECT_EQ(app.radio().active_vfo, 1);
   EXPECT_TRUE(app.radio().is_data_mode);
-  EXPECT_EQ(run({"v", "m"}), "VFOB\nPKTUSB\n3000\n");
+  EXPECT_EQ(app.radio().filter, 2);
+  EXPECT_EQ(run({"v", "m"}), "VFOB\nPKTUSB\n2400\n");
+  // -1 keeps the filter in use; a width takes the nearest filter.
+  run({"M", "CW", "-1"});
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetMode{Mode::Cw, 2}, 2)));
+  EXPECT_EQ(run({"m"}), "CW\n500\n");
+  run({"M", "PKTLSB", "3100"});
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetMode{Mode::Lsb, 1}, 1)));
+  EXPECT_EQ(run({"m"}), "PKTLSB\n3000\n");
 
   // Keyed for a second, and read back meanwhile, with the window at work all along.
   sim->clear_received();
@@ -143,6 +164,62 @@ TEST_F(AppSharing, HamlibsNetworkClientDrivesTheRadioThroughTheWindow) {
     if (r.frame == kKey || r.frame == kUnkey) ptt_frames.push_back(r.frame);
   }
   EXPECT_EQ(ptt_frames, (std::vector<Bytes>{kKey, kUnkey}));
+}
+
+// WSJT-X's "Split Operation: Rig": the transmit side goes to VFO B, the unselected VFO,
+// which the window shows and reads back from the radio, VFO A staying selected.
+TEST_F(AppSharing, AClientsSplitGoesToTheOtherVfo) {
+  connect();
+  test_support::UniqueFd client = open_client();
+  EXPECT_EQ(exchange(client.get(), "S 1 VFOB"), "RPRT 0\n");
+  EXPECT_EQ(exchange(client.get(), "I 14075500"), "RPRT 0\n");
+  EXPECT_EQ(exchange(client.get(), "X PKTUSB 0"), "RPRT 0\n");
+  EXPECT_EQ(exchange(client.get(), "i"), "14075500\n");
+  EXPECT_EQ(exchange(client.get(), "x"), "PKTUSB\n2400\n");
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetOtherFrequency{14'075'500}, 1)));
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetOtherMode{Mode::Usb, true, 2}, 1)));
+  EXPECT_TRUE(app.radio().split_active);
+  EXPECT_EQ(app.radio().active_vfo, 0);
+  EXPECT_EQ(app.radio().frequency, 14'074'000u);
+  EXPECT_EQ(app.radio().frequency_b, 14'075'500u);
+  EXPECT_TRUE(app.radio().is_data_mode_b);
+  EXPECT_EQ(app.radio().filter_b, 2);
+  const sim::SimRadio radio = sim->radio();
+  EXPECT_EQ(radio.active_vfo(), 0);
+  EXPECT_EQ(radio.vfo(1).frequency, 14'075'500u);
+  EXPECT_TRUE(radio.vfo(1).data);
+  EXPECT_EQ(radio.vfo(0).frequency, 14'074'000u);
+  // Read back from the radio at its turn in the rotation, the same again.
+  sim->clear_received();
+  ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x25, 0x01, 0xFD}));
+  ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x26, 0x01, 0xFD}));
+  for (int frame = 0; frame < 5; ++frame) app.take_messages();
+  EXPECT_EQ(app.radio().frequency_b, 14'075'500u);
+  EXPECT_EQ(exchange(client.get(), "\\get_vfo_info VFOB"), "14075500\nPKTUSB\n2400\n1\n0\n");
+}
+
+// While a client transmits, the link reads the power amplifier's meters and the client
+// reads them in Hamlib's units.
+TEST_F(AppSharing, HamlibsClientReadsTheTransmitMeters) {
+  auto scratch = test_support::ScratchDirectory::create();
+  ASSERT_TRUE(scratch);
+  const auto rigctl = test_support::RigctlRunner::find(scratch->path());
+  if (!rigctl) GTEST_SKIP() << test_support::RigctlRunner::kMissing;
+  connect();
+  const auto run = rigctl->run({"-m", "2", "-r", address(), "T", "1", "pause", "1", "l", "VD_METER", "l", "ID_METER",
+                                "l", "RFPOWER_METER_WATTS", "l", "RAWSTR", "T", "0"},
+                               [&] { app.take_messages(); });
+  EXPECT_EQ(run.err, "");
+  std::istringstream out(run.out);
+  double volts = 0, amperes = 0, watts = 0;
+  int raw_strength = -1;
+  out >> volts >> amperes >> watts >> raw_strength;
+  EXPECT_GT(volts, 12.0) << run.out;  // the supply
+  EXPECT_LT(volts, 16.0) << run.out;
+  EXPECT_GT(amperes, 0.0) << run.out;
+  EXPECT_GT(watts, 0.0) << run.out;
+  EXPECT_GE(raw_strength, 0) << run.out;
+  ASSERT_TRUE(radio_receives(kUnkey));
 }
 
 TEST_F(AppSharing, AClientThatKeyedAndVanishedIsUnkeyedAtOnce) {
@@ -251,6 +328,28 @@ TEST_F(AppSharing, WithoutARadioEveryCommandIsAnIoErrorAndNothingIsQueued) {
   app.take_messages();
   EXPECT_FALSE(app.radio().ptt_active);
   EXPECT_EQ(exchange(client.get(), "f"), "14074000\n");
+}
+
+// Switched off with its USB port still there: the last picture is no reading.
+TEST_F(AppSharing, ASilentRadioTimesOutReadsUntilItAnswersAgain) {
+  connect();
+  test_support::UniqueFd client = open_client();
+  EXPECT_EQ(exchange(client.get(), "\\get_powerstat"), "1\n");
+  sim->set_silent(true);
+  ASSERT_TRUE(test_support::poll_until(10s, [&] {
+    app.take_messages();
+    return app.radio().silent;
+  })) << app.status_text();
+  EXPECT_EQ(exchange(client.get(), "f"), "RPRT -5\n");
+  EXPECT_EQ(exchange(client.get(), "+l STRENGTH"), "get_level: STRENGTH\nRPRT -5\n");
+  EXPECT_EQ(exchange(client.get(), "\\get_powerstat"), "0\n");
+  sim->set_silent(false);
+  ASSERT_TRUE(test_support::poll_until(5s, [&] {
+    app.take_messages();
+    return !app.radio().silent;
+  }));
+  EXPECT_EQ(exchange(client.get(), "f"), "14074000\n");
+  EXPECT_EQ(exchange(client.get(), "\\get_powerstat"), "1\n");
 }
 
 TEST_F(AppSharing, TheStatusLineFollowsClientsAndAnAddressInUseIsReported) {

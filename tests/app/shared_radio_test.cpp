@@ -72,5 +72,26 @@ TEST_F(SharedRadioPtt, DisconnectedAnUnkeyIsRefusedAndNothingIsSent) {
   EXPECT_TRUE(shared.take_requests().empty());
 }
 
+// "t" right after "T": what the client set, not the reading from before it, until the
+// window has taken the change and a reading after it says otherwise.
+TEST_F(SharedRadioPtt, AClientReadsWhatItSetUntilAFresherReading) {
+  rigctl::RigSnapshot before_the_key;
+  before_the_key.connected = true;
+  ASSERT_TRUE(shared.set_ptt(true));
+  shared.publish(before_the_key);  // the window's picture from before it took the key
+  EXPECT_TRUE(shared.snapshot().transmitting);
+  take_key();
+  rigctl::RigSnapshot keyed = before_the_key;
+  keyed.transmitting = true;
+  shared.publish(keyed);
+  EXPECT_TRUE(shared.snapshot().transmitting);
+  shared.publish(before_the_key);  // the radio's own word: it receives again
+  EXPECT_FALSE(shared.snapshot().transmitting);
+
+  ASSERT_TRUE(shared.set_ptt(false));
+  shared.publish(keyed);
+  EXPECT_FALSE(shared.snapshot().transmitting) << "an unkey shows at once, whatever was published";
+}
+
 }  // namespace
 }  // namespace ondalink

@@ -107,7 +107,7 @@ TEST(LinkWorker, TransmitPollsOnlyMetersAndStatusThenResumesTheRotationWhereItSt
   }
   ASSERT_GE(meters.size(), 5u);
   for (std::size_t i = 0; i < meters.size(); ++i) {
-    EXPECT_EQ(meters[i], poll_bytes(kTransmitMeterRotation[i % 4])) << "meter slot " << i;
+    EXPECT_EQ(meters[i], poll_bytes(kTransmitMeterRotation[i % kTransmitMeterRotation.size()])) << "meter slot " << i;
   }
   EXPECT_GE(std::count(key, unkey, poll_bytes(civ::Poll::TransmitStatus)), 3);
 

@@ -117,7 +117,9 @@ TEST(PollPlan, WhileTransmittingOnlyMetersAndStatusThenTheReceiveReadsResumeWher
   }
   EXPECT_EQ(times_of(transmitting, Poll::TransmitStatus).size(), 12u);
   ASSERT_EQ(meters.size(), 25u);
-  for (std::size_t i = 0; i < meters.size(); ++i) EXPECT_EQ(meters[i], kTransmitMeterRotation[i % 4]) << i;
+  for (std::size_t i = 0; i < meters.size(); ++i) {
+    EXPECT_EQ(meters[i], kTransmitMeterRotation[i % kTransmitMeterRotation.size()]) << i;
+  }
 
   // Back in receive, the overdue reads go out at the first wake-up.
   const DuePolls after = plan.take_due(t0 + 1500ms, false);

@@ -3,13 +3,13 @@
 namespace ondalink::rigctl {
 namespace {
 
-std::string report(int code) { return "RPRT " + std::to_string(code) + "\n"; }
+std::string report(Failure failure) { return "RPRT " + std::to_string(rprt_code(failure)) + "\n"; }
 
 }  // namespace
 
 std::string format_answer(const Request& request, const Outcome& outcome) {
   if (!request.extended() || !request.command) {
-    if (outcome.code != 0 || outcome.fields.empty()) return report(outcome.code);
+    if (outcome.failure != Failure::None || outcome.fields.empty()) return report(outcome.failure);
     std::string text;
     for (const Field& field : outcome.fields) {
       text += field.value;
@@ -24,7 +24,7 @@ std::string format_answer(const Request& request, const Outcome& outcome) {
     text += request.arguments[i];
   }
   text += request.separator;
-  if (outcome.code == 0) {
+  if (outcome.failure == Failure::None) {
     for (const Field& field : outcome.fields) {
       if (!field.label.empty()) {
         text += field.label;
@@ -34,7 +34,7 @@ std::string format_answer(const Request& request, const Outcome& outcome) {
       text += request.separator;
     }
   }
-  return text + report(outcome.code);
+  return text + report(outcome.failure);
 }
 
 }  // namespace ondalink::rigctl

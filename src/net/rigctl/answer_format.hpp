@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/rigctl/failures.hpp"
 #include "net/rigctl/request_parser.hpp"
 
 namespace ondalink::rigctl {
@@ -15,7 +16,7 @@ struct Field {
 };
 
 struct Outcome {
-  int code = 0;  // the RPRT code
+  Failure failure = Failure::None;
   std::vector<Field> fields;  // the values, when the command reads something and succeeded
 };
 

@@ -9,18 +9,15 @@
 #include "net/rigctl/meter_scales.hpp"
 #include "net/rigctl/mode_names.hpp"
 #include "net/rigctl/number_text.hpp"
+#include "net/rigctl/rig_info.hpp"
 #include "net/rigctl/vfo_names.hpp"
 
 namespace ondalink::rigctl {
 namespace {
 
-using hamlib::kInvalidParameter;
-using hamlib::kNotAvailable;
-using hamlib::kRejected;
-
-Outcome done(bool accepted) { return {accepted ? hamlib::kOk : kRejected, {}}; }
-Outcome failed(int code) { return {code, {}}; }
-Outcome values(std::vector<Field> fields) { return {hamlib::kOk, std::move(fields)}; }
+Outcome done(bool accepted) { return {accepted ? Failure::None : Failure::Rejected, {}}; }
+Outcome failed(Failure failure) { return {failure, {}}; }
+Outcome values(std::vector<Field> fields) { return {Failure::None, std::move(fields)}; }
 
 std::string flag(bool on) { return on ? "1" : "0"; }
 
@@ -31,35 +28,63 @@ std::optional<int> small_integer(std::string_view token, int highest) {
   return static_cast<int>(*value);
 }
 
+std::optional<std::uint64_t> frequency_argument(std::string_view token) {
+  const auto hz = parse_real(token);
+  if (!hz || *hz < kLowestFrequencyHz - 0.5 || *hz >= kHighestFrequencyHz + 0.5) return std::nullopt;
+  return static_cast<std::uint64_t>(std::llround(*hz));
+}
+
 Outcome set_frequency(const Request& request, RigBackend& backend) {
-  const auto hz = parse_real(request.arguments[0]);
-  if (!hz || *hz < kLowestFrequencyHz - 0.5 || *hz >= kHighestFrequencyHz + 0.5) return failed(kInvalidParameter);
-  return done(backend.set_frequency(static_cast<std::uint64_t>(std::llround(*hz))));
+  const auto hz = frequency_argument(request.arguments[0]);
+  if (!hz) return failed(Failure::BadArgument);
+  return done(backend.set_frequency(*hz));
 }
 
-Outcome get_mode(const RigSnapshot& rig) {
-  return values({{"Mode", std::string(mode_name({rig.mode, rig.data}))},
-                 {"Passband", std::to_string(filter_width(rig.mode, rig.filter))}});
+Outcome mode_values(std::string_view mode_label, std::string_view passband_label, RigMode mode, std::uint8_t filter) {
+  return values({{mode_label, std::string(mode_name(mode))},
+                 {passband_label, std::to_string(filter_width(mode.mode, filter))}});
 }
 
-// The passband in Hz: 0 (Hamlib's "normal") and -1 ("no change") keep the filter.
-Outcome set_mode(const Request& request, RigBackend& backend) {
-  const auto mode = parse_mode_name(request.arguments[0]);
-  const auto passband = parse_real(request.arguments[1]);
-  if (!mode || !passband || *passband < -1.5 || *passband > 2'147'483'647.0) return failed(kInvalidParameter);
+struct ModeChoice {
+  RigMode mode;
+  std::optional<std::uint8_t> filter;  // nullopt: the filter in use
+};
+
+// A mode and a passband in Hz: 0 (Hamlib's "normal") selects the mode's normal filter,
+// -1 ("no change") keeps the filter in use, a width selects the filter nearest it.
+std::optional<ModeChoice> mode_argument(std::string_view mode_token, std::string_view passband_token) {
+  const auto mode = parse_mode_name(mode_token);
+  const auto passband = parse_real(passband_token);
+  if (!mode || !passband || *passband < -1.5 || *passband > 2'147'483'647.0) return std::nullopt;
   const long long hz = std::llround(*passband);
-  std::optional<std::uint8_t> filter;
-  if (hz > 0) {
-    filter = nearest_filter(mode->mode, hz);
-  } else if (hz != 0 && hz != -1) {
-    return failed(kInvalidParameter);
-  }
-  return done(backend.set_mode(mode->mode, mode->data, filter));
+  if (hz > 0) return ModeChoice{*mode, nearest_filter(mode->mode, hz)};
+  if (hz == 0) return ModeChoice{*mode, kNormalFilter};
+  if (hz == -1) return ModeChoice{*mode, std::nullopt};
+  return std::nullopt;
+}
+
+Outcome set_mode(const Request& request, RigBackend& backend) {
+  const auto choice = mode_argument(request.arguments[0], request.arguments[1]);
+  if (!choice) return failed(Failure::BadArgument);
+  return done(backend.set_mode(choice->mode.mode, choice->mode.data, choice->filter));
+}
+
+// The split's transmit side is the IC-7300's unselected VFO.
+Outcome set_split_frequency(const Request& request, RigBackend& backend) {
+  const auto hz = frequency_argument(request.arguments[0]);
+  if (!hz) return failed(Failure::BadArgument);
+  return done(backend.set_other_frequency(*hz));
+}
+
+Outcome set_split_mode(const Request& request, RigBackend& backend, const RigSnapshot& rig) {
+  const auto choice = mode_argument(request.arguments[0], request.arguments[1]);
+  if (!choice) return failed(Failure::BadArgument);
+  return done(backend.set_other_mode(choice->mode.mode, choice->mode.data, choice->filter.value_or(rig.other_filter)));
 }
 
 Outcome set_vfo(const Request& request, RigBackend& backend) {
   const auto vfo = parse_vfo_name(request.arguments[0]);
-  if (!vfo) return failed(kInvalidParameter);
+  if (!vfo) return failed(Failure::BadArgument);
   if (*vfo == VfoChoice::Current) return done(true);
   return done(backend.select_vfo(*vfo == VfoChoice::A ? 0 : 1));
 }
@@ -67,10 +92,10 @@ Outcome set_vfo(const Request& request, RigBackend& backend) {
 // 1, 2 (microphone) and 3 (data) all key the transmitter.
 Outcome set_ptt(const Request& request, RigBackend& backend, const RigSnapshot& rig, bool& keyed) {
   const auto ptt = small_integer(request.arguments[0], 3);
-  if (!ptt) return failed(kInvalidParameter);
+  if (!ptt) return failed(Failure::BadArgument);
   const bool on = *ptt != 0;
-  if (on && rig.tx_locked) return failed(kRejected);
-  if (!backend.set_ptt(on)) return failed(kRejected);
+  if (on && rig.tx_locked) return failed(Failure::Rejected);
+  if (!backend.set_ptt(on)) return failed(Failure::Rejected);
   keyed = on;
   return done(true);
 }
@@ -85,9 +110,9 @@ Outcome get_split(const RigSnapshot& rig) {
 Outcome set_split(const Request& request, RigBackend& backend, const RigSnapshot& rig) {
   const auto split = small_integer(request.arguments[0], 1);
   const auto transmit = parse_vfo_name(request.arguments[1]);
-  if (!split || !transmit) return failed(kInvalidParameter);
+  if (!split || !transmit) return failed(Failure::BadArgument);
   const VfoChoice selected = rig.vfo == 0 ? VfoChoice::A : VfoChoice::B;
-  if (*split == 1 && *transmit == selected) return failed(kInvalidParameter);
+  if (*split == 1 && *transmit == selected) return failed(Failure::BadArgument);
   return done(backend.set_split(*split == 1));
 }
 
@@ -113,7 +138,7 @@ std::optional<std::uint8_t> radio_agc(long long agc) {
 
 Outcome get_level(const Request& request, const RigSnapshot& rig) {
   const auto level = find_level(request.arguments[0]);
-  if (!level) return failed(kInvalidParameter);
+  if (!level) return failed(Failure::BadArgument);
   switch (level->quantity) {
     case LevelQuantity::Gain:
       return values({{"", format_real(gain_fraction(rig.levels[index_of(level->gain)]))}});
@@ -125,68 +150,78 @@ Outcome get_level(const Request& request, const RigSnapshot& rig) {
     case LevelQuantity::Swr: return values({{"", format_real(swr_ratio(rig.swr_meter))}});
     case LevelQuantity::Alc: return values({{"", format_real(alc_fraction(rig.alc_meter))}});
     case LevelQuantity::CompMeter: return values({{"", format_real(compression_db(rig.comp_meter))}});
+    case LevelQuantity::PowerWatts: return values({{"", format_real(power_watts(rig.power_meter))}});
+    case LevelQuantity::RawStrength: return values({{"", std::to_string(rig.s_meter)}});
+    case LevelQuantity::DrainVoltage: return values({{"", format_real(drain_volts(rig.vd_meter))}});
+    case LevelQuantity::DrainCurrent: return values({{"", format_real(drain_amperes(rig.id_meter))}});
   }
-  return failed(kInvalidParameter);
+  return failed(Failure::BadArgument);
 }
 
 Outcome set_level(const Request& request, RigBackend& backend) {
   const auto level = find_level(request.arguments[0]);
-  if (!level) return failed(kInvalidParameter);
-  if (!is_settable(level->quantity)) return failed(kNotAvailable);
+  if (!level) return failed(Failure::NotAvailable);
+  if (!is_settable(level->quantity)) return failed(Failure::NotAvailable);
   const std::string_view value = request.arguments[1];
   switch (level->quantity) {
     case LevelQuantity::Gain: {
       const auto fraction = parse_real(value);
       const auto raw = fraction ? gain_raw(*fraction) : std::nullopt;
-      if (!raw) return failed(kInvalidParameter);
+      if (!raw) return failed(Failure::BadArgument);
       return done(backend.set_level(level->gain, *raw));
     }
     case LevelQuantity::Preamp: {
       const auto db = parse_integer(value);
-      if (!db || (*db != 0 && *db != 10 && *db != 20)) return failed(kInvalidParameter);
+      if (!db || (*db != 0 && *db != 10 && *db != 20)) return failed(Failure::BadArgument);
       return done(backend.set_preamp(static_cast<std::uint8_t>(*db / 10)));
     }
     case LevelQuantity::Attenuator: {
       const auto db = parse_integer(value);
-      if (!db || (*db != 0 && *db != 20)) return failed(kInvalidParameter);
+      if (!db || (*db != 0 && *db != 20)) return failed(Failure::BadArgument);
       return done(backend.set_attenuator(*db == 20));
     }
     case LevelQuantity::Agc: {
       const auto number = parse_integer(value);
       const auto agc = number ? radio_agc(*number) : std::nullopt;
-      if (!agc) return failed(kInvalidParameter);
+      if (!agc) return failed(Failure::BadArgument);
       return done(backend.set_agc(*agc));
     }
-    default: return failed(kNotAvailable);
+    default: return failed(Failure::NotAvailable);
   }
 }
 
+// An unknown function read is a bad argument, an unknown one set not available, as in rigctld.
 Outcome get_func(const Request& request, const RigSnapshot& rig) {
-  const std::string_view name = request.arguments[0];
-  if (name == "TUNER") return values({{"", flag(rig.tuner)}});
-  const auto which = find_switch(name);
-  if (!which) return failed(kInvalidParameter);
-  return values({{"", flag(rig.switches[index_of(*which)])}});
+  const auto function = find_function(request.arguments[0]);
+  if (!function) return failed(Failure::BadArgument);
+  if (!function->which) return values({{"", flag(rig.tuner)}});
+  return values({{"", flag(rig.switches[index_of(*function->which)])}});
 }
 
 Outcome set_func(const Request& request, RigBackend& backend) {
-  const std::string_view name = request.arguments[0];
+  const auto function = find_function(request.arguments[0]);
+  if (!function) return failed(Failure::NotAvailable);
   const auto on = small_integer(request.arguments[1], 1);
-  if (!on) return failed(kInvalidParameter);
-  if (name == "TUNER") return done(backend.set_tuner(*on == 1));
-  const auto which = find_switch(name);
-  if (!which) return failed(kInvalidParameter);
-  return done(backend.set_switch(*which, *on == 1));
+  if (!on) return failed(Failure::BadArgument);
+  if (!function->which) return done(backend.set_tuner(*on == 1));
+  return done(backend.set_switch(*function->which, *on == 1));
+}
+
+Outcome get_vfo_info(const Request& request, const RigSnapshot& rig) {
+  const auto vfo = parse_vfo_name(request.arguments[0]);
+  if (!vfo) return failed(Failure::BadArgument);
+  if (*vfo == VfoChoice::Current) return values(vfo_info(rig, rig.vfo));
+  return values(vfo_info(rig, *vfo == VfoChoice::A ? 0 : 1));
 }
 
 }  // namespace
 
 Outcome run_command(const Request& request, RigBackend& backend, const RigSnapshot& rig, bool& keyed) {
-  if (!request.command) return failed(hamlib::kNotImplemented);
+  if (!request.command) return failed(Failure::UnknownCommand);
   switch (request.command->command) {
     case Command::GetFreq: return values({{"Frequency", std::to_string(rig.frequency_hz)}});
     case Command::SetFreq: return set_frequency(request, backend);
-    case Command::GetMode: return get_mode(rig);
+    case Command::GetMode: return mode_values("Mode", "Passband", {rig.mode, rig.data}, rig.filter);
     case Command::SetMode: return set_mode(request, backend);
     case Command::GetVfo: return values({{"VFO", std::string(vfo_name(rig.vfo))}});
     case Command::SetVfo: return set_vfo(request, backend);
@@ -194,18 +229,26 @@ Outcome run_command(const Request& request, RigBackend& backend, const RigSnapsh
     case Command::SetPtt: return set_ptt(request, backend, rig, keyed);
     case Command::GetSplitVfo: return get_split(rig);
     case Command::SetSplitVfo: return set_split(request, backend, rig);
+    case Command::GetSplitFreq: return values({{"TX Frequency", std::to_string(rig.other_vfo_hz)}});
+    case Command::SetSplitFreq: return set_split_frequency(request, backend);
+    case Command::GetSplitMode:
+      return mode_values("TX Mode", "TX Passband", {rig.other_mode, rig.other_data}, rig.other_filter);
+    case Command::SetSplitMode: return set_split_mode(request, backend, rig);
     case Command::GetLevel: return get_level(request, rig);
     case Command::SetLevel: return set_level(request, backend);
     case Command::GetFunc: return get_func(request, rig);
     case Command::SetFunc: return set_func(request, backend);
-    case Command::GetPowerstat: return values({{"Power Status", "1"}});
     // Hamlib 4.5's client asks before every mode change and changes nothing unless unlocked.
     case Command::GetLockMode: return values({{"Locked", "0"}});
+    case Command::GetVfoInfo: return get_vfo_info(request, rig);
+    case Command::GetRigInfo: return values({{"", rig_info_text(rig)}});
     case Command::ChkVfo:
     case Command::DumpState:
+    case Command::DumpCaps:
+    case Command::GetPowerstat:
     case Command::Quit: break;
   }
-  return failed(hamlib::kNotImplemented);
+  return failed(Failure::UnknownCommand);
 }
 
 }  // namespace ondalink::rigctl

@@ -6,7 +6,7 @@
 
 namespace ondalink::rigctl {
 
-// Runs one radio command (not \chk_vfo, \dump_state or quit) whose arguments are all present,
+// Runs one radio command (not \chk_vfo, \dump_state, \get_powerstat or quit) whose arguments are all present,
 // against a connected radio. `keyed` follows this client's PTT sets that took.
 Outcome run_command(const Request& request, RigBackend& backend, const RigSnapshot& rig, bool& keyed);
 

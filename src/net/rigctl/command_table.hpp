@@ -17,12 +17,19 @@ enum class Command : std::uint8_t {
   SetPtt,
   GetSplitVfo,
   SetSplitVfo,
+  GetSplitFreq,
+  SetSplitFreq,
+  GetSplitMode,
+  SetSplitMode,
   GetLevel,
   SetLevel,
   GetFunc,
   SetFunc,
   ChkVfo,
   DumpState,
+  DumpCaps,
+  GetVfoInfo,
+  GetRigInfo,
   GetPowerstat,
   GetLockMode,
   Quit,
@@ -33,6 +40,8 @@ struct CommandInfo {
   char short_name;  // '\0' when the command has only a long name
   std::string_view long_name;  // without the backslash
   std::uint8_t argument_count;
+  // Answers with what the radio reports: a time-out while the radio is silent.
+  bool reads_radio = false;
 };
 
 std::optional<CommandInfo> find_short_command(char name);

@@ -3,8 +3,7 @@
 #include <cstdio>
 
 #include "net/rigctl/hamlib_codes.hpp"
-#include "radio/levels.hpp"
-#include "radio/switches.hpp"
+#include "net/rigctl/level_names.hpp"
 #include "net/rigctl/mode_names.hpp"
 
 namespace ondalink::rigctl {
@@ -18,36 +17,27 @@ constexpr std::uint64_t kFmModes = kModeFm | kModePktFm;
 constexpr std::uint64_t kAllModes = kSsbModes | kModeCw | kAmModes | kFmModes;
 constexpr std::uint32_t kVfos = kVfoA | kVfoB;
 
-constexpr std::uint64_t kGainLevels = [] {
-  std::uint64_t bits = 0;
-  for (const LevelDescription& level : kLevels) bits |= level.rigctl_bit;
-  return bits;
-}();
-constexpr std::uint64_t kFunctions = [] {
-  std::uint64_t bits = kFuncTuner;
-  for (const SwitchDescription& entry : kSwitches) bits |= entry.rigctl_bit;
-  return bits;
-}();
-constexpr std::uint64_t kSetLevels = kGainLevels | kLevelPreamp | kLevelAtt | kLevelAgc;
-constexpr std::uint64_t kGetLevels =
-    kSetLevels | kLevelStrength | kLevelRfPowerMeter | kLevelSwr | kLevelAlc | kLevelCompMeter;
-
 struct Band {
   std::uint64_t low_hz;
   std::uint64_t high_hz;
+  int high_mw;  // the most the IC-7300 gives there outside AM
 };
 
-// Amateur bands the IC-7300 transmits on (region 1), at 2 W to 100 W.
+// Amateur bands the IC-7300 transmits on (region 1): 2 W to 100 W, 50 W on 4 m.
 constexpr Band kTransmitBands[] = {
-    {1'810'000, 2'000'000},   {3'500'000, 3'800'000},   {7'000'000, 7'200'000},
-    {10'100'000, 10'150'000}, {14'000'000, 14'350'000}, {18'068'000, 18'168'000},
-    {21'000'000, 21'450'000}, {24'890'000, 24'990'000}, {28'000'000, 29'700'000},
-    {50'000'000, 52'000'000}, {70'000'000, 70'500'000},
+    {1'810'000, 2'000'000, 100'000},   {3'500'000, 3'800'000, 100'000},   {7'000'000, 7'200'000, 100'000},
+    {10'100'000, 10'150'000, 100'000}, {14'000'000, 14'350'000, 100'000}, {18'068'000, 18'168'000, 100'000},
+    {21'000'000, 21'450'000, 100'000}, {24'890'000, 24'990'000, 100'000}, {28'000'000, 29'700'000, 100'000},
+    {50'000'000, 52'000'000, 100'000}, {70'000'000, 70'500'000, 50'000},
 };
 constexpr int kTransmitLowMilliwatts = 2'000;
-constexpr int kTransmitHighMilliwatts = 100'000;
+// AM's carrier gets a quarter of the power, from 1 W.
+constexpr int kAmLowMilliwatts = 1'000;
+constexpr int kAmShare = 4;
 
-constexpr int kTuningSteps[] = {1, 10, 100, 1'000, 5'000, 9'000, 10'000, 12'500, 20'000, 25'000, 100'000};
+// The IC-7300's tuning steps: 1 Hz and 10 Hz fine tuning, then its TS menu.
+constexpr int kTuningSteps[] = {1,      10,     100,    1'000,  5'000,  6'250,  9'000,
+                                10'000, 12'500, 20'000, 25'000, 50'000, 100'000};
 
 std::string line(const char* format, auto... values) {
   char text[160];
@@ -58,17 +48,18 @@ std::string line(const char* format, auto... values) {
 
 std::string hex(std::uint64_t value) { return line("0x%llx", static_cast<unsigned long long>(value)); }
 
-std::string range(std::uint64_t low_hz, std::uint64_t high_hz, int low_mw, int high_mw) {
+std::string range(std::uint64_t low_hz, std::uint64_t high_hz, std::uint64_t modes, int low_mw, int high_mw) {
   return line("%llu.000000 %llu.000000 0x%llx %d %d 0x%x 0x%x", static_cast<unsigned long long>(low_hz),
-              static_cast<unsigned long long>(high_hz), static_cast<unsigned long long>(kAllModes), low_mw,
-              high_mw, kVfos, kAnt1);
+              static_cast<unsigned long long>(high_hz), static_cast<unsigned long long>(modes), low_mw, high_mw,
+              kVfos, kAnt1);
 }
 
-// Hamlib reads the first width listed for a mode as its normal one, then narrower and wider.
+// Hamlib reads the first width listed for a mode as its normal one (FIL2, what "M <mode> 0"
+// selects), then the narrower FIL3 and the wider FIL1.
 std::string filters(std::uint64_t modes, Mode mode) {
-  const auto widths = filter_widths(mode);
   std::string text;
-  for (const int width : {widths[1], widths[2], widths[0]}) {
+  for (const std::uint8_t filter : {kNormalFilter, std::uint8_t{3}, std::uint8_t{1}}) {
+    const int width = filter_width(mode, filter);
     text += line("0x%llx %d", static_cast<unsigned long long>(modes), width);
   }
   return text;
@@ -81,10 +72,11 @@ std::string dump_state_text() {
   text += "1\n";  // protocol version: the key=value block follows the masks
   text += line("%d", kModelIc7300);
   text += "1\n";  // ITU region
-  text += range(kLowestFrequencyHz, kHighestFrequencyHz, -1, -1);
+  text += range(kLowestFrequencyHz, kHighestFrequencyHz, kAllModes, -1, -1);
   text += "0 0 0 0 0 0 0\n";
   for (const Band& band : kTransmitBands) {
-    text += range(band.low_hz, band.high_hz, kTransmitLowMilliwatts, kTransmitHighMilliwatts);
+    text += range(band.low_hz, band.high_hz, kAllModes & ~kAmModes, kTransmitLowMilliwatts, band.high_mw);
+    text += range(band.low_hz, band.high_hz, kAmModes, kAmLowMilliwatts, band.high_mw / kAmShare);
   }
   text += "0 0 0 0 0 0 0\n";
   for (const int step : kTuningSteps) text += line("0x%llx %d", static_cast<unsigned long long>(kAllModes), step);
@@ -100,16 +92,18 @@ std::string dump_state_text() {
   text += "0\n";  // announces
   text += "10 20\n";  // preamp, dB
   text += "20\n";  // attenuator, dB
-  text += hex(kFunctions);  // functions it reads
-  text += hex(kFunctions);  // functions it sets
-  text += hex(kGetLevels);
-  text += hex(kSetLevels);
+  text += hex(function_bits());  // functions it reads
+  text += hex(function_bits());  // functions it sets
+  text += hex(readable_levels());
+  text += hex(settable_levels());
   text += "0x0\n";  // parameters it reads
   text += "0x0\n";  // parameters it sets
   text += "vfo_ops=0x0\n";
   text += line("ptt_type=0x%x", kPttTypeRig);
-  // Frequency and mode "targetable": else Hamlib's client flips to VFO B and back to read it
-  // as it opens. Unnamed VFOs read the selected one, as rigctld does outside its VFO mode.
+  // Frequency and mode "targetable", as Hamlib's own rigctld says of the IC-7300, although
+  // no command here names a VFO (each acts on the selected one): with 0, Hamlib 4.5's client
+  // selects VFO B and VFO A again on the radio to read B as it opens, at every connection.
+  // The other VFO is read and set by \get_vfo_info and the split commands instead.
   text += "targetable_vfo=0x3\n";
   text += "has_set_vfo=1\n";
   text += "has_get_vfo=1\n";

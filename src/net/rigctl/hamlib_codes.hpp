@@ -5,14 +5,6 @@
 // Numbers of Hamlib's public interface that travel in the rigctld text protocol.
 namespace ondalink::rigctl::hamlib {
 
-// "RPRT n" codes: the negated Hamlib error numbers.
-inline constexpr int kOk = 0;
-inline constexpr int kInvalidParameter = -1;
-inline constexpr int kNotImplemented = -4;
-inline constexpr int kIoError = -6;
-inline constexpr int kRejected = -9;
-inline constexpr int kNotAvailable = -11;
-
 // rmode_t bits.
 inline constexpr std::uint64_t kModeAm = 1ull << 0;
 inline constexpr std::uint64_t kModeCw = 1ull << 1;
@@ -33,11 +25,15 @@ inline constexpr std::uint32_t kAnt1 = 1u << 0;
 inline constexpr std::uint64_t kLevelPreamp = 1ull << 0;
 inline constexpr std::uint64_t kLevelAtt = 1ull << 1;
 inline constexpr std::uint64_t kLevelAgc = 1ull << 17;
+inline constexpr std::uint64_t kLevelRawStrength = 1ull << 26;
 inline constexpr std::uint64_t kLevelSwr = 1ull << 28;
 inline constexpr std::uint64_t kLevelAlc = 1ull << 29;
 inline constexpr std::uint64_t kLevelStrength = 1ull << 30;
 inline constexpr std::uint64_t kLevelRfPowerMeter = 1ull << 32;
 inline constexpr std::uint64_t kLevelCompMeter = 1ull << 33;
+inline constexpr std::uint64_t kLevelVdMeter = 1ull << 34;
+inline constexpr std::uint64_t kLevelIdMeter = 1ull << 35;
+inline constexpr std::uint64_t kLevelRfPowerMeterWatts = 1ull << 39;
 inline constexpr std::uint64_t kFuncTuner = 1ull << 30;
 
 // enum agc_level_e values for the three IC-7300 settings.

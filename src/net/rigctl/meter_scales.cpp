@@ -27,7 +27,11 @@ double interpolate(std::span<const Point> points, std::uint8_t raw, bool extend_
 }
 
 constexpr Point kStrength[] = {{0, -54}, {120, 0}, {241, 60}};
-constexpr Point kPower[] = {{0, 0.0}, {143, 0.5}, {213, 1.0}};
+// The IC-7300's CI-V reference gives these points for each meter.
+constexpr Point kPower[] = {{0, 0.0}, {143, 0.5}, {212, 1.0}};
+constexpr Point kDrainVolts[] = {{0, 0.0}, {13, 10.0}, {241, 16.0}};
+constexpr Point kDrainAmperes[] = {{0, 0.0}, {97, 10.0}, {146, 15.0}, {241, 25.0}};
+constexpr double kRatedWatts = 100.0;
 constexpr Point kSwr[] = {{0, 1.0}, {48, 1.5}, {80, 2.0}, {120, 3.0}};
 constexpr Point kAlc[] = {{0, 0.0}, {120, 1.0}};
 constexpr Point kCompression[] = {{0, 0.0}, {130, 15.0}, {241, 30.0}};
@@ -36,6 +40,9 @@ constexpr Point kCompression[] = {{0, 0.0}, {130, 15.0}, {241, 30.0}};
 
 int strength_db(std::uint8_t raw) { return static_cast<int>(std::lround(interpolate(kStrength, raw, false))); }
 double power_fraction(std::uint8_t raw) { return interpolate(kPower, raw, false); }
+double power_watts(std::uint8_t raw) { return power_fraction(raw) * kRatedWatts; }
+double drain_volts(std::uint8_t raw) { return interpolate(kDrainVolts, raw, false); }
+double drain_amperes(std::uint8_t raw) { return interpolate(kDrainAmperes, raw, false); }
 double swr_ratio(std::uint8_t raw) { return interpolate(kSwr, raw, true); }
 double alc_fraction(std::uint8_t raw) { return interpolate(kAlc, raw, false); }
 double compression_db(std::uint8_t raw) { return interpolate(kCompression, raw, false); }

@@ -20,6 +20,9 @@ std::optional<RigMode> parse_mode_name(std::string_view name);
 // CW has no data variant: CW with DATA on reads as CW.
 std::string_view mode_name(RigMode mode);
 
+// FIL2: the filter Hamlib's "normal passband" selects, listed first for each mode in \dump_state.
+inline constexpr std::uint8_t kNormalFilter = 2;
+
 // The IC-7300's default widths of FIL1, FIL2 and FIL3 in Hz; data modes share their base mode's.
 std::array<int, 3> filter_widths(Mode mode);
 // The width of `filter` (1 to 3; out of range reads as the nearest of them).

@@ -20,11 +20,18 @@ using ::ondalink::Switch;
 // The radio as the application last saw it. Levels and meters are raw 0-255 as the IC-7300 gives them.
 struct RigSnapshot {
   bool connected = false;
+  // Connected, but the radio has not answered yet or has stopped answering: what
+  // follows is the program's last picture of it, not a reading.
+  bool silent = false;
   std::uint64_t frequency_hz = 0;  // of the selected VFO
   std::uint64_t other_vfo_hz = 0;  // of the other VFO when known, else frequency_hz
   Mode mode = Mode::Usb;
   bool data = false;  // DATA mode on
   std::uint8_t filter = 1;  // FIL1 to FIL3
+  // The other (unselected) VFO's mode, DATA and filter: in split, what it transmits.
+  Mode other_mode = Mode::Usb;
+  bool other_data = false;
+  std::uint8_t other_filter = 1;
   std::uint8_t vfo = 0;  // 0 = VFO A, 1 = VFO B
   bool split = false;
   bool transmitting = false;
@@ -40,6 +47,8 @@ struct RigSnapshot {
   std::uint8_t swr_meter = 0;
   std::uint8_t alc_meter = 0;
   std::uint8_t comp_meter = 0;
+  std::uint8_t vd_meter = 0;
+  std::uint8_t id_meter = 0;
 };
 
 // What the protocol needs of the application. Called on the server thread; each set
@@ -62,6 +71,9 @@ class RigBackend {
   virtual bool set_agc(std::uint8_t agc) = 0;
   virtual bool set_tuner(bool on) = 0;
   virtual bool set_switch(Switch which, bool on) = 0;
+  // The unselected VFO, where the IC-7300 transmits in split.
+  virtual bool set_other_frequency(std::uint64_t hz) = 0;
+  virtual bool set_other_mode(Mode mode, bool data, std::uint8_t filter) = 0;
 };
 
 }  // namespace ondalink::rigctl

@@ -2,8 +2,8 @@
 
 #include "net/rigctl/answer_format.hpp"
 #include "net/rigctl/command_handlers.hpp"
+#include "net/rigctl/dump_caps.hpp"
 #include "net/rigctl/dump_state.hpp"
-#include "net/rigctl/hamlib_codes.hpp"
 #include "net/rigctl/request_parser.hpp"
 
 namespace ondalink::rigctl {
@@ -16,7 +16,7 @@ std::string RigctlSession::answer(std::string_view line) {
     text += answer_request(request);
     if (wants_close_) return text;
   }
-  if (parsed.truncated) text += format_answer(Request{}, {hamlib::kInvalidParameter, {}});
+  if (parsed.truncated) text += format_answer(Request{}, {Failure::BadArgument, {}});
   return text;
 }
 
@@ -27,7 +27,7 @@ void RigctlSession::end() {
 }
 
 std::string RigctlSession::answer_request(const Request& request) {
-  if (!request.command) return format_answer(request, {hamlib::kNotImplemented, {}});
+  if (!request.command) return format_answer(request, {Failure::UnknownCommand, {}});
   switch (request.command->command) {
     case Command::Quit:
       wants_close_ = true;
@@ -38,14 +38,22 @@ std::string RigctlSession::answer_request(const Request& request) {
     case Command::DumpState:
       if (!request.extended()) return dump_state_text();
       return "dump_state:" + std::string(1, request.separator) + dump_state_text() + "RPRT 0\n";
+    // As rigctld: the listing, then the report in both forms.
+    case Command::DumpCaps:
+      if (!request.extended()) return dump_caps_text() + "RPRT 0\n";
+      return "dump_caps:" + std::string(1, request.separator) + dump_caps_text() + "RPRT 0\n";
     default: break;
   }
   const RigSnapshot rig = backend_.snapshot();
   Outcome outcome;
-  if (!rig.connected && request.command->command != Command::GetPowerstat) {
-    outcome.code = hamlib::kIoError;
+  if (request.command->command == Command::GetPowerstat) {
+    outcome.fields = {{"Power Status", rig.connected && rig.silent ? "0" : "1"}};
+  } else if (!rig.connected) {
+    outcome.failure = Failure::IoError;
+  } else if (rig.silent && request.command->reads_radio) {
+    outcome.failure = Failure::TimedOut;
   } else if (request.arguments_missing()) {
-    outcome.code = hamlib::kInvalidParameter;
+    outcome.failure = Failure::BadArgument;
   } else {
     outcome = run_command(request, backend_, rig, keyed_);
   }

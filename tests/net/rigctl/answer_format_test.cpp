@@ -11,10 +11,10 @@ std::string format(std::string_view line, const Outcome& outcome) {
 }
 
 TEST(AnswerFormat, DefaultAndExtendedForms) {
-  const Outcome mode{0, {{"Mode", "USB"}, {"Passband", "2400"}}};
-  const Outcome set{0, {}};
-  const Outcome failure{-11, {}};
-  const Outcome level{0, {{"", "0.500000"}}};
+  const Outcome mode{Failure::None, {{"Mode", "USB"}, {"Passband", "2400"}}};
+  const Outcome set{Failure::None, {}};
+  const Outcome failure{Failure::NotAvailable, {}};
+  const Outcome level{Failure::None, {{"", "0.500000"}}};
   struct Case {
     std::string_view line;
     Outcome outcome;
@@ -27,10 +27,10 @@ TEST(AnswerFormat, DefaultAndExtendedForms) {
       {"+m", mode, "get_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"},
       {";\\get_mode", mode, "get_mode:;Mode: USB;Passband: 2400;RPRT 0\n"},
       {"|M USB 2400", set, "set_mode: USB 2400|RPRT 0\n"},
-      {"+M USB", {-1, {}}, "set_mode: USB\nRPRT -1\n"},
+      {"+M USB", {Failure::BadArgument, {}}, "set_mode: USB\nRPRT -1\n"},
       {"+t", failure, "get_ptt:\nRPRT -11\n"},
       {"+l AF", level, "get_level: AF\n0.500000\nRPRT 0\n"},
-      {"+X", {-4, {}}, "RPRT -4\n"},
+      {"+j", {Failure::UnknownCommand, {}}, "RPRT -4\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(format(c.line, c.outcome), c.text) << c.line;
 }

@@ -71,6 +71,17 @@ class FakeRigBackend : public RigBackend {
   }
   bool set_agc(std::uint8_t agc) override { return record("agc " + std::to_string(agc), [&] { rig_.agc = agc; }); }
   bool set_tuner(bool on) override { return record("tuner " + std::to_string(on), [&] { rig_.tuner = on; }); }
+  bool set_other_frequency(std::uint64_t hz) override {
+    return record("other frequency " + std::to_string(hz), [&] { rig_.other_vfo_hz = hz; });
+  }
+  bool set_other_mode(Mode mode, bool data, std::uint8_t filter) override {
+    return record("other mode " + std::string(mode_text(mode)) + (data ? " data" : "") + " FIL" + std::to_string(filter),
+                  [&] {
+                    rig_.other_mode = mode;
+                    rig_.other_data = data;
+                    rig_.other_filter = filter;
+                  });
+  }
   bool set_switch(Switch which, bool on) override {
     return record(std::string(describe(which).rigctl_name) + " " + std::to_string(on),
                   [&] { rig_.switches[index_of(which)] = on; });

@@ -19,8 +19,12 @@ TEST(MeterScales, FloatMetersAtTheirCalibrationPoints) {
     double value;
   };
   const Case cases[] = {
-      {power_fraction, 0, 0.0},      {power_fraction, 143, 0.5},    {power_fraction, 178, 0.75},
-      {power_fraction, 213, 1.0},    {power_fraction, 255, 1.0},    {swr_ratio, 0, 1.0},
+      {power_fraction, 0, 0.0},      {power_fraction, 143, 0.5},    {power_fraction, 212, 1.0},
+      {power_fraction, 255, 1.0},    {power_watts, 143, 50.0},      {power_watts, 212, 100.0},
+      {drain_volts, 0, 0.0},         {drain_volts, 13, 10.0},       {drain_volts, 127, 13.0},
+      {drain_volts, 241, 16.0},      {drain_volts, 255, 16.0},      {drain_amperes, 0, 0.0},
+      {drain_amperes, 97, 10.0},     {drain_amperes, 146, 15.0},    {drain_amperes, 241, 25.0},
+      {drain_amperes, 255, 25.0},    {swr_ratio, 0, 1.0},
       {swr_ratio, 24, 1.25},         {swr_ratio, 48, 1.5},          {swr_ratio, 80, 2.0},
       {swr_ratio, 120, 3.0},         {swr_ratio, 160, 4.0},         {alc_fraction, 0, 0.0},
       {alc_fraction, 60, 0.5},       {alc_fraction, 120, 1.0},      {alc_fraction, 200, 1.0},

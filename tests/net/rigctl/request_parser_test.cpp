@@ -59,7 +59,7 @@ TEST(RequestParser, ReadsCommandsAsRigctldDoes) {
       // Missing arguments end the line; unknown commands too, their arguments being unknown.
       {"M USB", "set_mode(USB)!"},
       {"L", "set_level()!"},
-      {"f X 1 f", "get_freq() ?"},
+      {"f j 1 f", "get_freq() ?"},
       {"\\set_rit 100 f", "?"},
       {"\\", "?"},
       {"?", "?"},

@@ -71,6 +71,7 @@ TEST_F(HamlibClient, OpensAndReadsTheRadio) {
   const Run run = rigctl({"f", "m", "v", "t", "s", "l", "RFPOWER", "l", "STRENGTH", "u", "TUNER"});
   EXPECT_EQ(run.out, "14074000\nPKTUSB\n1800\nVFOA\n0\n0\nVFOA\n0.200000\n0\n0\n");
   EXPECT_EQ(run.err, "");
+  EXPECT_EQ(backend_.sets(), std::vector<std::string>{}) << "opening changes nothing on the radio";
 }
 
 // What the client learnt from \dump_state, as its own capability dump ("1") prints it.
@@ -84,8 +85,9 @@ TEST_F(HamlibClient, LearnsTheRadioFromTheDump) {
            "Get functions: NB ANF NR TUNER \n",
            "Set functions: NB ANF NR TUNER \n",
            "Get level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) NR(0..0/0) RFPOWER(0..0/0) "
-           "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) SWR(0..0/0) ALC(0..0/0) STRENGTH(0..0/0) "
-           "RFPOWER_METER(0..0/0) COMP_METER(0..0/0) MONITOR_GAIN(0..0/0) NB(0..0/0) \n",
+           "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) RAWSTR(0..0/0) SWR(0..0/0) ALC(0..0/0) STRENGTH(0..0/0) "
+           "RFPOWER_METER(0..0/0) COMP_METER(0..0/0) VD_METER(0..0/0) ID_METER(0..0/0) MONITOR_GAIN(0..0/0) "
+           "NB(0..0/0) RFPOWER_METER_WATTS(0..0/0) \n",
            "Set level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) NR(0..0/0) RFPOWER(0..0/0) "
            "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) MONITOR_GAIN(0..0/0) NB(0..0/0) \n",
            "Mode list: AM CW USB LSB FM PKTLSB PKTUSB FM-D AM-D \n",
@@ -103,7 +105,7 @@ TEST_F(HamlibClient, SetsTheRadio) {
                           "RFPOWER", "0.5", "L", "AGC", "3", "S", "1", "VFOB", "U", "TUNER", "1", "V", "VFOB"});
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(backend_.sets(), (std::vector<std::string>{"frequency 7100000", "mode USB data FIL2", "mode FM data keep", "ptt 1",
+  EXPECT_EQ(backend_.sets(), (std::vector<std::string>{"frequency 7100000", "mode USB data FIL2", "mode FM data FIL2", "ptt 1",
                                                         "ptt 0", "level 6 128", "agc 3", "split 1", "tuner 1",
                                                         "vfo 1"}));
 }
@@ -119,6 +121,33 @@ TEST_F(HamlibClient, ReadsAndSetsTheNoiseFunctions) {
   EXPECT_EQ(backend_.sets(), (std::vector<std::string>{"NR 1", "ANF 1", "level 10 64"}));
 }
 
+// WSJT-X's "Split Operation: Rig": split on, the transmit frequency and mode on VFO B.
+TEST_F(HamlibClient, SplitsOnTheOtherVfo) {
+  // Hamlib 4.5's client reads the transmit frequency with "f" on the transmit VFO, as the
+  // IC-7300 is frequency-targetable: "i" itself is read in the protocol tests.
+  const Run run = rigctl({"S", "1", "VFOB", "I", "14075500", "X", "PKTUSB", "0", "x", "s"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "PKTUSB\n2400\n1\nVFOB\n");
+  EXPECT_EQ(backend_.sets(),
+            (std::vector<std::string>{"split 1", "other frequency 14075500", "other mode USB data FIL2"}));
+}
+
+// The transmitter's meters as a logger or a power display reads them.
+TEST_F(HamlibClient, ReadsTheMeters) {
+  RigSnapshot rig = backend_.snapshot();
+  rig.transmitting = true;
+  rig.power_meter = 212;
+  rig.vd_meter = 241;
+  rig.id_meter = 97;
+  rig.swr_meter = 80;
+  rig.s_meter = 120;
+  backend_.set_snapshot(rig);
+  const Run run = rigctl({"l", "RFPOWER_METER_WATTS", "l", "VD_METER", "l", "ID_METER", "l", "SWR", "l", "RAWSTR",
+                          "l", "PREAMP", "l", "ATT"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "100.000000\n16.000000\n10.000000\n2.000000\n120\n0\n0\n");
+}
+
 // The client reports a refused set as Hamlib's error text.
 TEST_F(HamlibClient, SeesARefusedSet) {
   backend_.refuse_sets(true);
@@ -126,6 +155,18 @@ TEST_F(HamlibClient, SeesARefusedSet) {
   const std::string printed = run.err + run.out;
   EXPECT_NE(printed.find("set_freq: error"), std::string::npos) << printed;
   EXPECT_NE(printed.find("Command rejected by the rig"), std::string::npos) << printed;
+}
+
+// A radio that does not answer reads as one: Hamlib's time-out, and powered off.
+TEST_F(HamlibClient, SeesASilentRadio) {
+  RigSnapshot rig = backend_.snapshot();
+  rig.silent = true;
+  backend_.set_snapshot(rig);
+  const Run run = rigctl({"f", "\\get_powerstat"});
+  const std::string printed = run.err + run.out;
+  EXPECT_NE(printed.find("get_freq: error = "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Communication timed out"), std::string::npos) << printed;
+  EXPECT_NE(run.out.find("0\n"), std::string::npos) << printed;
 }
 
 }  // namespace

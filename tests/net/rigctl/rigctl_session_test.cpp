@@ -40,6 +40,8 @@ class RigctlSessionTest : public ::testing::Test {
     rig.swr_meter = 48;
     rig.alc_meter = 60;
     rig.comp_meter = 130;
+    rig.vd_meter = 13;
+    rig.id_meter = 146;
     backend_.set_snapshot(rig);
   }
 
@@ -113,7 +115,67 @@ TEST_F(RigctlSessionTest, ReadsLevelsAndMeters) {
       {"l SWR", "1.500000\n", {}},
       {"l ALC", "0.500000\n", {}},
       {"l COMP_METER", "15.000000\n", {}},
+      {"l RFPOWER_METER_WATTS", "50.000000\n", {}},
+      {"l RAWSTR", "60\n", {}},
+      {"l VD_METER", "10.000000\n", {}},
+      {"l ID_METER", "15.000000\n", {}},
+      // rigctld 4.5 labels neither a level nor a function in the extended form.
+      {"+l ID_METER", "get_level: ID_METER\n15.000000\nRPRT 0\n", {}},
+      {";\\get_level RAWSTR", "get_level: RAWSTR;60;RPRT 0\n", {}},
+      {"+u TUNER", "get_func: TUNER\n1\nRPRT 0\n", {}},
   });
+}
+
+// What recent clients read of both VFOs at once, in Hamlib 4.5's layout and checksum.
+TEST_F(RigctlSessionTest, ReadsBothVfos) {
+  const std::string info =
+      "VFO=VFOA Freq=14074000 Mode=PKTUSB Width=2400 RX=1 TX=1\n"
+      "VFO=VFOB Freq=7074000 Mode=USB Width=3000 RX=0 TX=0\n"
+      "Split=0 SatMode=0\nRig=IC-7300\nApp=Ondalink\nVersion=20210506 1.0.0\nCRC=0x7d2b6d1c\n";
+  check({
+      {"\\get_vfo_info VFOA", "14074000\nPKTUSB\n2400\n0\n0\n", {}},
+      {"\\get_vfo_info currVFO", "14074000\nPKTUSB\n2400\n0\n0\n", {}},
+      {"\\get_vfo_info VFOB", "7074000\nUSB\n3000\n0\n0\n", {}},
+      {"+\\get_vfo_info VFOB",
+       "get_vfo_info: VFOB\nFreq: 7074000\nMode: USB\nWidth: 3000\nSplit: 0\nSatMode: 0\nRPRT 0\n", {}},
+      {"\\get_vfo_info VFOC", "RPRT -1\n", {}},
+      {"\\get_vfo_info", "RPRT -1\n", {}},
+      {"\\get_rig_info", info + "\n", {}},
+      {"+\\get_rig_info", "get_rig_info:\n" + info + "\nRPRT 0\n", {}},
+  });
+}
+
+// Split as digital-mode programs run it ("Split Operation: Rig"): the transmit side is the
+// unselected VFO, set and read without selecting it.
+TEST_F(RigctlSessionTest, SplitsOnTheOtherVfo) {
+  check({
+      {"i", "7074000\n", {}},
+      {"+\\get_split_freq", "get_split_freq:\nTX Frequency: 7074000\nRPRT 0\n", {}},
+      {"x", "USB\n3000\n", {}},
+      {"+x", "get_split_mode:\nTX Mode: USB\nTX Passband: 3000\nRPRT 0\n", {}},
+      {"I 14075500", "RPRT 0\n", {"other frequency 14075500"}},
+      {"+\\set_split_freq 14.0755e6", "set_split_freq: 14.0755e6\nRPRT 0\n", {"other frequency 14075500"}},
+      {"I 14075500 i", "RPRT 0\n14075500\n", {"other frequency 14075500"}},
+      {"X PKTUSB 0", "RPRT 0\n", {"other mode USB data FIL2"}},
+      {"X CW 250", "RPRT 0\n", {"other mode CW FIL3"}},
+      {"X LSB -1", "RPRT 0\n", {"other mode LSB FIL1"}},  // keeps the other VFO's filter
+      {"+\\set_split_mode PKTLSB 3000", "set_split_mode: PKTLSB 3000\nRPRT 0\n", {"other mode LSB data FIL1"}},
+      {"X FM-D 7000 x", "RPRT 0\nPKTFM\n7000\n", {"other mode FM data FIL3"}},
+      {"S 1 VFOB I 14076000 X PKTUSB 2400 s",
+       "RPRT 0\nRPRT 0\nRPRT 0\n1\nVFOB\n",
+       {"split 1", "other frequency 14076000", "other mode USB data FIL2"}},
+      {"I", "RPRT -1\n", {}},
+      {"I 29999", "RPRT -1\n", {}},
+      {"I 74800001", "RPRT -1\n", {}},
+      {"I nan", "RPRT -1\n", {}},
+      {"X USB", "RPRT -1\n", {}},
+      {"X RTTY 2400", "RPRT -1\n", {}},
+      {"X USB -2", "RPRT -1\n", {}},
+  });
+  change([](RigSnapshot& rig) { rig.silent = true; });
+  check({{"i", "RPRT -5\n", {}}, {"x", "RPRT -5\n", {}}, {"I 7100000", "RPRT 0\n", {"other frequency 7100000"}}});
+  backend_.refuse_sets(true);
+  check({{"I 7100000", "RPRT -9\n", {"other frequency 7100000"}}, {"X USB 0", "RPRT -9\n", {"other mode USB FIL2"}}});
 }
 
 // The other way the radio can be: split on VFO B, transmitting, CW with DATA, FIL1.
@@ -136,6 +198,13 @@ TEST_F(RigctlSessionTest, ReadsSplitAndTransmit) {
       {"l PREAMP", "20\n", {}},
       {"l ATT", "20\n", {}},
       {"l AGC", "3\n", {}},
+      {"\\get_rig_info",
+       "VFO=VFOA Freq=7074000 Mode=USB Width=3000 RX=0 TX=1\n"
+       "VFO=VFOB Freq=14074000 Mode=CW Width=1200 RX=1 TX=0\n"
+       "Split=1 SatMode=0\nRig=IC-7300\nApp=Ondalink\nVersion=20210506 1.0.0\nCRC=0x46dabe60\n\n",
+       {}},
+      {"+\\get_vfo_info VFOB",
+       "get_vfo_info: VFOB\nFreq: 14074000\nMode: CW\nWidth: 1200\nSplit: 1\nSatMode: 0\nRPRT 0\n", {}},
   });
 }
 
@@ -150,8 +219,14 @@ TEST_F(RigctlSessionTest, SetsTheRadio) {
       {"M LSB 3000", "RPRT 0\n", {"mode LSB FIL1"}},
       {"M PKTUSB 1700", "RPRT 0\n", {"mode USB data FIL3"}},
       {"M CW 500", "RPRT 0\n", {"mode CW FIL2"}},
-      {"M AM 0", "RPRT 0\n", {"mode AM keep"}},
+      {"M AM 0", "RPRT 0\n", {"mode AM FIL2"}},  // Hamlib's normal passband
+      {"M PKTLSB 0", "RPRT 0\n", {"mode LSB data FIL2"}},
       {"M FM -1", "RPRT 0\n", {"mode FM keep"}},
+      {"M USB -1.0", "RPRT 0\n", {"mode USB keep"}},
+      {"M CW 375", "RPRT 0\n", {"mode CW FIL2"}},  // halfway: the wider
+      {"M CW 1", "RPRT 0\n", {"mode CW FIL3"}},
+      {"M AM 100000", "RPRT 0\n", {"mode AM FIL1"}},
+      {"+M PKTUSB 0", "set_mode: PKTUSB 0\nRPRT 0\n", {"mode USB data FIL2"}},
       {"M PKTFM 15000", "RPRT 0\n", {"mode FM data FIL1"}},
       {"M FM-D 7000", "RPRT 0\n", {"mode FM data FIL3"}},
       {"+\\set_mode PKTAM 6000", "set_mode: PKTAM 6000\nRPRT 0\n", {"mode AM data FIL2"}},
@@ -238,35 +313,40 @@ TEST_F(RigctlSessionTest, RefusesBadArgumentsWithoutSetting) {
       {"L ATT 10", "RPRT -1\n", {}},
       {"L AGC 1", "RPRT -1\n", {}},
       {"L AGC 6", "RPRT -1\n", {}},
-      {"L FOO 1", "RPRT -1\n", {}},
       {"u", "RPRT -1\n", {}},
       {"u VOX", "RPRT -1\n", {}},
       {"U TUNER", "RPRT -1\n", {}},
       {"U TUNER 2", "RPRT -1\n", {}},
-      {"U VOX 1", "RPRT -1\n", {}},
       {"U NR 2", "RPRT -1\n", {}},
       {"U ANF", "RPRT -1\n", {}},
       {"+L AF 2", "set_level: AF 2\nRPRT -1\n", {}},
   });
 }
 
-TEST_F(RigctlSessionTest, MetersAreNotSettable) {
+// As rigctld answers a set of what the rig cannot set: RIG_ENAVAIL.
+TEST_F(RigctlSessionTest, WhatCannotBeSetIsNotAvailable) {
   check({
+      {"L FOO 1", "RPRT -11\n", {}},
+      {"U VOX 1", "RPRT -11\n", {}},
+      {"U FOO x", "RPRT -11\n", {}},
+      {"+L FOO 1", "set_level: FOO 1\nRPRT -11\n", {}},
       {"L STRENGTH 5", "RPRT -11\n", {}},
       {"L SWR 1", "RPRT -11\n", {}},
       {"L ALC 0", "RPRT -11\n", {}},
       {"L RFPOWER_METER 0.5", "RPRT -11\n", {}},
       {"L COMP_METER 0", "RPRT -11\n", {}},
+      {"L RFPOWER_METER_WATTS 10", "RPRT -11\n", {}},
+      {"L RAWSTR 1", "RPRT -11\n", {}},
+      {"L VD_METER 13.8", "RPRT -11\n", {}},
+      {"L ID_METER 1", "RPRT -11\n", {}},
   });
 }
 
 TEST_F(RigctlSessionTest, UnknownCommandsAreNotImplemented) {
   check({
-      {"X", "RPRT -4\n", {}},
-      {"+X", "RPRT -4\n", {}},
       {"j", "RPRT -4\n", {}},
+      {"+j", "RPRT -4\n", {}},
       {"\\set_rit 100", "RPRT -4\n", {}},
-      {"\\get_vfo_info VFOA", "RPRT -4\n", {}},
       {"\\set_lock_mode 1", "RPRT -4\n", {}},
       {"f \\nonsense F 7000000", "14074000\nRPRT -4\n", {}},
   });
@@ -326,6 +406,29 @@ TEST_F(RigctlSessionTest, WithoutTheRadioOnlyTheSessionCommandsAnswer) {
   EXPECT_EQ(session.answer("\\dump_state"), dump_state_text());
 }
 
+// Connected but not answering (or not heard yet): nothing read is a reading, so reads
+// time out as Hamlib's serial backends do; changes still wait for the radio to return.
+TEST_F(RigctlSessionTest, ASilentRadioTimesOutReadsAndSaysItIsOff) {
+  change([](RigSnapshot& rig) { rig.silent = true; });
+  check({
+      {"f", "RPRT -5\n", {}},
+      {"+f", "get_freq:\nRPRT -5\n", {}},
+      {"m", "RPRT -5\n", {}},
+      {"v", "RPRT -5\n", {}},
+      {"t", "RPRT -5\n", {}},
+      {"s", "RPRT -5\n", {}},
+      {"l STRENGTH", "RPRT -5\n", {}},
+      {"\\get_func TUNER", "RPRT -5\n", {}},
+      {"\\get_powerstat", "0\n", {}},
+      {"+\\get_powerstat", "get_powerstat:\nPower Status: 0\nRPRT 0\n", {}},
+      {"\\get_lock_mode", "0\n", {}},
+      {"\\chk_vfo", "0\n", {}},
+      {"F 7100000", "RPRT 0\n", {"frequency 7100000"}},
+      {"T 0", "RPRT 0\n", {"ptt 0"}},
+      {"f F 7100000", "RPRT -5\nRPRT 0\n", {"frequency 7100000"}},
+  });
+}
+
 TEST_F(RigctlSessionTest, DumpStateInBothForms) {
   RigctlSession session(backend_);
   const std::string dump = dump_state_text();
@@ -333,6 +436,45 @@ TEST_F(RigctlSessionTest, DumpStateInBothForms) {
   EXPECT_EQ(dump.substr(dump.size() - 5), "done\n");
   EXPECT_EQ(session.answer("\\dump_state"), dump);
   EXPECT_EQ(session.answer("+\\dump_state"), "dump_state:\n" + dump + "RPRT 0\n");
+}
+
+// FIL2 is each mode's normal filter (what "M <mode> 0" selects), AM transmits at a
+// quarter of the power, 4 m at half, and the tuning steps are the radio's.
+TEST_F(RigctlSessionTest, DumpStateSaysWhatTheRadioAndServerDo) {
+  const std::string dump = dump_state_text();
+  for (const char* expected : {
+           "\n0xc0c 2400\n0xc0c 1800\n0xc0c 3000\n",  // USB, LSB and their data modes
+           "\n0x2 500\n0x2 250\n0x2 1200\n",
+           "\n0x400001 6000\n0x400001 3000\n0x400001 9000\n",
+           "\n0x1020 10000\n0x1020 7000\n0x1020 15000\n",
+           "\n14000000.000000 14350000.000000 0x1c2e 2000 100000 0x3 0x1\n"
+           "14000000.000000 14350000.000000 0x400001 1000 25000 0x3 0x1\n",
+           "\n70000000.000000 70500000.000000 0x1c2e 2000 50000 0x3 0x1\n",
+           "\n0x401c2f 6250\n",
+       }) {
+    EXPECT_NE(dump.find(expected), std::string::npos) << expected;
+  }
+}
+
+TEST_F(RigctlSessionTest, DumpCapsListsWhatIsServed) {
+  RigctlSession session(backend_);
+  const std::string caps = session.answer("1");
+  EXPECT_EQ(session.answer("\\dump_caps"), caps);
+  EXPECT_EQ(session.answer("+\\dump_caps"), "dump_caps:\n" + caps);
+  for (const char* expected : {
+           "Caps dump for model: 3073\nModel name:\tIC-7300\nMfg name:\tIcom\n",
+           "\nHas targetable VFO: Y\n",
+           "\nGet functions: NB ANF NR TUNER \n",
+           "\nSet level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) NR(0..0/0) RFPOWER(0..0/0) "
+           "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) MONITOR_GAIN(0..0/0) NB(0..0/0) \n",
+           "\n\tCW\tNormal: 500.0 Hz,\tNarrow: 250.0 Hz,\tWide: 1.2000 kHz\n",
+           "\n\tFM\tNormal: 10.0000 kHz,\tNarrow: 7.0000 kHz,\tWide: 15.0000 kHz\n",
+           "\nCan get Power Stat:\tY\n",
+           "\nCan set Split Freq:\tY\nCan get Split Freq:\tY\nCan set Split Mode:\tY\nCan get Split Mode:\tY\n",
+       }) {
+    EXPECT_NE(caps.find(expected), std::string::npos) << expected;
+  }
+  EXPECT_TRUE(caps.ends_with("\nRPRT 0\n"));
 }
 
 TEST_F(RigctlSessionTest, QuitClosesAndIgnoresTheRest) {

@@ -25,6 +25,8 @@ class AcceptingBackend : public RigBackend {
     rig.frequency_hz = hz;
     // Odd frequencies lock the transmitter, so keying meets both answers.
     rig.tx_locked = hz % 2 == 1;
+    // And some silence the radio, so reads meet the time-out too.
+    rig.silent = hz % 3 == 0;
     return true;
   }
   bool set_mode(Mode mode, bool data, std::optional<std::uint8_t> filter) override {
@@ -69,6 +71,18 @@ class AcceptingBackend : public RigBackend {
   }
   bool set_tuner(bool on) override {
     rig.tuner = on;
+    return true;
+  }
+  bool set_other_frequency(std::uint64_t hz) override {
+    if (hz < 30'000 || hz > 74'800'000) std::abort();
+    rig.other_vfo_hz = hz;
+    return true;
+  }
+  bool set_other_mode(Mode mode, bool data, std::uint8_t filter) override {
+    if (filter < 1 || filter > 3) std::abort();
+    rig.other_mode = mode;
+    rig.other_data = data;
+    rig.other_filter = filter;
     return true;
   }
   bool set_switch(Switch which, bool on) override {
