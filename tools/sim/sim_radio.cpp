@@ -130,8 +130,8 @@ std::array<std::uint8_t, 256> initial_values(const Entry (&table)[N]) {
   return values;
 }
 
-// The power supply meter (15 15) reads 13.8 V: 0075 is 5 V and 0241 is 16 V.
-constexpr std::uint8_t kSupplyVoltage = 208;
+// The power supply meter (15 15) reads 13.8 V: 0013 is 10 V and 0241 is 16 V.
+constexpr std::uint8_t kSupplyVoltage = 157;
 // The Id meter (15 16) reads 0 at 0 A, 0097 at 10 A, 0146 at 15 A and 0241 at 25 A.
 double id_meter_reading(double amperes) {
   if (amperes <= 10.0) return amperes * 9.7;

@@ -28,7 +28,7 @@ double interpolate(std::span<const Point> points, std::uint8_t raw, bool extend_
 
 constexpr Point kStrength[] = {{0, -54}, {120, 0}, {241, 60}};
 // The IC-7300's CI-V reference gives these points for each meter.
-constexpr Point kPower[] = {{0, 0.0}, {143, 0.5}, {212, 1.0}};
+constexpr Point kPower[] = {{0, 0.0}, {143, 0.5}, {213, 1.0}};
 constexpr Point kDrainVolts[] = {{0, 0.0}, {13, 10.0}, {241, 16.0}};
 constexpr Point kDrainAmperes[] = {{0, 0.0}, {97, 10.0}, {146, 15.0}, {241, 25.0}};
 constexpr double kRatedWatts = 100.0;

@@ -8,7 +8,7 @@ namespace ondalink::rigctl {
 
 // dB relative to S9: 0 is S0 (-54 dB), 120 is S9, 241 is S9+60 dB; linear within each segment.
 int strength_db(std::uint8_t raw);
-// Fraction of full power: 0, 143 at half, 212 and above at full.
+// Fraction of full power: 0, 143 at half, 213 and above at full.
 double power_fraction(std::uint8_t raw);
 // Watts out of the IC-7300's 100: the power fraction's scale.
 double power_watts(std::uint8_t raw);

@@ -19,8 +19,8 @@ TEST(MeterScales, FloatMetersAtTheirCalibrationPoints) {
     double value;
   };
   const Case cases[] = {
-      {power_fraction, 0, 0.0},      {power_fraction, 143, 0.5},    {power_fraction, 212, 1.0},
-      {power_fraction, 255, 1.0},    {power_watts, 143, 50.0},      {power_watts, 212, 100.0},
+      {power_fraction, 0, 0.0},      {power_fraction, 143, 0.5},    {power_fraction, 213, 1.0},
+      {power_fraction, 255, 1.0},    {power_watts, 143, 50.0},      {power_watts, 213, 100.0},
       {drain_volts, 0, 0.0},         {drain_volts, 13, 10.0},       {drain_volts, 127, 13.0},
       {drain_volts, 241, 16.0},      {drain_volts, 255, 16.0},      {drain_amperes, 0, 0.0},
       {drain_amperes, 97, 10.0},     {drain_amperes, 146, 15.0},    {drain_amperes, 241, 25.0},

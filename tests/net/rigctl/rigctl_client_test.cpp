@@ -136,7 +136,7 @@ TEST_F(HamlibClient, SplitsOnTheOtherVfo) {
 TEST_F(HamlibClient, ReadsTheMeters) {
   RigSnapshot rig = backend_.snapshot();
   rig.transmitting = true;
-  rig.power_meter = 212;
+  rig.power_meter = 213;
   rig.vd_meter = 241;
   rig.id_meter = 97;
   rig.swr_meter = 80;
