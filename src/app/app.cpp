@@ -100,6 +100,7 @@ void App::apply_messages() {
   // The link enforces the limit the window sets.
   transmit_.shared()->set_timeout_s(radio_.tx_timeout_s);
   show_transmit_state();
+  follow_meter_demand();
   sharing_.radio().publish(rig_snapshot(radio_));
 }
 
@@ -226,6 +227,7 @@ std::optional<std::string> App::start_link(const std::string& port_name) {
   // A reconnection under another name does not replace a name being typed.
   if (!port_being_typed_) radio_.port_name = port_name;
   radio_.connected = true;
+  meters_slow_ = false;
   sharing_.radio().set_unkey_path([transmit = transmit_.shared(), unkey_tx = connection_.link()->sender()] {
     transmit->unkey();
     unkey_tx.send(cmd::SetPtt{false});

@@ -27,6 +27,7 @@
 #include "radio/levels.hpp"
 #include "app/memory_editor.hpp"
 #include "app/memory_form.hpp"
+#include "app/meter_demand.hpp"
 #include "app/radio_connection.hpp"
 #include "app/sharing_service.hpp"
 #include "app/radio_state.hpp"
@@ -222,7 +223,14 @@ class App {
   const RadioLink* link() const { return connection_.link(); }
   // Makes `link`, already open, the current one without the opening sequence:
   // for a link whose far end the caller drives.
-  void take_link(std::unique_ptr<RadioLink> link) { connection_.take(std::move(link)); }
+  void take_link(std::unique_ptr<RadioLink> link) {
+    connection_.take(std::move(link));
+    meters_slow_ = false;
+  }
+  // Whether the window is on screen (neither iconified nor hidden), told by the
+  // window each time round its loop. Off screen, with the scope's sweeps not shown
+  // and no client reading a meter, the link reads the receive meter slowly.
+  void set_window_shown(bool shown);
   // What the current link has set aside: echoes, collisions, other stations' frames, refusals.
   std::shared_ptr<const LineCounters> line_counters() const;
   // The COM window's port field has the keyboard (told by the window each frame).
@@ -380,6 +388,8 @@ class App {
   void retry_connection();
   // Turns the radio's sweeps on while the scope window is open on a live link, and off otherwise.
   void follow_scope_window();
+  // Tells the link how fast to read the receive meter, from who looks at it now.
+  void follow_meter_demand();
   void take_sweep(const ScopeSweep& sweep);
   // After a download or an import of the schedule: the side panel's lists and the
   // scope's labels are read again.
@@ -420,6 +430,9 @@ class App {
   UtcTime frame_utc_{};
   ShownSummary drawn_;                            // what the last frame showed, in short
   bool meters_only_changed_ = false;
+  bool window_shown_ = true;
+  MeterDemand meter_demand_;
+  bool meters_slow_ = false;  // as last told to the current link, which starts fast
   std::array<bool, 3> undoable_imports_{};       // by BackupTable
   // Clients' changes wake the interface even while it holds back link wake-ups:
   // an unkey from a client that went away must not wait for a frame.

@@ -45,6 +45,11 @@ rigctl::RigSnapshot SharedRadio::snapshot() const {
   return state_;
 }
 
+void SharedRadio::note_meter_read() {
+  meter_reads_.fetch_add(1, std::memory_order_relaxed);
+  if (wake_on_meter_read_.load(std::memory_order_relaxed) && wake_interface_) wake_interface_();
+}
+
 bool SharedRadio::request(ClientRequest change, const std::function<void(rigctl::RigSnapshot&)>& show) {
   {
     std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -37,6 +38,8 @@ class SharedRadio final : public rigctl::RigBackend {
   bool set_switch(Switch which, bool on) override;
   bool set_other_frequency(std::uint64_t hz) override;
   bool set_other_mode(Mode mode, bool data, std::uint8_t filter) override;
+  // Counted; wakes the interface while it has the meters read slowly.
+  void note_meter_read() override;
 
   // --- interface thread ---
   std::vector<ClientRequest> take_requests();
@@ -49,6 +52,10 @@ class SharedRadio final : public rigctl::RigBackend {
   // has gone out since it was asked; true when it ran. No unkey can overtake it
   // while it runs.
   bool key_unless_unkeyed(const client::SetPtt& key_request, const std::function<void()>& key);
+  // How many meters the clients have read so far.
+  std::uint64_t meter_reads() const { return meter_reads_.load(std::memory_order_relaxed); }
+  // Whether a client's meter read wakes the interface, which then has the link read them at full pace.
+  void wake_on_meter_read(bool wake) { wake_on_meter_read_.store(wake, std::memory_order_relaxed); }
   // Ignored while requests wait to be taken: the state clients read is newer.
   void publish(const rigctl::RigSnapshot& state);
 
@@ -63,6 +70,8 @@ class SharedRadio final : public rigctl::RigBackend {
   std::uint64_t unkeys_ = 0;
   rigctl::RigSnapshot state_;
   std::vector<ClientRequest> requests_;
+  std::atomic<std::uint64_t> meter_reads_{0};
+  std::atomic<bool> wake_on_meter_read_{false};
 };
 
 // What clients may read of the radio state.

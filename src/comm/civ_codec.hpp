@@ -36,7 +36,7 @@ std::uint8_t decode_level(std::span<const std::uint8_t> bcd);
 Bytes build_frame(std::uint8_t command, std::optional<std::uint8_t> sub_command,
                   std::span<const std::uint8_t> data = {});
 
-// The frame for a command; nothing for Disconnect. `last_filter` is the filter of
+// The frame for a command; nothing for Disconnect nor SetMeterPace. `last_filter` is the filter of
 // the last SetMode written (1 before any), used by SetDataMode(true).
 std::optional<Bytes> command_frame(const RadioCommand& command, std::uint8_t last_filter);
 

@@ -18,7 +18,8 @@ using MaybeReadBack = std::optional<ReadBack>;
 }  // namespace
 
 std::size_t answers_expected(const RadioCommand& command) {
-  if (std::holds_alternative<cmd::Disconnect>(command) || std::holds_alternative<cmd::ReadScopeSettings>(command)) {
+  if (std::holds_alternative<cmd::Disconnect>(command) || std::holds_alternative<cmd::ReadScopeSettings>(command) ||
+      std::holds_alternative<cmd::SetMeterPace>(command)) {
     return 0;
   }
   // Turning the scope's output on takes two frames: the scope, then its CI-V output.

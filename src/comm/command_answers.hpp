@@ -10,7 +10,7 @@
 namespace ondalink::civ {
 
 // How many OK (FB) or NG (FA) frames the radio sends back for a command: one for each
-// setting frame; none for reads, which are answered with data, nor for Disconnect.
+// setting frame; none for reads, which are answered with data, nor for Disconnect and SetMeterPace.
 std::size_t answers_expected(const RadioCommand& command);
 
 // Whether a command may be written again when its answer did not come back. Settings

@@ -50,7 +50,14 @@ void LinkWorker::run() {
 }
 
 void LinkWorker::collect_commands() {
-  while (auto command = io_.commands.try_receive()) queue_.push(std::move(*command));
+  while (auto command = io_.commands.try_receive()) {
+    // The pace is the plan's alone: it takes effect at once, ahead of any write.
+    if (const auto* pace = std::get_if<cmd::SetMeterPace>(&*command)) {
+      plan_.set_slow_meters(pace->slow, Clock::now(), watch_.transmitting());
+      continue;
+    }
+    queue_.push(std::move(*command));
+  }
 }
 
 bool LinkWorker::take_commands() {

@@ -7,7 +7,7 @@ PollPlan::PollPlan(const LinkTiming& timing, Time start)
 
 DuePolls PollPlan::take_due(Time now, bool transmitting) {
   DuePolls due;
-  const bool meter_due = now - meter_time_ >= timing_.meter_interval;
+  const bool meter_due = now - meter_time_ >= meter_interval(transmitting);
   const bool status_due = now - status_time_ >= timing_.status_interval;
   const auto add_status = [&] {
     due.add(civ::Poll::TransmitStatus);
@@ -41,7 +41,7 @@ DuePolls PollPlan::take_due(Time now, bool transmitting) {
 }
 
 PollPlan::Time PollPlan::next_poll_time(bool transmitting) const {
-  std::array<Time, 4> due = {meter_time_ + timing_.meter_interval, status_time_ + timing_.status_interval,
+  std::array<Time, 4> due = {meter_time_ + meter_interval(transmitting), status_time_ + timing_.status_interval,
                              rotation_time_ + timing_.rotation_interval, tuning_time_ + timing_.tuning_interval};
   const std::size_t planned = transmitting ? 2 : 4;  // no rotation nor tuning reads while transmitting
   const auto first = *std::min_element(due.begin(), due.begin() + planned);
@@ -53,6 +53,18 @@ PollPlan::Time PollPlan::next_poll_time(bool transmitting) const {
     if (due[i] - first <= kPollGathering) wake = std::max(wake, due[i]);
   }
   return wake;
+}
+
+void PollPlan::set_slow_meters(bool slow, Time now, bool transmitting) {
+  if (slow == slow_meters_) return;
+  slow_meters_ = slow;
+  if (transmitting) return;
+  // Slow, the meter falls due with the rotation's next read and shares its write.
+  meter_time_ = slow ? rotation_time_ : now - timing_.meter_interval;
+}
+
+std::chrono::milliseconds PollPlan::meter_interval(bool transmitting) const {
+  return slow_meters_ && !transmitting ? timing_.rotation_interval : timing_.meter_interval;
 }
 
 }  // namespace ondalink

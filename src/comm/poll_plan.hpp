@@ -68,9 +68,16 @@ class PollPlan {
   Time next_poll_time(bool transmitting) const;
   // Frequency and mode are read again at the next receive wake-up.
   void ask_tuning_now(Time now) { tuning_time_ = now - timing_.tuning_interval; }
+  // While nobody looks at the receive meter, it is read only with each read of
+  // the rotation; once someone does again, it is due at once. The transmitter's
+  // meters keep their pace whatever is asked here.
+  void set_slow_meters(bool slow, Time now, bool transmitting);
 
  private:
+  std::chrono::milliseconds meter_interval(bool transmitting) const;
+
   LinkTiming timing_;
+  bool slow_meters_ = false;
   Time meter_time_;
   Time status_time_;
   Time rotation_time_;

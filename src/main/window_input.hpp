@@ -38,6 +38,8 @@ class WindowInput {
   std::vector<KeyEvent> take_keys();
 
   bool pointer_inside() const { return pointer_inside_; }
+  // The window is not iconified. (It is hidden only before the loop starts.)
+  bool on_screen() const { return !iconified_; }
   // The window has the keyboard and can be seen.
   bool in_use() const { return focused_ && !iconified_; }
 

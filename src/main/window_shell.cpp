@@ -173,6 +173,7 @@ int run_window_shell(const ShellStart& start) {
       const auto deadline = repaint->deadline();
       const bool deadline_due = deadline && *deadline <= now;
       const bool input_seen = input.take_seen();
+      app.set_window_shown(input.on_screen());
       bool repaint_requested = repaint->take_request();
       bool meters_only = false;
       if (repaint_requested && !input_seen && !deadline_due) {

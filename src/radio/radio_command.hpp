@@ -51,6 +51,9 @@ struct SetOtherMode {
   std::uint8_t filter;
   bool operator==(const SetOtherMode&) const = default;
 };
+// Writes nothing: whether anyone looks at the receive meter. Slow, it is read at
+// the pace of the receive rotation; fast again, at once and at its own pace.
+struct SetMeterPace { bool slow; bool operator==(const SetMeterPace&) const = default; };
 }  // namespace cmd
 
 // The alternative order is the tag order of the link protocol.
@@ -59,7 +62,7 @@ using RadioCommand = std::variant<
     cmd::SwapVfo, cmd::EqualizeVfo, cmd::SetSplit, cmd::SetLevel, cmd::SetSwitch, cmd::SetPreamp, cmd::SetAttenuator,
     cmd::SetAgc, cmd::SetTuner, cmd::Disconnect, cmd::SetScopeOutput, cmd::SetScopeSpan,
     cmd::SetScopeFixed, cmd::SetScopeRef, cmd::SetScopeSpeed, cmd::ReadScopeSettings, cmd::SetOtherFrequency,
-    cmd::SetOtherMode>;
+    cmd::SetOtherMode, cmd::SetMeterPace>;
 
 // Whether two commands set the same thing (the same level or switch), so that
 // the later one makes the earlier one pointless.

@@ -352,6 +352,55 @@ TEST_F(AppSharing, ASilentRadioTimesOutReadsUntilItAnswersAgain) {
   EXPECT_EQ(exchange(client.get(), "\\get_powerstat"), "1\n");
 }
 
+// How many S-meter reads the radio received for each transmit status read over
+// `span` of real time, while the interface takes its messages as frames would.
+double meters_per_status_read(App& app, sim::SimServer& sim, std::chrono::milliseconds span) {
+  const Bytes meter(civ::poll_frame(civ::Poll::SMeter).begin(), civ::poll_frame(civ::Poll::SMeter).end());
+  const Bytes status(civ::poll_frame(civ::Poll::TransmitStatus).begin(),
+                     civ::poll_frame(civ::Poll::TransmitStatus).end());
+  sim.clear_received();
+  const auto until = std::chrono::steady_clock::now() + span;
+  while (std::chrono::steady_clock::now() < until) {
+    app.take_messages();
+    std::this_thread::sleep_for(20ms);
+  }
+  double meters = 0, statuses = 0;
+  for (const auto& r : sim.received()) {
+    meters += r.frame == meter;
+    statuses += r.frame == status;
+  }
+  EXPECT_GT(statuses, 0) << "the transmit status is read whatever the meters do";
+  return statuses > 0 ? meters / statuses : 0;
+}
+
+TEST_F(AppSharing, OffScreenTheMeterIsReadSlowlyUntilAClientReadsOneThenFastWithinAFrame) {
+  connect();
+  // Shown, it is read twice for each status read (40 ms against 80 ms).
+  EXPECT_GT(meters_per_status_read(app, *sim, 1s), 1.5);
+
+  app.set_window_shown(false);
+  // Slow, once with each rotation read (150 ms): about half as often as the status.
+  EXPECT_LT(meters_per_status_read(app, *sim, 1500ms), 0.8);
+
+  const auto client = open_client();
+  EXPECT_NE(exchange(client.get(), "l STRENGTH"), "");
+  app.take_messages();  // the one frame the read wakes
+  EXPECT_GT(meters_per_status_read(app, *sim, 1s), 1.5);
+
+  // Two seconds without a meter read by any client: slow again.
+  environment.clock->advance(kClientMeterInterest);
+  app.take_messages();
+  EXPECT_LT(meters_per_status_read(app, *sim, 1500ms), 0.8);
+  // Reads that are no meter's keep it slow.
+  EXPECT_NE(exchange(client.get(), "f"), "");
+  EXPECT_NE(exchange(client.get(), "t"), "");
+  EXPECT_LT(meters_per_status_read(app, *sim, 1s), 0.8);
+
+  // On screen again: fast at once.
+  app.set_window_shown(true);
+  EXPECT_GT(meters_per_status_read(app, *sim, 1s), 1.5);
+}
+
 TEST_F(AppSharing, TheStatusLineFollowsClientsAndAnAddressInUseIsReported) {
   EXPECT_EQ(app.sharing().status(), "Actif sur " + address() + " — aucun client");
   {

@@ -93,5 +93,17 @@ TEST_F(SharedRadioPtt, AClientReadsWhatItSetUntilAFresherReading) {
   EXPECT_FALSE(shared.snapshot().transmitting) << "an unkey shows at once, whatever was published";
 }
 
+TEST(SharedRadioMeters, AClientsMeterReadIsCountedAndWakesTheInterfaceOnlyWhenAsked) {
+  int wakes = 0;
+  SharedRadio shared([&] { ++wakes; });
+  shared.note_meter_read();
+  EXPECT_EQ(shared.meter_reads(), 1u);
+  EXPECT_EQ(wakes, 0) << "at full pace there is nothing to hurry";
+  shared.wake_on_meter_read(true);
+  shared.note_meter_read();
+  EXPECT_EQ(shared.meter_reads(), 2u);
+  EXPECT_EQ(wakes, 1);
+}
+
 }  // namespace
 }  // namespace ondalink

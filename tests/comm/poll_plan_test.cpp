@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "comm/poll_plan.hpp"
@@ -126,6 +127,93 @@ TEST(PollPlan, WhileTransmittingOnlyMetersAndStatusThenTheReceiveReadsResumeWher
   EXPECT_TRUE(after.contains(Poll::Frequency));
   EXPECT_TRUE(after.contains(Poll::ModeFilter));
   EXPECT_TRUE(after.contains(kReceiveRotation[3]));
+}
+
+TEST(PollPlan, SlowMetersGoWithTheRotationWhileTheOtherPollsKeepTheirPace) {
+  PollPlan plan(LinkTiming{}, t0);
+  plan.set_slow_meters(true, t0, false);
+  const auto wakes = follow(plan, t0 + 3000ms, false);
+
+  const auto rotation_times = [&] {
+    std::vector<std::chrono::milliseconds> times;
+    for (const Wake& wake : wakes) {
+      if (std::any_of(wake.polls.begin(), wake.polls.end(), in_rotation)) times.push_back(wake.at);
+    }
+    return times;
+  }();
+  EXPECT_EQ(times_of(wakes, Poll::SMeter), rotation_times) << "each meter read shares the rotation's write";
+  expect_paced(times_of(wakes, Poll::SMeter), 150ms);
+  expect_paced(times_of(wakes, Poll::TransmitStatus), 80ms);
+  expect_paced(times_of(wakes, Poll::Frequency), 200ms);
+  for (const Wake& wake : wakes) EXPECT_FALSE(wake.polls.empty()) << "woken for nothing at " << wake;
+}
+
+TEST(PollPlan, MetersWantedAgainAreDueAtOnceThenKeepTheirOwnPace) {
+  // Asked between two slow reads, and just after one.
+  for (const auto asked : {1000ms, 1051ms}) {
+    SCOPED_TRACE(testing::Message() << "asked at " << asked.count() << " ms");
+    PollPlan plan(LinkTiming{}, t0);
+    plan.set_slow_meters(true, t0, false);
+    follow(plan, t0 + asked - 1ms, false);
+
+    plan.set_slow_meters(false, t0 + asked, false);
+    EXPECT_EQ(plan.next_poll_time(false), t0 + asked);
+    EXPECT_TRUE(plan.take_due(t0 + asked, false).contains(Poll::SMeter));
+    const auto after = follow(plan, t0 + asked + 400ms, false);
+    const auto meters = times_of(after, Poll::SMeter);
+    ASSERT_EQ(meters.size(), 10u);
+    for (std::size_t i = 0; i < meters.size(); ++i) EXPECT_EQ(meters[i], asked + 40ms * static_cast<int>(i + 1));
+  }
+}
+
+TEST(PollPlan, WhileTransmittingTheMetersKeepTheirPaceWhateverIsAsked) {
+  struct Asked {
+    std::chrono::milliseconds at;  // after t0, keyed at 500 ms
+    bool slow;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Asked> asked;
+  };
+  const Case cases[] = {
+      {"slow asked at the keying", {{500ms, true}}},
+      {"slow asked while transmitting", {{760ms, true}}},
+      {"slow, then fast again, while transmitting", {{500ms, true}, {900ms, false}}},
+  };
+  PollPlan usual(LinkTiming{}, t0);
+  follow(usual, t0 + 500ms, false);
+  const auto expected = follow(usual, t0 + 1500ms, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PollPlan plan(LinkTiming{}, t0);
+    follow(plan, t0 + 500ms, false);
+    std::vector<Wake> wakes;
+    for (const Asked& asked : c.asked) {
+      const auto before = follow(plan, t0 + asked.at, true);
+      wakes.insert(wakes.end(), before.begin(), before.end());
+      plan.set_slow_meters(asked.slow, t0 + asked.at, true);
+    }
+    const auto rest = follow(plan, t0 + 1500ms, true);
+    wakes.insert(wakes.end(), rest.begin(), rest.end());
+    EXPECT_EQ(wakes, expected);
+  }
+
+  // Keyed while the meter was slow: the status keeps its times, and the
+  // transmitter's meters come at their own pace from the first.
+  PollPlan plan(LinkTiming{}, t0);
+  plan.set_slow_meters(true, t0, false);
+  follow(plan, t0 + 500ms, false);
+  const auto wakes = follow(plan, t0 + 1500ms, true);
+  EXPECT_EQ(times_of(wakes, Poll::TransmitStatus), times_of(expected, Poll::TransmitStatus));
+  std::vector<std::chrono::milliseconds> meter_times;
+  for (const Wake& wake : wakes) {
+    if (std::any_of(wake.polls.begin(), wake.polls.end(), [](Poll p) { return p != Poll::TransmitStatus; })) {
+      meter_times.push_back(wake.at);
+    }
+  }
+  ASSERT_FALSE(meter_times.empty());
+  EXPECT_LE(meter_times.front(), 540ms);
+  for (std::size_t i = 1; i < meter_times.size(); ++i) EXPECT_EQ(meter_times[i] - meter_times[i - 1], 40ms) << i;
 }
 
 TEST(PollPlan, APollDueWithinTheGatheringWaitsForTheNextAndBothGoInOneWrite) {

@@ -177,4 +177,16 @@ CloseRequest X11Connection::request_close(XWindowId window) {
   return CloseRequest::Sent;
 }
 
+bool X11Connection::set_iconified(XWindowId window, bool iconified) {
+  Display* display = display_.get();
+  if (!size_of(window)) return false;
+  const Atom wm_state = XInternAtom(display, "WM_STATE", False);
+  // ICCCM 4.1.3.1: the state (IconicState 3, NormalState 1), then the icon window (none).
+  const long state[2] = {iconified ? IconicState : NormalState, 0};
+  XChangeProperty(display, window, wm_state, wm_state, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(state), 2);
+  XSync(display, False);
+  return true;
+}
+
 }  // namespace ondalink::test_support

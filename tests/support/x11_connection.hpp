@@ -53,6 +53,9 @@ class X11Connection {
 
   // Sends WM_PROTOCOLS/WM_DELETE_WINDOW, as a window manager's close button does.
   CloseRequest request_close(XWindowId window);
+  // Records the window as iconified or normal in its WM_STATE, as a window manager
+  // does when it iconifies or restores it; false when the window is gone.
+  bool set_iconified(XWindowId window, bool iconified);
 
  private:
   struct DisplayCloser {

@@ -136,9 +136,10 @@ std::optional<std::uint8_t> radio_agc(long long agc) {
   }
 }
 
-Outcome get_level(const Request& request, const RigSnapshot& rig) {
+Outcome get_level(const Request& request, RigBackend& backend, const RigSnapshot& rig) {
   const auto level = find_level(request.arguments[0]);
   if (!level) return failed(Failure::BadArgument);
+  if (is_meter(level->quantity)) backend.note_meter_read();
   switch (level->quantity) {
     case LevelQuantity::Gain:
       return values({{"", format_real(gain_fraction(rig.levels[index_of(level->gain)]))}});
@@ -234,7 +235,7 @@ Outcome run_command(const Request& request, RigBackend& backend, const RigSnapsh
     case Command::GetSplitMode:
       return mode_values("TX Mode", "TX Passband", {rig.other_mode, rig.other_data}, rig.other_filter);
     case Command::SetSplitMode: return set_split_mode(request, backend, rig);
-    case Command::GetLevel: return get_level(request, rig);
+    case Command::GetLevel: return get_level(request, backend, rig);
     case Command::SetLevel: return set_level(request, backend);
     case Command::GetFunc: return get_func(request, rig);
     case Command::SetFunc: return set_func(request, backend);

@@ -37,6 +37,8 @@ struct LevelInfo {
 std::vector<LevelInfo> served_levels();
 std::optional<LevelInfo> find_level(std::string_view name);
 bool is_settable(LevelQuantity quantity);
+// A reading of the radio's meters, which it reports only while polled.
+bool is_meter(LevelQuantity quantity);
 // Hamlib prints these as integers, the others with "%f".
 bool is_integer(LevelQuantity quantity);
 

@@ -58,6 +58,9 @@ class RigBackend {
   virtual ~RigBackend() = default;
 
   virtual RigSnapshot snapshot() const = 0;
+  // A client read a meter from the snapshot; a backend that reads its meters slowly
+  // while nobody looks may speed up now.
+  virtual void note_meter_read() {}
 
   virtual bool set_frequency(std::uint64_t hz) = 0;
   // `filter` nullopt keeps the current filter.

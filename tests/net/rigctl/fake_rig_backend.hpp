@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -25,6 +26,8 @@ class FakeRigBackend : public RigBackend {
     std::lock_guard lock(mutex_);
     return rig_;
   }
+  void note_meter_read() override { meter_reads_.fetch_add(1); }
+  int meter_reads() const { return meter_reads_.load(); }
   void set_snapshot(const RigSnapshot& rig) {
     std::lock_guard lock(mutex_);
     rig_ = rig;
@@ -101,6 +104,7 @@ class FakeRigBackend : public RigBackend {
   RigSnapshot rig_;
   bool refuse_ = false;
   std::vector<std::string> sets_;
+  std::atomic<int> meter_reads_{0};
 };
 
 }  // namespace ondalink::rigctl

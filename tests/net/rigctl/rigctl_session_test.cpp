@@ -126,6 +126,23 @@ TEST_F(RigctlSessionTest, ReadsLevelsAndMeters) {
   });
 }
 
+TEST_F(RigctlSessionTest, OnlyAMeterReadTellsTheBackendThatAClientLooksAtTheMeters) {
+  const std::pair<const char*, bool> cases[] = {
+      {"l STRENGTH", true},      {"l RAWSTR", true},       {"l RFPOWER_METER", true},
+      {"l RFPOWER_METER_WATTS", true}, {"l SWR", true},     {"l ALC", true},
+      {"l COMP_METER", true},    {"l VD_METER", true},     {"+\\get_level ID_METER", true},
+      {"l RFPOWER", false},      {"l COMP", false},        {"l AGC", false},
+      {"l PREAMP", false},       {"l NOSUCH", false},      {"L RFPOWER 0.5", false},
+      {"f", false},              {"t", false},             {"\\get_vfo_info VFOA", false},
+  };
+  for (const auto& [line, meter] : cases) {
+    const int before = backend_.meter_reads();
+    RigctlSession session(backend_);
+    session.answer(line);
+    EXPECT_EQ(backend_.meter_reads() - before, meter ? 1 : 0) << line;
+  }
+}
+
 // What recent clients read of both VFOs at once, in Hamlib 4.5's layout and checksum.
 TEST_F(RigctlSessionTest, ReadsBothVfos) {
   const std::string info =
