@@ -5,11 +5,6 @@
 //
 //   rigctl_clients PORT CLIENTS RATE SECONDS COMMAND...
 //   rigctl_clients 4532 8 10 30 f '\get_vfo_info VFOA'
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_socket.hpp"
 #include "percentiles.hpp"
 
 namespace {
@@ -37,47 +33,26 @@ struct Results {
 
 class Connection {
  public:
-  explicit Connection(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int on = 1;
-    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  ~Connection() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool connected() const { return connected_; }
+  explicit Connection(std::uint16_t port) : socket_(port) {}
+  bool connected() const { return socket_.connected(); }
 
   // The whole answer to `command`, up to its RPRT line; nothing when the line failed.
   std::optional<std::string> ask(const std::string& command) {
-    const std::string line = "+" + command + "\n";
-    if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) return std::nullopt;
-    std::string answer;
+    if (!socket_.send_line("+" + command)) return std::nullopt;
     for (;;) {
       const auto end = pending_.find("RPRT ");
-      if (end != std::string::npos) {
-        const auto line_end = pending_.find('\n', end);
-        if (line_end != std::string::npos) {
-          answer = pending_.substr(0, line_end + 1);
-          pending_.erase(0, line_end + 1);
-          return answer;
-        }
+      const auto line_end = end == std::string::npos ? end : pending_.find('\n', end);
+      if (line_end != std::string::npos) {
+        std::string answer = pending_.substr(0, line_end + 1);
+        pending_.erase(0, line_end + 1);
+        return answer;
       }
-      char buffer[4096];
-      const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (got <= 0) return std::nullopt;
-      pending_.append(buffer, static_cast<std::size_t>(got));
+      if (!socket_.receive(pending_)) return std::nullopt;
     }
   }
 
  private:
-  int fd_;
-  bool connected_ = false;
+  ondalink::bench::LoopbackSocket socket_;
   std::string pending_;
 };
 

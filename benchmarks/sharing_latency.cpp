@@ -7,10 +7,6 @@
 //
 // The application runs without a window against the simulated radio in this
 // process; this thread plays the interface loop, woken as the window would be.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +24,7 @@
 
 #include "comm/civ_codec.hpp"
 #include "app/app.hpp"
+#include "loopback_socket.hpp"
 #include "percentiles.hpp"
 #include "sim_server.hpp"
 #include "temporary_directory.hpp"
@@ -68,38 +65,25 @@ double thread_cpu_seconds(const std::string& name) {
 
 class Client {
  public:
-  explicit Client(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int on = 1;
-    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+  explicit Client(std::uint16_t port) : socket_(port) {
+    if (!socket_.connected()) {
       std::perror("connect");
       std::exit(1);
     }
   }
-  ~Client() { ::close(fd_); }
-  Client(const Client&) = delete;
-  Client& operator=(const Client&) = delete;
 
   // Sends a line and reads until the answer's last line (`lines` of them).
   std::string ask(const std::string& line, int lines = 1) {
-    const std::string sent = line + "\n";
-    if (::send(fd_, sent.data(), sent.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(sent.size())) std::exit(1);
+    if (!socket_.send_line(line)) std::exit(1);
     std::string reply;
-    char buffer[512];
     while (std::count(reply.begin(), reply.end(), '\n') < lines) {
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) std::exit(1);
-      reply.append(buffer, static_cast<std::size_t>(n));
+      if (!socket_.receive(reply)) std::exit(1);
     }
     return reply;
   }
 
  private:
-  int fd_;
+  bench::LoopbackSocket socket_;
 };
 
 }  // namespace

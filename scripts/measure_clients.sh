@@ -17,17 +17,10 @@ shift $(($# > 2 ? 2 : $#))
 commands=("$@")
 [ ${#commands[@]} -gt 0 ] || commands=(f '\get_vfo_info VFOA')
 require_helpers sim store_settings click close_window
-load=$build_dir/benchmarks/rigctl_clients
-[ -x "$load" ] || fail "no $load (build the benchmarks in $build_dir)"
+require_client_load
 require_tools dev Xvfb xwininfo
 
-open_scratch
-start_xvfb
-start_radio
-port=$((20000 + RANDOM % 20000))
-make_data_directory "port_name=$device" rigctl_enabled=1 "rigctl_listen=127.0.0.1:$port"
-start_program
-connect_program
+start_shared_station
 sleep 5
 
 report() {

@@ -13,20 +13,13 @@ source "$(dirname "$0")/lib/station.sh"
 use_program "${1:-}"
 span=${2:-30}
 require_helpers sim store_settings click close_window x11_iconify
-load=$build_dir/benchmarks/rigctl_clients
-[ -x "$load" ] || fail "no $load (build the benchmarks in $build_dir)"
+require_client_load
 require_tools dev Xvfb xwininfo
 
 readonly s_meter_read="FE FE 94 E0 15 02 FD" status_read="FE FE 94 E0 1C 00 FD"
 reads_of() { grep -c " ms < $1\$" "$run_dir/sim.log" || true; }
 
-open_scratch
-start_xvfb
-start_radio
-port=$((20000 + RANDOM % 20000))
-make_data_directory "port_name=$device" rigctl_enabled=1 "rigctl_listen=127.0.0.1:$port"
-start_program
-connect_program
+start_shared_station
 "$load" "$port" 1 1 $((2 * span + 12)) f m t >"$run_dir/clients.out" &
 load_pid=$!
 sleep 5

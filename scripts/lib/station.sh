@@ -219,6 +219,23 @@ connect_program() {
     fail "no whole opening sequence within ${deadline_seconds} s; stderr: $(cat "$run_dir/stderr")"
 }
 
+# Sets $load, the build's benchmarks/rigctl_clients, which plays station programs polling.
+require_client_load() {
+  load=$build_dir/benchmarks/rigctl_clients
+  [ -x "$load" ] || fail "no $load (build the benchmarks in $build_dir)"
+}
+# A scratch Xvfb, the virtual radio and the program connected to it, sharing the
+# radio on 127.0.0.1:$port.
+start_shared_station() {
+  open_scratch
+  start_xvfb
+  start_radio
+  port=$((20000 + RANDOM % 20000))
+  make_data_directory "port_name=$device" rigctl_enabled=1 "rigctl_listen=127.0.0.1:$port"
+  start_program "$@"
+  connect_program
+}
+
 # Bash reaps its children by itself, so an ended program may already be gone from /proc.
 program_has_ended() { [ ! -e "/proc/$program_pid" ] || [ "$(process_state "$program_pid" 2>/dev/null)" = Z ]; }
 ask_window_to_close() {
