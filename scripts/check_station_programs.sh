@@ -65,7 +65,7 @@ done
 [ ${#peers[@]} -gt 0 ] || { echo "no station program to check"; exit 0; }
 use_program "$program"
 require_helpers sim store_settings click close_window
-require_tools peers Xvfb xwininfo xdotool python3
+require_tools peers Xvfb xwininfo xprop xdotool python3
 
 open_scratch
 peer_pid= status_pid=
@@ -267,10 +267,21 @@ run_fldigi() {
 # --- WSJT-X ---------------------------------------------------------------------
 # WSJT-X reads its settings from ~/.config/WSJT-X.ini ([Configuration]): the rig
 # (Rig, CATNetworkPort), PTT through CAT and split done by the rig (Qt variants
-# of its enums, as WSJT-X itself writes them), a poll every second (Polling), and
-# its UDP messages to our listener (UDPServer, UDPServerPort).
+# of its enums, as WSJT-X itself writes them), a poll every second (Polling), its
+# UDP messages to our listener (UDPServer, UDPServerPort), and its sound devices
+# (SoundInName, SoundOutName).
+# Xvfb has no sound card: without an output device, Tune opens a modal "No audio
+# output device configured" box that swallows every later click, Halt Tx and the
+# second Tune among them. ALSA's null plugin stands in, under a name of its own
+# with a description, as Qt lists no device called "null".
 configure_wsjtx() {
   mkdir -p "$run_dir/home/.config"
+  cat >"$run_dir/home/.asoundrc" <<EOF
+pcm.silence {
+  type null
+  hint { show on description "Silence" }
+}
+EOF
   cat >"$run_dir/home/.config/WSJT-X.ini" <<EOF
 [Configuration]
 MyCall=N0CALL
@@ -283,6 +294,8 @@ Polling=1
 UDPServer=127.0.0.1
 UDPServerPort=$udp_port
 AcceptUDPRequests=true
+SoundInName=silence
+SoundOutName=silence
 
 [MultiSettings]
 CurrentName=Default
@@ -292,11 +305,27 @@ wsjtx_status() { tail -n1 "$run_dir/wsjtx-status" 2>/dev/null; }
 wsjtx_hz() { wsjtx_status | sed -n 's/.*dial=\([0-9]*\).*/\1/p'; }
 wsjtx_reports() { [ -n "$(wsjtx_status)" ]; }
 wsjtx_window() { DISPLAY="$display" xdotool search --onlyvisible --name "^$wsjtx_title\$" 2>/dev/null | head -n1; }
+# Its message boxes, titled "WSJT-X" like its splash: the windows it shows for
+# another (WM_TRANSIENT_FOR), one "WIDTHxHEIGHT+X+Y" a line.
+wsjtx_dialogs() {
+  local window
+  for window in $(DISPLAY="$display" xdotool search --onlyvisible --name '^WSJT-X$' 2>/dev/null); do
+    xprop -display "$display" -id "$window" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id' || continue
+    xwininfo -display "$display" -id "$window" 2>/dev/null | awk '$1 == "-geometry" { print $2 }'
+  done
+}
+# A modal box takes every click meant for the main window.
+no_wsjtx_dialog() {
+  local found
+  found=$(wsjtx_dialogs | paste -sd' ' -)
+  [ -z "$found" ] || { echo "WSJT-X shows a message box ($found)"; return 1; }
+}
 # Its splash and its waterfall would cover the main window: there is no window
-# manager to stack them.
+# manager to stack them. Its message boxes stay: hidden, they would still hold the input.
 wsjtx_tidy() {
   local window
   for window in $(DISPLAY="$display" xdotool search --onlyvisible --name '^WSJT-X( - Wide Graph)?$' 2>/dev/null); do
+    xprop -display "$display" -id "$window" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id' && continue
     DISPLAY="$display" xdotool windowunmap "$window" 2>/dev/null || true
   done
 }
@@ -305,6 +334,7 @@ wsjtx_click() {  # X Y from the main window's corner
   window=$(wsjtx_window)
   [ -n "$window" ] || return 1
   wsjtx_tidy
+  no_wsjtx_dialog || return 1
   DISPLAY="$display" xdotool windowraise "$window" mousemove --window "$window" "$1" "$2" click 1
 }
 wsjtx_tune() { wsjtx_click "$wsjtx_tune_x" "$wsjtx_tune_y"; }
@@ -325,6 +355,7 @@ wsjtx_opens() {
   wait_until wsjtx_reports || { echo "no Status message on UDP port $udp_port"; return 1; }
   sleep 3
   no_error_window 'error|fail|warning|settings' || return 1
+  no_wsjtx_dialog || return 1
   no_error_answer || return 1
   echo "shows $(wsjtx_hz) Hz"
 }
@@ -334,6 +365,7 @@ wsjtx_splits() {
   errors=$(error_answers | grep -E '^(S|s|I|i|X|x|\\(set|get)_split)' | sort -u | paste -sd';' - || true)
   [ -z "$errors" ] || { echo "split answered with errors: $errors"; return 1; }
   no_error_window 'error|fail|warning|settings' || return 1
+  no_wsjtx_dialog
 }
 run_wsjtx() {
   udp_port=$(shuf -i 20000-60000 -n 1)

@@ -170,7 +170,7 @@ LinkWorker::Answer LinkWorker::await_answer(const RadioCommand& command, Clock::
         if (queue_.supersedes(command)) return Answer::NotAwaited;
         if (is_unkey(command)) return std::nullopt;
         if (queue_.unkey_first()) return Answer::UnkeyWaiting;
-        if (io_.stop->load()) return Answer::NotAwaited;
+        if (io_.stop->load() || notice_silence(Clock::now())) return Answer::NotAwaited;
         return std::nullopt;
       });
 }
@@ -193,6 +193,7 @@ LinkWorker::Answer LinkWorker::read_back(const RadioCommand& command) {
       },
       [&]() -> std::optional<Answer> {
         if (queue_.supersedes(command) || queue_.unkey_first() || io_.stop->load()) return Answer::Confirmed;
+        if (notice_silence(Clock::now())) return Answer::NotAwaited;
         return std::nullopt;
       });
   answers_.stop_awaiting_reading();
@@ -298,9 +299,16 @@ void LinkWorker::write_status_read() {
   watch_.status_read_written(Clock::now());
 }
 
-bool LinkWorker::watch_silence(Clock::time_point now) {
-  if (!reader_.falls_silent(now)) return true;
+bool LinkWorker::notice_silence(Clock::time_point now) {
+  if (!reader_.falls_silent(now)) return false;
   emit(evt::RadioSilent{true});
+  speed_search_due_ = true;
+  return true;
+}
+
+bool LinkWorker::watch_silence(Clock::time_point now) {
+  notice_silence(now);
+  if (!std::exchange(speed_search_due_, false)) return true;
   return find_speed();
 }
 

@@ -119,6 +119,12 @@ class LinkWorker {
   // Tells the interface when the radio falls silent; each fresh silence starts
   // one search for the radio's speed.
   bool watch_silence(Clock::time_point now);
+  // True once a fresh silence, which the interface is told of at once. Also
+  // checked while a command other than an unkey waits for its answer: a radio
+  // that stopped talking under a queue of commands is not waited for, command
+  // after command, until the queue is through. Its speed search waits for the
+  // main loop.
+  bool notice_silence(Clock::time_point now);
   // The next poll, or sooner when replies are waiting to be read.
   Clock::time_point next_wake_time() const;
   // Takes and decodes whatever the radio has sent. False when the line is lost.
@@ -157,6 +163,7 @@ class LinkWorker {
   Clock::time_point last_write_;
   std::optional<Clock::time_point> replies_due_;
   bool id_answered_ = false;  // a transceiver-ID reply came in
+  bool speed_search_due_ = false;  // a silence noticed, its speed search not yet begun
   // The transmitter.
   TransmitWatch watch_;
 };

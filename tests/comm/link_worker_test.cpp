@@ -638,6 +638,33 @@ TEST(LinkWorkerAnswers, ARefusedCommandIsTriedAFewTimesThenTheLinkGoesOn) {
   EXPECT_EQ(link.counters()->commands_unconfirmed.load(), 1u);
 }
 
+// Commands queued when the radio is switched off (the opening sequence, a turn of
+// the dial) each wait for an answer and go again; the silence is still noticed on
+// time, and the commands after it no longer wait for a radio that says nothing.
+TEST(LinkWorkerAnswers, ARadioFallingSilentUnderQueuedCommandsIsNoticedAmongThem) {
+  SimLink link;
+  ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());
+  link.radio().set_silent(true);
+  // Each written four times an answer's wait apart, they outlast the silence
+  // several times over. A VFO choice between them keeps the queue from merging them.
+  std::vector<RadioCommand> levels;
+  for (std::uint8_t value = 1; value <= 20; ++value) levels.push_back(cmd::SetLevel{Level::AfGain, value});
+  for (const RadioCommand& level : levels) {
+    link.send(level);
+    link.send(cmd::SelectVfo{0});
+  }
+  const RadioCommand after_them = cmd::SetLevel{Level::RfGain, 12};
+  link.send(after_them);
+  ASSERT_TRUE(link.wait_for_frame(command_bytes(after_them), 30s));
+  const Bytes last = command_bytes(levels.back());
+  const auto silent = link.wait_for_event<evt::RadioSilent>();
+  ASSERT_TRUE(silent);
+  EXPECT_TRUE(silent->silent);
+  EXPECT_EQ(count_of(link.frames(), command_bytes(levels.front())), static_cast<std::size_t>(kCommandAttempts))
+      << "not yet silent: written again for want of an answer";
+  EXPECT_EQ(count_of(link.frames(), last), 1u) << "written once the silence was noticed, without waiting for it";
+}
+
 TEST(LinkWorkerAnswers, AnUnkeyDoesNotWaitForAnotherCommandsMissingAnswer) {
   SimLink link;
   link.key();
