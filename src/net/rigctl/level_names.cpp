@@ -74,24 +74,8 @@ bool is_settable(LevelQuantity quantity) {
   return false;
 }
 
-bool is_meter(LevelQuantity quantity) {
-  switch (quantity) {
-    case LevelQuantity::Gain:
-    case LevelQuantity::Preamp:
-    case LevelQuantity::Attenuator:
-    case LevelQuantity::Agc: return false;
-    case LevelQuantity::Strength:
-    case LevelQuantity::PowerMeter:
-    case LevelQuantity::Swr:
-    case LevelQuantity::Alc:
-    case LevelQuantity::CompMeter:
-    case LevelQuantity::PowerWatts:
-    case LevelQuantity::RawStrength:
-    case LevelQuantity::DrainVoltage:
-    case LevelQuantity::DrainCurrent: return true;
-  }
-  return false;
-}
+// Every level a client cannot set is one of the radio's meters.
+bool is_meter(LevelQuantity quantity) { return !is_settable(quantity); }
 
 bool is_integer(LevelQuantity quantity) {
   return quantity == LevelQuantity::Preamp || quantity == LevelQuantity::Attenuator ||
