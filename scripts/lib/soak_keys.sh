@@ -88,8 +88,12 @@ key_then_disconnect() {
   end=$(now_ms)
   ui_click "$connect_x" "$connect_y"
   note_key disconnect "$key_start" "$end"
-  echo "T 0" >&8
+  echo "T 0" >&8  # refused (no radio): RPRT -6
   reconnect_by_hand
+  # Hamlib's client keeps believing it transmits after a refused unkey, and then
+  # drops every mode change unsent while reporting it done, until it reads PTT
+  # again, as station programs do all the time. This one reads it once.
+  echo "t" >&8
 }
 # Frames from the program after line $1 of the radio's log: it has the port again.
 # (Not one frame in particular: the line may garble any of them.)

@@ -43,7 +43,8 @@ class AppSharing : public ::testing::Test {
 
   std::string address() const { return "127.0.0.1:" + std::to_string(app.sharing().port()); }
 
-  void connect() {
+  void connect() { connect(app); }
+  static void connect(App& app) {
     app.connect();
     ASSERT_TRUE(app.radio().connected) << app.status_text();
     // What clients read is a reading once the radio has been heard.
@@ -77,11 +78,12 @@ class AppSharing : public ::testing::Test {
     return reply;
   }
 
-  test_support::UniqueFd open_client() const {
+  test_support::UniqueFd open_client() const { return open_client(app.sharing().port()); }
+  static test_support::UniqueFd open_client(std::uint16_t port) {
     test_support::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(app.sharing().port());
+    to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     timeval patience{5, 0};
     ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
@@ -374,31 +376,51 @@ double meters_per_status_read(App& app, sim::SimServer& sim, std::chrono::millis
 }
 
 TEST_F(AppSharing, OffScreenTheMeterIsReadSlowlyUntilAClientReadsOneThenFastWithinAFrame) {
-  connect();
-  // Shown, it is read twice for each status read (40 ms against 80 ms).
-  EXPECT_GT(meters_per_status_read(app, *sim, 1s), 1.5);
+  // The radio's pace, two and a half times slower: a fast meter read keeps falling
+  // between two status reads unless the link's wake-ups come 100 ms late rather than
+  // 40, which a loaded machine running the sanitizers can do.
+  AppServices services = environment.services();
+  services.link_timing.meter_interval = 100ms;
+  services.link_timing.status_interval = 200ms;
+  services.link_timing.rotation_interval = 375ms;
+  App paced{services};
+  test_support::radio_of(paced).port_name = sim->device_path();
+  test_support::radio_of(paced).rigctl_listen = "127.0.0.1:0";
+  paced.apply_sharing_settings();
+  ASSERT_NE(paced.sharing().port(), 0) << paced.sharing().status();
+  connect(paced);
+  if (HasFatalFailure()) return;
+  // The opening sequence, which ends with an unkey, holds the polls back until it is over.
+  ASSERT_TRUE(test_support::poll_until(5s, [&] {
+    paced.take_messages();
+    const auto received = sim->received();
+    return std::any_of(received.begin(), received.end(), [](const auto& r) { return r.frame == kUnkey; });
+  }));
 
-  app.set_window_shown(false);
-  // Slow, once with each rotation read (150 ms): about half as often as the status.
-  EXPECT_LT(meters_per_status_read(app, *sim, 1500ms), 0.8);
+  // Shown, it is read twice for each status read.
+  EXPECT_GT(meters_per_status_read(paced, *sim, 2s), 1.5);
 
-  const auto client = open_client();
+  paced.set_window_shown(false);
+  // Slow, once with each rotation read: about half as often as the status.
+  EXPECT_LT(meters_per_status_read(paced, *sim, 2s), 0.8);
+
+  const auto client = open_client(paced.sharing().port());
   EXPECT_NE(exchange(client.get(), "l STRENGTH"), "");
-  app.take_messages();  // the one frame the read wakes
-  EXPECT_GT(meters_per_status_read(app, *sim, 1s), 1.5);
+  paced.take_messages();  // the one frame the read wakes
+  EXPECT_GT(meters_per_status_read(paced, *sim, 2s), 1.5);
 
   // Two seconds without a meter read by any client: slow again.
   environment.clock->advance(kClientMeterInterest);
-  app.take_messages();
-  EXPECT_LT(meters_per_status_read(app, *sim, 1500ms), 0.8);
+  paced.take_messages();
+  EXPECT_LT(meters_per_status_read(paced, *sim, 2s), 0.8);
   // Reads that are no meter's keep it slow.
   EXPECT_NE(exchange(client.get(), "f"), "");
   EXPECT_NE(exchange(client.get(), "t"), "");
-  EXPECT_LT(meters_per_status_read(app, *sim, 1s), 0.8);
+  EXPECT_LT(meters_per_status_read(paced, *sim, 2s), 0.8);
 
   // On screen again: fast at once.
-  app.set_window_shown(true);
-  EXPECT_GT(meters_per_status_read(app, *sim, 1s), 1.5);
+  paced.set_window_shown(true);
+  EXPECT_GT(meters_per_status_read(paced, *sim, 2s), 1.5);
 }
 
 TEST_F(AppSharing, TheStatusLineFollowsClientsAndAnAddressInUseIsReported) {
