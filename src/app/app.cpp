@@ -100,6 +100,7 @@ void App::apply_messages() {
   // The link enforces the limit the window sets.
   transmit_.shared()->set_timeout_s(radio_.tx_timeout_s);
   show_transmit_state();
+  follow_morse_key();
   follow_meter_demand();
   sharing_.radio().publish(rig_snapshot(radio_));
 }

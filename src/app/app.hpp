@@ -28,6 +28,7 @@
 #include "app/memory_editor.hpp"
 #include "app/memory_form.hpp"
 #include "app/meter_demand.hpp"
+#include "app/morse_key.hpp"
 #include "app/radio_connection.hpp"
 #include "app/sharing_service.hpp"
 #include "app/radio_state.hpp"
@@ -377,6 +378,11 @@ class App {
   void show_transmit_state();
   // Unkeys at once, whatever the program believes of the transmitter.
   void unkey();
+  // A client's text for the radio's keyer, in CW: sent under the key in effect, or
+  // under a key made for it that ends once the keyer should have sent it all.
+  void send_morse(const std::string& keyer_text);
+  // Releases the keyer's key once it is due.
+  void follow_morse_key();
 
   void send_opening_sequence();
   // Opens the port and starts the link; the reason when it failed.
@@ -433,6 +439,7 @@ class App {
   bool window_shown_ = true;
   MeterDemand meter_demand_;
   bool meters_slow_ = false;  // as last told to the current link, which starts fast
+  MorseKey morse_key_;
   std::array<bool, 3> undoable_imports_{};       // by BackupTable
   // Clients' changes wake the interface even while it holds back link wake-ups:
   // an unkey from a client that went away must not wait for a frame.

@@ -51,7 +51,7 @@ void App::carry_out(const ClientRequest& request) {
                    if (r.on != radio_.split_active) toggle_split();
                  },
                  [&](const client::SetPtt& key) {
-                   sharing_.radio().key_unless_unkeyed(key, [&] {
+                   sharing_.radio().key_unless_unkeyed(key.unkeys_before, [&] {
                      set_ptt(true, KeySource::Client);
                    });
                  },
@@ -67,6 +67,9 @@ void App::carry_out(const ClientRequest& request) {
                  },
                  [&](const client::SetOtherFrequency& r) { set_other_frequency(r.hz); },
                  [&](const client::SetOtherMode& r) { set_other_mode(r.mode, r.data, r.filter); },
+                 [&](const client::SendMorse& r) {
+                   sharing_.radio().key_unless_unkeyed(r.unkeys_before, [&] { send_morse(r.text); });
+                 },
              },
              request);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "radio/morse.hpp"
 
 namespace ondalink {
 
@@ -54,6 +55,35 @@ void App::show_transmit_state() {
 
 void App::unkey() {
   set_ptt(false, KeySource::Button);
+}
+
+void App::send_morse(const std::string& keyer_text) {
+  // The mode may have changed since the client asked: the keyer sends in CW only.
+  if (!radio_.connected || radio_.mode != Mode::Cw) return;
+  const TransmitState& transmit = *transmit_.shared();
+  const bool keys_here = !transmit.keyed();
+  if (keys_here) set_ptt(true, KeySource::Client);
+  // Under a key of someone else's, the keyer stops when that key ends: nothing to time.
+  if (keys_here || morse_key_.holds(transmit.request())) {
+    const int wpm = keyer_wpm(radio_.level(Level::KeyerSpeed));
+    morse_key_.text_given(now(), morse_duration(keyer_text, wpm), transmit.request());
+  }
+  for (const std::string& frame : morse_frames(keyer_text)) send(cmd::morse_frame_command(frame));
+  follow_morse_key();
+}
+
+void App::follow_morse_key() {
+  if (!morse_key_.until()) return;
+  if (!morse_key_.holds(transmit_.shared()->request())) {
+    morse_key_.forget();  // unkeyed, cut, or keyed again by someone since
+    return;
+  }
+  if (morse_key_.due(now())) {
+    morse_key_.forget();
+    set_ptt(false, KeySource::Client);
+    return;
+  }
+  services_.repaint->request_at(*morse_key_.until());
 }
 
 void App::toggle_ptt() {

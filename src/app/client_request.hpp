@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "radio/mode.hpp"
@@ -33,6 +34,12 @@ struct SetPtt {
   std::uint64_t unkeys_before = 0;
   // An unkey already on its way to the radio, which the window need only show.
   bool sent = false;
+};
+// A text for the radio's keyer, in its characters, sent under a key of the client's.
+struct SendMorse {
+  std::string text;
+  // As for SetPtt: a text overtaken by a client's unkey is not sent.
+  std::uint64_t unkeys_before = 0;
 };
 struct SetLevel {
   Level level;
@@ -67,6 +74,7 @@ struct SetOtherMode {
 
 using ClientRequest = std::variant<client::SetFrequency, client::SetMode, client::SelectVfo, client::SetSplit,
                                    client::SetPtt, client::SetLevel, client::SetSwitch, client::SetPreamp, client::SetAttenuator,
-                                   client::SetAgc, client::SetTuner, client::SetOtherFrequency, client::SetOtherMode>;
+                                   client::SetAgc, client::SetTuner, client::SetOtherFrequency, client::SetOtherMode,
+                                   client::SendMorse>;
 
 }  // namespace ondalink

@@ -97,10 +97,10 @@ bool SharedRadio::set_ptt(bool on) {
     std::lock_guard lock(mutex_);
     bool sent = false;
     if (!on) {
-      // A key still waiting here never goes out now.
+      // A key or a text still waiting here never goes out now.
       std::erase_if(requests_, [](const ClientRequest& r) {
         const auto* ptt = std::get_if<client::SetPtt>(&r);
-        return ptt && ptt->on;
+        return (ptt && ptt->on) || std::holds_alternative<client::SendMorse>(r);
       });
       ++unkeys_;
       if (unkey_now_) {
@@ -169,9 +169,20 @@ void SharedRadio::set_unkey_path(std::function<void()> unkey_now) {
   unkey_now_ = std::move(unkey_now);
 }
 
-bool SharedRadio::key_unless_unkeyed(const client::SetPtt& key_request, const std::function<void()>& key) {
+bool SharedRadio::send_morse(std::string_view keyer_text) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!state_.connected) return false;
+    requests_.push_back(client::SendMorse{std::string(keyer_text), unkeys_});
+    state_.transmitting = true;
+  }
+  if (wake_interface_) wake_interface_();
+  return true;
+}
+
+bool SharedRadio::key_unless_unkeyed(std::uint64_t unkeys_before, const std::function<void()>& key) {
   std::lock_guard lock(mutex_);
-  if (key_request.unkeys_before != unkeys_) return false;
+  if (unkeys_before != unkeys_) return false;
   key();
   return true;
 }

@@ -30,6 +30,7 @@ class SharedRadio final : public rigctl::RigBackend {
   bool select_vfo(std::uint8_t vfo) override;
   bool set_split(bool on) override;
   bool set_ptt(bool on) override;
+  bool send_morse(std::string_view keyer_text) override;
   bool set_level(rigctl::Level level, std::uint8_t raw) override;
   bool set_preamp(std::uint8_t preamp) override;
   bool set_attenuator(bool on) override;
@@ -48,10 +49,10 @@ class SharedRadio final : public rigctl::RigBackend {
   // up): the radio link's command queue while connected, nothing otherwise. The
   // unkey is still handed to the interface too, for what the window shows.
   void set_unkey_path(std::function<void()> unkey_now);
-  // Runs `key` for a client's key taken from the requests, unless a client's unkey
-  // has gone out since it was asked; true when it ran. No unkey can overtake it
-  // while it runs.
-  bool key_unless_unkeyed(const client::SetPtt& key_request, const std::function<void()>& key);
+  // Runs `key` for a client's key (or text to send) taken from the requests, asked
+  // when `unkeys_before` client unkeys had gone out, unless one has gone out since;
+  // true when it ran. No unkey can overtake it while it runs.
+  bool key_unless_unkeyed(std::uint64_t unkeys_before, const std::function<void()>& key);
   // How many meters the clients have read so far.
   std::uint64_t meter_reads() const { return meter_reads_.load(std::memory_order_relaxed); }
   // Whether a client's meter read wakes the interface, which then has the link read them at full pace.

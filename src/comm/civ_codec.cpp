@@ -165,6 +165,12 @@ std::optional<Bytes> command_frame(const RadioCommand& command, std::uint8_t las
           [](const cmd::SetTuner& c) -> std::optional<Bytes> { return one_byte_frame(0x1C, 0x01, c.on ? 1 : 0); },
           [](const cmd::Disconnect&) -> std::optional<Bytes> { return std::nullopt; },
           [](const cmd::SetMeterPace&) -> std::optional<Bytes> { return std::nullopt; },
+          [](const cmd::SendMorse& c) -> std::optional<Bytes> {
+            const auto text = c.view();
+            const Bytes characters(text.begin(), text.end());
+            return build_frame(0x17, std::nullopt, characters);
+          },
+          [](const cmd::StopMorse&) -> std::optional<Bytes> { return build_frame(0x17, 0xFF); },
           [](const cmd::SetScopeOutput& c) -> std::optional<Bytes> { return scope_output_frames(c.on); },
           [](const cmd::SetScopeSpan& c) -> std::optional<Bytes> { return scope_span_frame(c.half_span_hz); },
           [](const cmd::SetScopeFixed& c) -> std::optional<Bytes> { return scope_fixed_frame(c.fixed); },

@@ -28,7 +28,8 @@ std::size_t answers_expected(const RadioCommand& command) {
 }
 
 bool may_repeat(const RadioCommand& command) {
-  if (std::holds_alternative<cmd::SwapVfo>(command)) return false;
+  // A text written twice would be sent twice.
+  if (std::holds_alternative<cmd::SwapVfo>(command) || std::holds_alternative<cmd::SendMorse>(command)) return false;
   if (const auto* ptt = std::get_if<cmd::SetPtt>(&command)) return !ptt->on;
   return answers_expected(command) > 0;
 }

@@ -26,7 +26,9 @@ bool is_unkey(const RadioCommand& command) {
 
 void CommandQueue::push(RadioCommand command) {
   if (is_unkey(command)) {
-    std::erase_if(queue_, [](const RadioCommand& c) { return std::holds_alternative<cmd::SetPtt>(c); });
+    std::erase_if(queue_, [](const RadioCommand& c) {
+      return std::holds_alternative<cmd::SetPtt>(c) || std::holds_alternative<cmd::SendMorse>(c);
+    });
     queue_.push_front(std::move(command));
     return;
   }

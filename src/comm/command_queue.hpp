@@ -9,7 +9,7 @@ namespace ondalink {
 
 // The commands a link worker has taken from the interface and not yet written.
 // Two rules keep the line responsive whatever the operator does:
-//  - an unkey goes out before anything else, and cancels any key still waiting;
+//  - an unkey goes out before anything else, and cancels any key or keyer text still waiting;
 //  - a command that sets a value replaces a waiting one of the same kind, so a fast
 //    wheel, knob or fader never builds a backlog behind which an unkey would wait.
 // VFO selection, swap and copy change what the following commands act on: nothing

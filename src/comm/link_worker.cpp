@@ -100,15 +100,22 @@ void LinkWorker::finish() {
 }
 
 bool LinkWorker::write_command(const RadioCommand& command) {
-  // A key goes out only while one is in effect: an unkey since, or the link's own
-  // cut, has cancelled it.
-  if (const auto* ptt = std::get_if<cmd::SetPtt>(&command); ptt && ptt->on && !watch_.key_in_effect()) {
-    return true;
-  }
+  // A key, or a text for the keyer, goes out only while a key is in effect: an unkey
+  // since, or the link's own cut, has cancelled it.
+  const auto* ptt = std::get_if<cmd::SetPtt>(&command);
+  const bool keys = (ptt && ptt->on) || std::holds_alternative<cmd::SendMorse>(command);
+  if (keys && !watch_.key_in_effect()) return true;
+  if (std::holds_alternative<cmd::SendMorse>(command)) keyer_may_send_ = true;
   for (int attempt = 1;; ++attempt) {
     if (!write_once(command)) return false;
     auto answer = await_answer(command, last_write_);
+    // The radio's keyer sends what it was given whatever the transmitter does: each
+    // unkey empties it too, before the read-back that must find the radio receiving.
+    if (answer != Answer::LineLost && is_unkey(command) && keyer_may_send_ && !write_command(cmd::StopMorse{})) {
+      return false;
+    }
     if (answer == Answer::Confirmed) answer = read_back(command);
+    if (answer == Answer::Confirmed && is_unkey(command)) keyer_may_send_ = false;
     switch (answer) {
       case Answer::LineLost: return false;
       case Answer::Confirmed:

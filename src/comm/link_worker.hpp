@@ -160,6 +160,8 @@ class LinkWorker {
   std::vector<std::uint8_t> poll_batch_;
   std::uint8_t last_filter_ = 1;
   bool remembered_data_ = false;
+  // A text went to the radio's keyer and no unkey has been confirmed since: it may be sending still.
+  bool keyer_may_send_ = false;
   Clock::time_point last_write_;
   std::optional<Clock::time_point> replies_due_;
   bool id_answered_ = false;  // a transceiver-ID reply came in

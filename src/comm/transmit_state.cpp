@@ -23,6 +23,11 @@ bool TransmitState::keyed() const {
   return keyed_by_.has_value();
 }
 
+std::uint64_t TransmitState::request() const {
+  std::lock_guard lock(mutex_);
+  return request_;
+}
+
 TransmitView TransmitState::view() const {
   std::lock_guard lock(mutex_);
   TransmitView v;

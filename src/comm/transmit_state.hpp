@@ -37,6 +37,8 @@ class TransmitState {
   // Releases every key, whoever made it.
   void unkey();
   bool keyed() const;
+  // Counts the keys, unkeys and cuts recorded so far: a key still holds while it is the latest.
+  std::uint64_t request() const;
   TransmitView view() const;
   // The longest transmission the link allows; 0 for no limit.
   void set_timeout_s(std::uint32_t seconds);

@@ -22,8 +22,9 @@ enum class Level : std::uint8_t {
   UsbTxLevel,
   NoiseReductionLevel,
   NoiseBlankerLevel,
+  KeyerSpeed,  // 6 to 48 WPM (see radio/morse.hpp); no fader in the window
 };
-inline constexpr std::size_t kLevelCount = 11;
+inline constexpr std::size_t kLevelCount = 12;
 
 // Where a value lives among the radio's CI-V commands: the command, its
 // sub-command and any item number. A read sends these bytes alone; a write and
@@ -50,7 +51,7 @@ struct LevelDescription {
   std::string_view settings_key;
   std::uint8_t default_value;
   // Hamlib's name for it (0.0-1.0 over 0-255) and its setting_t bit; empty and 0
-  // when sharing clients do not reach it.
+  // when sharing clients do not reach it so (the keyer speed is in words a minute).
   std::string_view rigctl_name;
   std::uint64_t rigctl_bit;
 };
@@ -67,6 +68,7 @@ inline constexpr std::array<LevelDescription, kLevelCount> kLevels = {{
     {Level::UsbTxLevel, {{0x1A, 0x05, 0x00, 0x65}, 4}, "usb_tx_level", 128, "", 0},
     {Level::NoiseReductionLevel, {{0x14, 0x06}, 2}, "nr_level", 128, "NR", 1ull << 8},
     {Level::NoiseBlankerLevel, {{0x14, 0x12}, 2}, "nb_level", 128, "NB", 1ull << 38},
+    {Level::KeyerSpeed, {{0x14, 0x0C}, 2}, "keyer_speed", 85, "", 0},  // 20 WPM
 }};
 
 constexpr std::size_t index_of(Level level) { return static_cast<std::size_t>(level); }

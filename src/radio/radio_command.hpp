@@ -1,10 +1,14 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string_view>
 #include <variant>
 
 #include "radio/levels.hpp"
 #include "radio/mode.hpp"
+#include "radio/morse.hpp"
 #include "radio/switches.hpp"
 
 namespace ondalink {
@@ -54,6 +58,24 @@ struct SetOtherMode {
 // Writes nothing: whether anyone looks at the receive meter. Slow, it is read at
 // the pace of the receive rotation; fast again, at once and at its own pace.
 struct SetMeterPace { bool slow; bool operator==(const SetMeterPace&) const = default; };
+// One frame of text for the radio's keyer, in its characters (radio/morse.hpp). The
+// link writes it only while a key is in effect, and stops the keyer after every unkey.
+struct SendMorse {
+  std::array<char, kMorseFrameChars> text{};
+  std::uint8_t length = 0;
+  std::string_view view() const { return {text.data(), length}; }
+  bool operator==(const SendMorse&) const = default;
+};
+// Empties the keyer: what it has not sent yet is dropped.
+struct StopMorse { bool operator==(const StopMorse&) const = default; };
+
+// The frame of text for `text` (at most kMorseFrameChars characters).
+inline SendMorse morse_frame_command(std::string_view text) {
+  SendMorse command;
+  command.length = static_cast<std::uint8_t>(std::min(text.size(), kMorseFrameChars));
+  std::copy_n(text.begin(), command.length, command.text.begin());
+  return command;
+}
 }  // namespace cmd
 
 // The alternative order is the tag order of the link protocol.
@@ -62,12 +84,14 @@ using RadioCommand = std::variant<
     cmd::SwapVfo, cmd::EqualizeVfo, cmd::SetSplit, cmd::SetLevel, cmd::SetSwitch, cmd::SetPreamp, cmd::SetAttenuator,
     cmd::SetAgc, cmd::SetTuner, cmd::Disconnect, cmd::SetScopeOutput, cmd::SetScopeSpan,
     cmd::SetScopeFixed, cmd::SetScopeRef, cmd::SetScopeSpeed, cmd::ReadScopeSettings, cmd::SetOtherFrequency,
-    cmd::SetOtherMode, cmd::SetMeterPace>;
+    cmd::SetOtherMode, cmd::SetMeterPace, cmd::SendMorse, cmd::StopMorse>;
 
 // Whether two commands set the same thing (the same level or switch), so that
 // the later one makes the earlier one pointless.
 inline bool same_kind(const RadioCommand& a, const RadioCommand& b) {
   if (a.index() != b.index()) return false;
+  // Texts for the keyer follow one another: none replaces another.
+  if (std::holds_alternative<cmd::SendMorse>(a)) return false;
   if (const auto* level = std::get_if<cmd::SetLevel>(&a)) return level->level == std::get<cmd::SetLevel>(b).level;
   if (const auto* on = std::get_if<cmd::SetSwitch>(&a)) return on->which == std::get<cmd::SetSwitch>(b).which;
   return true;

@@ -79,7 +79,7 @@ TEST_F(AppConnect, PushesTheWholeStateVfoFirstInReceiveAndUnkeysOnDisconnect) {
       cmd::SetLevel{Level::CompLevel, 128},    cmd::SetLevel{Level::MonitorLevel, 128},
       cmd::SetLevel{Level::RfPower, 255},      cmd::SetLevel{Level::UsbRxLevel, 128},
       cmd::SetLevel{Level::UsbTxLevel, 128},   cmd::SetLevel{Level::NoiseReductionLevel, 128},
-      cmd::SetLevel{Level::NoiseBlankerLevel, 128},
+      cmd::SetLevel{Level::NoiseBlankerLevel, 128}, cmd::SetLevel{Level::KeyerSpeed, 85},
       cmd::SetSwitch{Switch::NoiseReduction, false}, cmd::SetSwitch{Switch::NoiseBlanker, false},
       cmd::SetSwitch{Switch::AutoNotch, false},
       cmd::SetPreamp{1},                       cmd::SetAttenuator{true},

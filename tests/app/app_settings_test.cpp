@@ -120,7 +120,7 @@ TEST_F(AppSettings, ClosingWritesEveryRowReplacingTheOldOnes) {
     app.on_exit();
   }
   const Rows rows = stored();
-  EXPECT_EQ(rows.size(), 40u);
+  EXPECT_EQ(rows.size(), 41u);
   EXPECT_EQ(rows.at("af_gain"), "77");
   EXPECT_EQ(rows.at("tx_timeout_s"), "180");
   EXPECT_EQ(rows.at("port_name"), "COM9");
@@ -147,7 +147,7 @@ TEST_F(AppSettings, AChangeIsSavedTwoSecondsAfterItSettles) {
   environment.clock->advance(1ms);
   app.end_frame();
   const Rows rows = stored();
-  EXPECT_EQ(rows.size(), 40u);
+  EXPECT_EQ(rows.size(), 41u);
   EXPECT_EQ(rows.at("af_gain"), "91");
 
   ASSERT_TRUE(db::write_settings(environment.database(), {{"af_gain", "5"}}));
@@ -162,17 +162,18 @@ TEST(SettingsRows, AreWrittenInPlainText) {
   r.tx_lock = true;
   r.mode_a = Mode::Lsb;
   const auto rows = settings_rows(r);
-  ASSERT_EQ(rows.size(), 40u);
+  ASSERT_EQ(rows.size(), 41u);
   EXPECT_EQ(rows.front(), (db::SettingRow{"port_name", "COM3"}));
-  EXPECT_EQ(rows[32], (db::SettingRow{"is_data_mode_b", "0"}));
-  EXPECT_EQ(rows[33], (db::SettingRow{"tx_timeout_s", "180"})) << "after the older keys";
-  EXPECT_EQ(rows[34], (db::SettingRow{"rigctl_enabled", "1"}));
-  EXPECT_EQ(rows[35], (db::SettingRow{"rigctl_listen", "127.0.0.1:4532"}));
-  EXPECT_EQ(rows[36], (db::SettingRow{"auto_reconnect", "1"}));
+  EXPECT_EQ(rows[33], (db::SettingRow{"is_data_mode_b", "0"}));
+  EXPECT_EQ(rows[34], (db::SettingRow{"tx_timeout_s", "180"})) << "after the older keys";
+  EXPECT_EQ(rows[35], (db::SettingRow{"rigctl_enabled", "1"}));
+  EXPECT_EQ(rows[36], (db::SettingRow{"rigctl_listen", "127.0.0.1:4532"}));
+  EXPECT_EQ(rows[37], (db::SettingRow{"auto_reconnect", "1"}));
   EXPECT_EQ(rows.back(), (db::SettingRow{"anf_on", "0"}));
   const Rows map(rows.begin(), rows.end());
-  EXPECT_EQ(map.size(), 40u) << "no key twice";
+  EXPECT_EQ(map.size(), 41u) << "no key twice";
   EXPECT_EQ(map.at("nr_level"), "128");
+  EXPECT_EQ(map.at("keyer_speed"), "85");
   EXPECT_EQ(map.at("frequency_b"), "7100000");
   EXPECT_EQ(map.at("tx_lock"), "1");
   EXPECT_EQ(map.at("mode_a"), "LSB");

@@ -13,6 +13,7 @@
 
 #include "app_fixture.hpp"
 #include "comm/civ_codec.hpp"
+#include "radio/morse.hpp"
 #include "app/app.hpp"
 #include "sim_server.hpp"
 #include "support/polling.hpp"
@@ -237,6 +238,45 @@ TEST_F(AppSharing, AClientThatKeyedAndVanishedIsUnkeyedAtOnce) {
     app.take_messages();
     return !app.radio().ptt_active;
   }));
+}
+
+// CW from a station program: the radio's keyer sends the text under a key that
+// ends once the keyer should be done, or at once when the client goes away; each
+// end empties the keyer.
+TEST_F(AppSharing, AClientsTextIsSentUnderAKeyThatEndsWithTheTextOrTheClient) {
+  connect();
+  const Bytes stop_keyer = *civ::command_frame(cmd::StopMorse{}, 1);
+  test_support::UniqueFd client = open_client();
+  EXPECT_EQ(exchange(client.get(), "b CQ"), "RPRT -9\n") << "the keyer sends in CW only";
+  EXPECT_EQ(exchange(client.get(), "M CW 0"), "RPRT 0\n");
+  EXPECT_EQ(exchange(client.get(), "L KEYSPD 24"), "RPRT 0\n");
+  EXPECT_EQ(exchange(client.get(), "b cq"), "RPRT 0\n");
+  ASSERT_TRUE(radio_receives(kKey));
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::morse_frame_command("CQ"), 1)));
+  EXPECT_EQ(exchange(client.get(), "t"), "1\n");
+  EXPECT_TRUE(app.radio().ptt_active);
+
+  // Not a moment before the keyer is done at 24 WPM...
+  environment.clock->advance(morse_duration("CQ", 24) + kMorseKeySlack - 1ms);
+  app.take_messages();
+  EXPECT_TRUE(app.transmit().keyed);
+  // ... and then at once.
+  sim->clear_received();
+  environment.clock->advance(1ms);
+  app.take_messages();
+  EXPECT_FALSE(app.transmit().keyed);
+  ASSERT_TRUE(radio_receives(kUnkey));
+  ASSERT_TRUE(radio_receives(stop_keyer));
+
+  // A long text, and the program that sent it gone before its end.
+  EXPECT_EQ(exchange(client.get(), "b " + std::string(45, 'E')), "RPRT 0\n");
+  ASSERT_TRUE(radio_receives(kKey));
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::morse_frame_command(std::string(15, 'E')), 1)));
+  sim->clear_received();
+  client.reset();
+  EXPECT_TRUE(radio_receives(kUnkey));
+  EXPECT_TRUE(radio_receives(stop_keyer));
+  EXPECT_FALSE(app.transmit().keyed);
 }
 
 // The window may be busy for a while (an import, a slow disk): a client's unkey

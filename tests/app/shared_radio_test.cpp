@@ -48,7 +48,7 @@ TEST_F(SharedRadioPtt, AKeyTakenBeforeAnUnkeyIsNotCarriedOutAfterIt) {
   const client::SetPtt key = take_key();
   ASSERT_TRUE(shared.set_ptt(false));  // between taking the key and carrying it out
   bool keyed = false;
-  EXPECT_FALSE(shared.key_unless_unkeyed(key, [&] { keyed = true; }));
+  EXPECT_FALSE(shared.key_unless_unkeyed(key.unkeys_before, [&] { keyed = true; }));
   EXPECT_FALSE(keyed);
 }
 
@@ -59,7 +59,7 @@ TEST_F(SharedRadioPtt, AKeyWithNoUnkeySinceIsCarriedOut) {
   ASSERT_TRUE(shared.set_ptt(true));  // a new key after the unkey
   const client::SetPtt key = take_key();
   bool keyed = false;
-  EXPECT_TRUE(shared.key_unless_unkeyed(key, [&] { keyed = true; }));
+  EXPECT_TRUE(shared.key_unless_unkeyed(key.unkeys_before, [&] { keyed = true; }));
   EXPECT_TRUE(keyed);
 }
 

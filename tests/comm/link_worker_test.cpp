@@ -749,6 +749,48 @@ TEST(LinkWorkerGuard, TheTimeOutUnkeysOnTheLinkThreadWhateverTheInterfaceDoes) {
   EXPECT_EQ(*stopped, (evt::TransmitStopped{evt::TransmitStopped::Why::Timeout, 1}));
 }
 
+// The radio's keyer transmits by itself, PTT or not: its text goes out only under a
+// key, and whatever unkeys the transmitter (the window, a client, the time-out) empties
+// the keyer right after.
+TEST(LinkWorkerGuard, TheKeyersTextGoesOutOnlyUnderAKeyAndEveryUnkeyEmptiesTheKeyer) {
+  SimLink link;
+  link.radio().change_mode(Mode::Cw, 2);
+  const Bytes stop_keyer = command_bytes(cmd::StopMorse{});
+  const auto texts_written = [&] {
+    std::size_t count = 0;
+    for (const Bytes& frame : link.frames()) count += frame.size() > 5 && frame[4] == 0x17 && frame != stop_keyer;
+    return count;
+  };
+
+  link.send(cmd::morse_frame_command("CQ"));
+  link.send(cmd::SetFrequency{7'030'000});
+  ASSERT_TRUE(link.wait_for_frame(command_bytes(cmd::SetFrequency{7'030'000})));
+  EXPECT_EQ(texts_written(), 0u) << "no key in effect";
+
+  link.key();
+  link.send(cmd::morse_frame_command("PARIS PARIS PARIS PARIS"));  // 12 s at 20 WPM
+  ASSERT_TRUE(link.wait_for_frame(command_bytes(cmd::morse_frame_command("PARIS PARIS PARIS PARIS"))));
+  link.unkey();
+  ASSERT_TRUE(link.wait_for_frame(stop_keyer));
+  const auto frames = link.frames();
+  const auto unkey_at = std::find(frames.begin(), frames.end(), command_bytes(cmd::SetPtt{false}));
+  EXPECT_LT(unkey_at, std::find(frames.begin(), frames.end(), stop_keyer)) << "the unkey first";
+  // The radio says it receives: its keyer stopped with the unkey, 11 s early.
+  EXPECT_TRUE(test_support::poll_until(3s, [&] {
+    const auto latest = link.wait_for_event<evt::Transmitting>(100ms);
+    return latest && !latest->on;
+  }));
+
+  // The time-out, on the link's own thread.
+  link.transmit().set_timeout_s(1);
+  link.key();
+  link.send(cmd::morse_frame_command("PARIS PARIS PARIS PARIS"));
+  ASSERT_TRUE(test_support::poll_until(3s, [&] { return texts_written() == 2; }));
+  ASSERT_TRUE(link.wait_for_event<evt::TransmitStopped>());
+  EXPECT_TRUE(test_support::poll_until(3s, [&] { return count_of(link.frames(), stop_keyer) == 2; }));
+  EXPECT_FALSE(link.transmit().keyed());
+}
+
 TEST(LinkWorkerGuard, StoppingRightAfterAKeyLeavesTheRadioInReceive) {
   SimLink link;
   ASSERT_TRUE(link.wait_for_event<evt::RadioSilent>());

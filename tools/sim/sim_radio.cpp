@@ -1,10 +1,16 @@
 #include "sim_radio.hpp"
 
+#include <string>
+
+#include "radio/morse.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "band_noise.hpp"
+#include "radio/morse.hpp"
 
 namespace ondalink::sim {
 
@@ -273,8 +279,10 @@ std::vector<Bytes> SimRadio::answer(std::span<const std::uint8_t> frame, std::ui
       return {to_controller({0x19, 0x00, civ::kRadioAddress})};
     case 0x1A:
       return answer_extended(body);
+    case 0x17:
+      return answer_keyer(body, elapsed_ms);
     case 0x1C:
-      return answer_transceiver(body);
+      return answer_transceiver(body, elapsed_ms);
     case 0x25:
       return answer_vfo_frequency(body);
     case 0x26:
@@ -329,14 +337,31 @@ std::vector<Bytes> SimRadio::answer_meter(std::span<const std::uint8_t> body, st
 
 // 1C 00 transmit (00 receive, 01 transmit); 1C 01 tuner (00 off, 01 on, 02 tune, which
 // leaves it on).
-std::vector<Bytes> SimRadio::answer_transceiver(std::span<const std::uint8_t> body) {
+std::vector<Bytes> SimRadio::answer_transceiver(std::span<const std::uint8_t> body, std::uint64_t elapsed_ms) {
   if (body.empty() || body[0] > 0x01) return {nak()};
   const bool ptt = body[0] == 0x00;
   if (body.size() == 1) {
-    return {to_controller({0x1C, body[0], static_cast<std::uint8_t>((ptt ? ptt_ : tuner_) ? 1 : 0)})};
+    const bool on = ptt ? transmitting(elapsed_ms) : tuner_;
+    return {to_controller({0x1C, body[0], static_cast<std::uint8_t>(on ? 1 : 0)})};
   }
   if (body.size() != 2 || body[1] > (ptt ? 0x01 : 0x02)) return {nak()};
   (ptt ? ptt_ : tuner_) = body[1] != 0x00;
+  return {ack()};
+}
+
+// 17 TEXT: the keyer sends it after what it was given before, at its keyer speed, in
+// CW only; 17 FF empties it at once.
+std::vector<Bytes> SimRadio::answer_keyer(std::span<const std::uint8_t> body, std::uint64_t elapsed_ms) {
+  if (body.size() == 1 && body[0] == 0xFF) {
+    keyer_until_ms_ = 0;
+    return {ack()};
+  }
+  if (body.empty() || body.size() > kMorseFrameChars || current().mode != Mode::Cw) return {nak()};
+  const std::string given(body.begin(), body.end());
+  const auto text = keyer_text(given);
+  if (!text) return {nak()};
+  const auto duration = morse_duration(*text, keyer_wpm(levels_[0x0C]));
+  keyer_until_ms_ = std::max(keyer_until_ms_, elapsed_ms) + static_cast<std::uint64_t>(duration.count());
   return {ack()};
 }
 

@@ -44,6 +44,8 @@ class SimRadio {
   int active_vfo() const { return active_; }
   bool split() const { return split_; }
   bool ptt() const { return ptt_; }
+  // On the air: keyed, or its keyer still sending a text given over CI-V (17).
+  bool transmitting(std::uint64_t elapsed_ms) const { return ptt_ || elapsed_ms < keyer_until_ms_; }
   std::uint8_t level(std::uint8_t sub_command) const { return levels_[sub_command]; }
   std::uint8_t preamp() const { return switches_[0x02]; }
   bool attenuator() const { return attenuator_; }
@@ -77,7 +79,8 @@ class SimRadio {
   std::vector<Bytes> answer_mode(std::span<const std::uint8_t> body);
   std::vector<Bytes> answer_level(std::span<const std::uint8_t> body);
   std::vector<Bytes> answer_meter(std::span<const std::uint8_t> body, std::uint64_t elapsed_ms);
-  std::vector<Bytes> answer_transceiver(std::span<const std::uint8_t> body);
+  std::vector<Bytes> answer_transceiver(std::span<const std::uint8_t> body, std::uint64_t elapsed_ms);
+  std::vector<Bytes> answer_keyer(std::span<const std::uint8_t> body, std::uint64_t elapsed_ms);
   std::vector<Bytes> answer_filter_width(std::span<const std::uint8_t> body);
   std::vector<Bytes> answer_data_mode(std::span<const std::uint8_t> body);
   std::vector<Bytes> answer_vfo_frequency(std::span<const std::uint8_t> body);
@@ -90,6 +93,7 @@ class SimRadio {
   int active_ = 0;
   bool split_ = false;
   bool ptt_ = false;
+  std::uint64_t keyer_until_ms_ = 0;  // when the keyer has sent all it was given
   bool band_noise_ = false;
   std::array<std::uint8_t, 256> levels_ = make_levels();     // 14 xx, by sub-command
   std::array<std::uint8_t, 256> switches_ = make_switches();  // 16 xx, by sub-command

@@ -160,9 +160,11 @@ void SimServer::answer_locked(Bytes frame, std::chrono::steady_clock::time_point
   log_locked(received_.back(), {});
   if (options_.echo) write_out_locked(frame);
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(when - started_);
-  const bool was_transmitting = radio_.ptt();
-  send_locked(radio_.answer(frame, static_cast<std::uint64_t>(elapsed.count())));
-  if (radio_.ptt() != was_transmitting) log_transmit_locked(when, radio_.ptt());
+  const auto elapsed_ms = static_cast<std::uint64_t>(elapsed.count());
+  // The keyer ends a transmission by itself: seen here, at the next frame.
+  note_transmitting_locked(when, radio_.transmitting(elapsed_ms));
+  send_locked(radio_.answer(frame, elapsed_ms));
+  note_transmitting_locked(when, radio_.transmitting(elapsed_ms));
 }
 
 void SimServer::stream_scope_locked(std::chrono::steady_clock::time_point now) {
@@ -270,7 +272,9 @@ void SimServer::log_locked(const Received& received, const std::string& note) {
 
 // What the radio did, whatever frame made it: a frame garbled on the line may
 // still key or unkey it (the radio answers any controller's address).
-void SimServer::log_transmit_locked(std::chrono::steady_clock::time_point when, bool on) {
+void SimServer::note_transmitting_locked(std::chrono::steady_clock::time_point when, bool on) {
+  if (on == logged_transmitting_) return;
+  logged_transmitting_ = on;
   log_event_locked(when, on ? "transmit on" : "transmit off");
 }
 

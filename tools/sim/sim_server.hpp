@@ -112,7 +112,8 @@ class SimServer {
   // Sends the scope's next sweep when it is due.
   void stream_scope_locked(std::chrono::steady_clock::time_point now);
   void log_locked(const Received& received, const std::string& note);
-  void log_transmit_locked(std::chrono::steady_clock::time_point when, bool on);
+  // Logs the radio going on or off the air, when it does.
+  void note_transmitting_locked(std::chrono::steady_clock::time_point when, bool on);
   void log_event_locked(std::chrono::steady_clock::time_point when, const char* what);
   // Writes what the faulty line lets through now (everything, on a perfect line).
   void write_out_locked(std::span<const std::uint8_t> bytes);
@@ -124,6 +125,7 @@ class SimServer {
   mutable std::mutex mutex_;
   SimRadio radio_;
   std::vector<Received> received_;
+  bool logged_transmitting_ = false;
   civ::FrameAssembler assembler_;
   LineNoise noise_;
   FaultyLine faults_;

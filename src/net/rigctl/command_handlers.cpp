@@ -11,6 +11,7 @@
 #include "net/rigctl/number_text.hpp"
 #include "net/rigctl/rig_info.hpp"
 #include "net/rigctl/vfo_names.hpp"
+#include "radio/morse.hpp"
 
 namespace ondalink::rigctl {
 namespace {
@@ -100,6 +101,23 @@ Outcome set_ptt(const Request& request, RigBackend& backend, const RigSnapshot& 
   return done(true);
 }
 
+// The radio's keyer sends the text in CW only; it transmits, so it is a key the
+// client holds until the text is sent, stopped, or the client goes away.
+Outcome send_morse(const Request& request, RigBackend& backend, const RigSnapshot& rig, bool& keyed) {
+  const auto text = keyer_text(request.arguments[0]);
+  if (!text || text->find_first_not_of(' ') == std::string::npos) return failed(Failure::BadArgument);
+  if (rig.mode != Mode::Cw || rig.tx_locked) return failed(Failure::Rejected);
+  if (!backend.send_morse(*text)) return failed(Failure::Rejected);
+  keyed = true;
+  return done(true);
+}
+
+// Stopping the keyer is an unkey: whatever keys the transmitter is released with it.
+Outcome stop_morse(RigBackend& backend, bool& keyed) {
+  keyed = false;
+  return done(backend.set_ptt(false));
+}
+
 // In split the IC-7300 transmits on the VFO that is not selected.
 Outcome get_split(const RigSnapshot& rig) {
   const std::uint8_t selected = rig.vfo == 0 ? 0 : 1;
@@ -146,6 +164,8 @@ Outcome get_level(const Request& request, RigBackend& backend, const RigSnapshot
     case LevelQuantity::Preamp: return values({{"", std::to_string(preamp_db(rig.preamp))}});
     case LevelQuantity::Attenuator: return values({{"", rig.attenuator ? "20" : "0"}});
     case LevelQuantity::Agc: return values({{"", std::to_string(hamlib_agc(rig.agc))}});
+    case LevelQuantity::KeyerSpeed:
+      return values({{"", std::to_string(keyer_wpm(rig.levels[index_of(Level::KeyerSpeed)]))}});
     case LevelQuantity::Strength: return values({{"", std::to_string(strength_db(rig.s_meter))}});
     case LevelQuantity::PowerMeter: return values({{"", format_real(power_fraction(rig.power_meter))}});
     case LevelQuantity::Swr: return values({{"", format_real(swr_ratio(rig.swr_meter))}});
@@ -186,6 +206,11 @@ Outcome set_level(const Request& request, RigBackend& backend) {
       const auto agc = number ? radio_agc(*number) : std::nullopt;
       if (!agc) return failed(Failure::BadArgument);
       return done(backend.set_agc(*agc));
+    }
+    case LevelQuantity::KeyerSpeed: {
+      const auto wpm = parse_integer(value);
+      if (!wpm || *wpm < kMinKeyerWpm || *wpm > kMaxKeyerWpm) return failed(Failure::BadArgument);
+      return done(backend.set_level(Level::KeyerSpeed, keyer_level(static_cast<int>(*wpm))));
     }
     default: return failed(Failure::NotAvailable);
   }
@@ -243,6 +268,8 @@ Outcome run_command(const Request& request, RigBackend& backend, const RigSnapsh
     case Command::GetLockMode: return values({{"Locked", "0"}});
     case Command::GetVfoInfo: return get_vfo_info(request, rig);
     case Command::GetRigInfo: return values({{"", rig_info_text(rig)}});
+    case Command::SendMorse: return send_morse(request, backend, rig, keyed);
+    case Command::StopMorse: return stop_morse(backend, keyed);
     case Command::ChkVfo:
     case Command::DumpState:
     case Command::DumpCaps:

@@ -31,6 +31,8 @@ constexpr std::array kCommands{
     CommandInfo{Command::GetRigInfo, '\0', "get_rig_info", 0, true},
     CommandInfo{Command::GetPowerstat, '\0', "get_powerstat", 0},
     CommandInfo{Command::GetLockMode, '\0', "get_lock_mode", 0},
+    CommandInfo{Command::SendMorse, 'b', "send_morse", 1, false, true},
+    CommandInfo{Command::StopMorse, '\0', "stop_morse", 0},
     CommandInfo{Command::Quit, 'q', "quit", 0},
     CommandInfo{Command::Quit, 'Q', "quit", 0},
 };

@@ -32,6 +32,8 @@ enum class Command : std::uint8_t {
   GetRigInfo,
   GetPowerstat,
   GetLockMode,
+  SendMorse,
+  StopMorse,
   Quit,
 };
 
@@ -42,6 +44,8 @@ struct CommandInfo {
   std::uint8_t argument_count;
   // Answers with what the radio reports: a time-out while the radio is silent.
   bool reads_radio = false;
+  // Its one argument is the rest of the line, spaces and all (a text to send).
+  bool takes_rest_of_line = false;
 };
 
 std::optional<CommandInfo> find_short_command(char name);

@@ -50,7 +50,8 @@ constexpr Ability kAbilities[] = {
     {"Can set Split VFO", true},   {"Can get Split VFO", true}, {"Can set Power Stat", false},
     {"Can get Power Stat", true},  {"Can set Func", true},      {"Can get Func", true},
     {"Can set Level", true},       {"Can get Level", true},     {"Can set Param", false},
-    {"Can get Param", false},      {"Can get Info", true},
+    {"Can get Param", false},      {"Can send Morse", true},    {"Can stop Morse", true},
+    {"Can get Info", true},
 };
 
 }  // namespace

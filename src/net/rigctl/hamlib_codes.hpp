@@ -24,6 +24,7 @@ inline constexpr std::uint32_t kAnt1 = 1u << 0;
 // setting_t bits of the levels and functions beside the radio's levels (LevelDescription::rigctl_bit).
 inline constexpr std::uint64_t kLevelPreamp = 1ull << 0;
 inline constexpr std::uint64_t kLevelAtt = 1ull << 1;
+inline constexpr std::uint64_t kLevelKeySpeed = 1ull << 14;
 inline constexpr std::uint64_t kLevelAgc = 1ull << 17;
 inline constexpr std::uint64_t kLevelRawStrength = 1ull << 26;
 inline constexpr std::uint64_t kLevelSwr = 1ull << 28;

@@ -12,6 +12,7 @@ constexpr LevelInfo kOtherLevels[] = {
     {"PREAMP", LevelQuantity::Preamp, Level::AfGain, hamlib::kLevelPreamp},
     {"ATT", LevelQuantity::Attenuator, Level::AfGain, hamlib::kLevelAtt},
     {"AGC", LevelQuantity::Agc, Level::AfGain, hamlib::kLevelAgc},
+    {"KEYSPD", LevelQuantity::KeyerSpeed, Level::KeyerSpeed, hamlib::kLevelKeySpeed},
     {"STRENGTH", LevelQuantity::Strength, Level::AfGain, hamlib::kLevelStrength},
     {"RFPOWER_METER", LevelQuantity::PowerMeter, Level::AfGain, hamlib::kLevelRfPowerMeter},
     {"SWR", LevelQuantity::Swr, Level::AfGain, hamlib::kLevelSwr},
@@ -60,7 +61,8 @@ bool is_settable(LevelQuantity quantity) {
     case LevelQuantity::Gain:
     case LevelQuantity::Preamp:
     case LevelQuantity::Attenuator:
-    case LevelQuantity::Agc: return true;
+    case LevelQuantity::Agc:
+    case LevelQuantity::KeyerSpeed: return true;
     case LevelQuantity::Strength:
     case LevelQuantity::PowerMeter:
     case LevelQuantity::Swr:
@@ -79,7 +81,7 @@ bool is_meter(LevelQuantity quantity) { return !is_settable(quantity); }
 
 bool is_integer(LevelQuantity quantity) {
   return quantity == LevelQuantity::Preamp || quantity == LevelQuantity::Attenuator ||
-         quantity == LevelQuantity::Agc || quantity == LevelQuantity::Strength ||
+         quantity == LevelQuantity::Agc || quantity == LevelQuantity::KeyerSpeed || quantity == LevelQuantity::Strength ||
          quantity == LevelQuantity::RawStrength;
 }
 

@@ -14,6 +14,7 @@ enum class LevelQuantity : std::uint8_t {
   Preamp,  // dB: 0, 10, 20
   Attenuator,  // dB: 0, 20
   Agc,  // Hamlib's AGC numbers
+  KeyerSpeed,  // words a minute, 6 to 48
   Strength,  // dB over S9, read only
   PowerMeter,  // 0.0-1.0, read only
   Swr,  // read only

@@ -23,6 +23,13 @@ class Cursor {
   void skip_spaces() {
     while (!at_end() && is_space(peek())) advance();
   }
+  // What is left of the line, without the spaces that end it.
+  std::string_view rest() {
+    std::string_view left = text_.substr(position_);
+    while (!left.empty() && is_space(left.back())) left.remove_suffix(1);
+    position_ = text_.size();
+    return left;
+  }
   std::string_view token() {
     const std::size_t start = position_;
     while (!at_end() && !is_space(peek())) advance();
@@ -67,7 +74,7 @@ ParsedLine parse_line(std::string_view line) {
     for (std::uint8_t i = 0; i < request.command->argument_count; ++i) {
       cursor.skip_spaces();
       if (cursor.at_end()) break;
-      request.arguments[i] = cursor.token();
+      request.arguments[i] = request.command->takes_rest_of_line ? cursor.rest() : cursor.token();
       ++request.argument_count;
     }
     parsed.requests.push_back(request);

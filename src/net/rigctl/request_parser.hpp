@@ -33,7 +33,8 @@ struct ParsedLine {
 
 // A line without its newline; a trailing "\r" is ignored. Commands follow one another
 // on the line as rigctld reads them: "F 7100000 f", "fm", "+\get_freq". An unknown
-// command ends the line, since how many arguments it takes is unknown.
+// command ends the line, since how many arguments it takes is unknown; so does a text
+// to send ("b CQ DE F4XYZ"), which runs to the line's end.
 ParsedLine parse_line(std::string_view line);
 
 }  // namespace ondalink::rigctl

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "radio/levels.hpp"
 #include "radio/mode.hpp"
@@ -68,6 +69,9 @@ class RigBackend {
   virtual bool select_vfo(std::uint8_t vfo) = 0;
   virtual bool set_split(bool on) = 0;
   virtual bool set_ptt(bool on) = 0;
+  // A text in the keyer's characters (radio/morse.hpp), sent by the radio's keyer under
+  // a key that lasts until it is sent; set_ptt(false) stops it.
+  virtual bool send_morse(std::string_view keyer_text) = 0;
   virtual bool set_level(Level level, std::uint8_t raw) = 0;
   virtual bool set_preamp(std::uint8_t preamp) = 0;
   virtual bool set_attenuator(bool on) = 0;

@@ -62,6 +62,9 @@ class FakeRigBackend : public RigBackend {
   }
   bool set_split(bool on) override { return record("split " + std::to_string(on), [&] { rig_.split = on; }); }
   bool set_ptt(bool on) override { return record("ptt " + std::to_string(on), [&] { rig_.transmitting = on; }); }
+  bool send_morse(std::string_view text) override {
+    return record("morse " + std::string(text), [&] { rig_.transmitting = true; });
+  }
   bool set_level(Level level, std::uint8_t raw) override {
     const auto index = static_cast<std::size_t>(level);
     return record("level " + std::to_string(index) + " " + std::to_string(raw), [&] { rig_.levels[index] = raw; });

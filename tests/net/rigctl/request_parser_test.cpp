@@ -56,6 +56,10 @@ TEST(RequestParser, ReadsCommandsAsRigctldDoes) {
       {"\\dump_state", "dump_state()"},
       {"\\get_powerstat", "get_powerstat()"},
       {"\\get_lock_mode", "get_lock_mode()"},
+      // A text to send runs to the end of the line, commands and all.
+      {"b CQ DE F4XYZ f  ", "send_morse(CQ DE F4XYZ f)"},
+      {"\\send_morse  73", "send_morse(73)"},
+      {"\\stop_morse f", "stop_morse() get_freq()"},
       // Missing arguments end the line; unknown commands too, their arguments being unknown.
       {"M USB", "set_mode(USB)!"},
       {"L", "set_level()!"},

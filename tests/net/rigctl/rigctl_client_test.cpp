@@ -85,11 +85,11 @@ TEST_F(HamlibClient, LearnsTheRadioFromTheDump) {
            "Get functions: NB ANF NR TUNER \n",
            "Set functions: NB ANF NR TUNER \n",
            "Get level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) NR(0..0/0) RFPOWER(0..0/0) "
-           "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) RAWSTR(0..0/0) SWR(0..0/0) ALC(0..0/0) STRENGTH(0..0/0) "
+           "MICGAIN(0..0/0) KEYSPD(0..0/0) COMP(0..0/0) AGC(0..0/0) RAWSTR(0..0/0) SWR(0..0/0) ALC(0..0/0) STRENGTH(0..0/0) "
            "RFPOWER_METER(0..0/0) COMP_METER(0..0/0) VD_METER(0..0/0) ID_METER(0..0/0) MONITOR_GAIN(0..0/0) "
            "NB(0..0/0) RFPOWER_METER_WATTS(0..0/0) \n",
            "Set level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) NR(0..0/0) RFPOWER(0..0/0) "
-           "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) MONITOR_GAIN(0..0/0) NB(0..0/0) \n",
+           "MICGAIN(0..0/0) KEYSPD(0..0/0) COMP(0..0/0) AGC(0..0/0) MONITOR_GAIN(0..0/0) NB(0..0/0) \n",
            "Mode list: AM CW USB LSB FM PKTLSB PKTUSB FM-D AM-D \n",
            "VFO list: VFOA VFOB \n",
            "\tUSB\tNormal: 2.4000 kHz,\tNarrow: 1.8000 kHz,\tWide: 3.0000 kHz\n",

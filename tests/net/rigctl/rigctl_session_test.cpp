@@ -29,7 +29,7 @@ class RigctlSessionTest : public ::testing::Test {
     rig.data = true;
     rig.filter = 2;
     rig.vfo = 0;
-    rig.levels = {128, 255, 0, 51, 0, 255, 102, 128, 128, 64, 191};
+    rig.levels = {128, 255, 0, 51, 0, 255, 102, 128, 128, 64, 191, 85};
     rig.switches = {true, false, true};
     rig.preamp = 1;
     rig.attenuator = false;
@@ -395,6 +395,32 @@ TEST_F(RigctlSessionTest, TransmitLockRefusesKeyingOnly) {
   });
 }
 
+TEST_F(RigctlSessionTest, SendsTextThroughTheKeyerInCwAndStopsItAsAnUnkey) {
+  change([](RigSnapshot& rig) { rig.mode = Mode::Cw; });
+  check({
+      {"b cq de f4xyz/p", "RPRT 0\n", {"morse CQ DE F4XYZ/P"}},
+      {"\\send_morse  CQ TEST  ", "RPRT 0\n", {"morse CQ TEST"}},
+      {"+\\send_morse CQ", "send_morse: CQ\nRPRT 0\n", {"morse CQ"}},
+      {"b", "RPRT -1\n", {}},
+      {"b   ", "RPRT -1\n", {}},
+      {"b 73!", "RPRT -1\n", {}},
+      {"\\stop_morse", "RPRT 0\n", {"ptt 0"}},
+      {"l KEYSPD", "20\n", {}},
+      {"+l KEYSPD", "get_level: KEYSPD\n20\nRPRT 0\n", {}},
+      {"L KEYSPD 30", "RPRT 0\n", {"level 11 146"}},
+      {"L KEYSPD 5", "RPRT -1\n", {}},
+      {"L KEYSPD 49", "RPRT -1\n", {}},
+  });
+  // The keyer sends nothing outside CW, and nothing under TX LOCK.
+  change([](RigSnapshot& rig) { rig.mode = Mode::Usb; });
+  check({{"b CQ", "RPRT -9\n", {}}});
+  change([](RigSnapshot& rig) {
+    rig.mode = Mode::Cw;
+    rig.tx_locked = true;
+  });
+  check({{"b CQ", "RPRT -9\n", {}}});
+}
+
 TEST_F(RigctlSessionTest, WithoutTheRadioOnlyTheSessionCommandsAnswer) {
   change([](RigSnapshot& rig) { rig.connected = false; });
   check({
@@ -483,10 +509,11 @@ TEST_F(RigctlSessionTest, DumpCapsListsWhatIsServed) {
            "\nHas targetable VFO: Y\n",
            "\nGet functions: NB ANF NR TUNER \n",
            "\nSet level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) NR(0..0/0) RFPOWER(0..0/0) "
-           "MICGAIN(0..0/0) COMP(0..0/0) AGC(0..0/0) MONITOR_GAIN(0..0/0) NB(0..0/0) \n",
+           "MICGAIN(0..0/0) KEYSPD(0..0/0) COMP(0..0/0) AGC(0..0/0) MONITOR_GAIN(0..0/0) NB(0..0/0) \n",
            "\n\tCW\tNormal: 500.0 Hz,\tNarrow: 250.0 Hz,\tWide: 1.2000 kHz\n",
            "\n\tFM\tNormal: 10.0000 kHz,\tNarrow: 7.0000 kHz,\tWide: 15.0000 kHz\n",
            "\nCan get Power Stat:\tY\n",
+           "\nCan send Morse:\tY\nCan stop Morse:\tY\n",
            "\nCan set Split Freq:\tY\nCan get Split Freq:\tY\nCan set Split Mode:\tY\nCan get Split Mode:\tY\n",
        }) {
     EXPECT_NE(caps.find(expected), std::string::npos) << expected;
@@ -511,6 +538,7 @@ TEST_F(RigctlSessionTest, QuitClosesAndIgnoresTheRest) {
 
 // A client that goes while it holds the transmitter keyed must not leave it keyed.
 TEST_F(RigctlSessionTest, EndingUnkeysWhatThisClientKeyed) {
+  change([](RigSnapshot& rig) { rig.mode = Mode::Cw; });
   struct Case {
     std::vector<std::string_view> lines;
     bool refuse;
@@ -525,6 +553,8 @@ TEST_F(RigctlSessionTest, EndingUnkeysWhatThisClientKeyed) {
       {{"T 1", "T 4"}, false, {"ptt 0"}},  // a refused argument changes nothing
       {{"T 1", "q"}, false, {"ptt 0"}},
       {{"T 1"}, true, {}},  // the radio refused: this client never keyed it
+      {{"b CQ"}, false, {"ptt 0"}},  // its text stops with the unkey
+      {{"b CQ", "\\stop_morse"}, false, {}},
   };
   for (const Case& c : cases) {
     backend_.refuse_sets(c.refuse);

@@ -227,6 +227,29 @@ TEST(SimRadio, TunerAndTransmitMetersFollowTheRadio) {
   EXPECT_EQ(ask(radio, {0x15, 0x16}), (B{0x15, 0x16, bcd[0], bcd[1]}));
 }
 
+// The keyer sends a text for as long as its elements take at its speed (20 WPM: a
+// dit is 60 ms; "E" one dit, "T" three), after what it was given before; FF empties it.
+TEST(SimRadio, ItsKeyerTransmitsForTheTextsDurationInCwOnly) {
+  SimRadio radio;
+  expect_exchanges(radio, {{{0x17, 'E'}, {0xFA}}}, 1000);  // USB: no keyer
+  expect_exchanges(radio, {{{0x06, 0x03}, {0xFB}}, {{0x17, 'E'}, {0xFB}}, {{0x17, 'T'}, {0xFB}}}, 1000);
+  EXPECT_TRUE(radio.transmitting(1000));
+  EXPECT_TRUE(radio.transmitting(1000 + 60 + 180 - 1));
+  EXPECT_FALSE(radio.transmitting(1000 + 60 + 180));
+  EXPECT_EQ(ask(radio, {0x1C, 0x00}, 1100), (B{0x1C, 0x00, 0x01}));
+  EXPECT_FALSE(radio.ptt()) << "the keyer transmits without the PTT";
+
+  expect_exchanges(radio, {{{0x17, 'E', 'E', 'E'}, {0xFB}}, {{0x17, 0xFF}, {0xFB}}}, 2000);
+  EXPECT_FALSE(radio.transmitting(2000));
+  EXPECT_EQ(ask(radio, {0x1C, 0x00}, 2000), (B{0x1C, 0x00, 0x00}));
+  // Characters the keyer does not know, and more than a frame holds, are refused.
+  expect_exchanges(radio, {{{0x17, '!'}, {0xFA}}, {B(1, 0x17), {0xFA}}}, 3000);
+  B too_long(32, 'E');
+  too_long[0] = 0x17;
+  EXPECT_EQ(ask(radio, too_long, 3000), B{0xFA});
+  EXPECT_FALSE(radio.transmitting(3000));
+}
+
 // "CI-V Transceive" is set-mode item 00 71, readable and writable like the others:
 // changes on the radio itself are reported only while it is on.
 TEST(SimRadio, FrontPanelReportsFollowTheTransceiveSetting) {

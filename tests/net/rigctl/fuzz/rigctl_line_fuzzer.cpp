@@ -50,6 +50,12 @@ class AcceptingBackend : public RigBackend {
     keyed = on;
     return true;
   }
+  bool send_morse(std::string_view text) override {
+    // Only the keyer's characters, in CW, never under TX LOCK.
+    if (rig.tx_locked || rig.mode != Mode::Cw || text.empty() || text.find_first_not_of(" ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/?,.-=+@'") != std::string_view::npos) std::abort();
+    keyed = true;
+    return true;
+  }
   bool set_level(Level level, std::uint8_t raw) override {
     if (static_cast<std::size_t>(level) >= kLevelCount) std::abort();
     rig.levels[static_cast<std::size_t>(level)] = raw;
