@@ -148,6 +148,20 @@ TEST_F(HamlibClient, ReadsTheMeters) {
   EXPECT_EQ(run.out, "100.000000\n16.000000\n10.000000\n2.000000\n120\n0\n0\n");
 }
 
+// CW as a logger's keyer sends it: the speed, a text, the stop.
+TEST_F(HamlibClient, SendsTextThroughTheKeyer) {
+  RigSnapshot rig = backend_.snapshot();
+  rig.mode = Mode::Cw;
+  rig.levels[index_of(Level::KeyerSpeed)] = 85;
+  backend_.set_snapshot(rig);
+  const Run run = rigctl({"l", "KEYSPD", "L", "KEYSPD", "30", "b", "CQ TEST DE F4XYZ", "\\stop_morse"});
+  // Hamlib 4.5.4's client, once it has sent CW, prints scraps of its debug text on
+  // standard error as it closes (its keyer thread's); only an error would count.
+  EXPECT_EQ(run.err.find("error"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "20\n");
+  EXPECT_EQ(backend_.sets(), (std::vector<std::string>{"level 11 146", "morse CQ TEST DE F4XYZ", "ptt 0"}));
+}
+
 // The client reports a refused set as Hamlib's error text.
 TEST_F(HamlibClient, SeesARefusedSet) {
   backend_.refuse_sets(true);
