@@ -24,18 +24,17 @@
 #                   built by scripts/test.sh). The helpers come from its build:
 #                   tools/sim/ondalink-sim, and in tests/support store_settings,
 #                   x11_click and x11_close_window.
-# Installs flrig and wfview with apt-get when they are missing. Needs Xvfb,
-# xwininfo and xdotool (scripts/setup.sh dev).
+# Needs flrig and wfview (scripts/setup.sh peers), Xvfb, xwininfo and xdotool
+# (scripts/setup.sh dev).
 set -euo pipefail
 source "$(dirname "$0")/lib/station.sh"
+source "$(dirname "$0")/lib/flrig.sh"
 
-readonly flrig_title="flrig IC-7300"
 # The middle of the VFO card's large frequency display, on its digits.
 readonly digits_x=160 digits_y=178
 # The pointer parked (scripts/lib/station.sh) is also clear of flrig's window, 425 x 326 at +50+50.
 readonly settle_seconds=5
 readonly deadline_seconds=30
-readonly s_meter_poll="FE FE 94 E0 15 02 FD"
 readonly cases=("ours, parked" "ours, digits" "ours, scope" "flrig" "wfview, scope")
 # wfview speaks as controller E1, and turns the sweeps on by itself once it knows the radio.
 readonly wfview_scope_output_on="FE FE 94 E1 27 11 01 FD"
@@ -58,32 +57,11 @@ require_tools dev Xvfb xwininfo xdotool
 sim_usage=$("$sim" --help 2>&1 || true)
 [[ "$sim_usage" == *--band-noise* ]] || fail "$sim has no --band-noise (rebuild it)"
 
-# Each peer's Debian package is named after its program.
-missing_peers=()
-for peer in flrig wfview; do
-  command -v "$peer" >/dev/null || missing_peers+=("$peer")
-done
-if [ ${#missing_peers[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    as_root=()
-  elif command -v sudo >/dev/null; then
-    as_root=(sudo)
-  else
-    fail "${missing_peers[*]} missing, and neither root nor sudo is available to install it"
-  fi
-  note "installing ${missing_peers[*]}"
-  "${as_root[@]}" apt-get update -qq
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    "${missing_peers[@]}" >&2
-fi
-flrig=$(command -v flrig)
+require_tools peers flrig wfview
 wfview=$(command -v wfview)
 
 open_scratch
 
-s_meter_polls() { grep -c " ms < $s_meter_poll\$" "$run_dir/sim.log" || true; }
-flrig_polling() { [ "$(s_meter_polls)" -ge 3 ]; }
-flrig_window_is_viewable() { xwininfo -display "$display" -name "$flrig_title" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 wfview_scope_streaming() { grep -q " ms < $wfview_scope_output_on\$" "$run_dir/sim.log"; }
 # wfview's main window is titled after the radio it found; its class is fixed.
 wfview_window_is_viewable() { DISPLAY="$display" xdotool search --onlyvisible --class wfview >/dev/null 2>&1; }
@@ -93,25 +71,6 @@ start_ours() {
   make_data_directory "port_name=$device"
   start_program ONDALINK_FRAME_STATS=1
   connect_program
-}
-
-# Starts flrig with its IC-7300 driver on the radio's port: the rig, port, speed
-# and CI-V address are in the preferences of a private HOME, so it opens the port
-# at once with no set-up dialog.
-start_flrig() {
-  mkdir -p "$run_dir/home/.flrig"
-  ln -s "$device" "$run_dir/ttyUSB-sim"
-  printf '; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: flrig\n\n[.]\n\n%s\n' \
-    "xcvr_name:IC-7300" >"$run_dir/home/.flrig/flrig.prefs"
-  # comm_baudrate is an index in flrig's list of speeds: 9 is 115200. civadr 148 is 0x94.
-  # The virtual radio does not echo what it hears, so neither should flrig expect it.
-  printf '; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: IC-7300\n\n[.]\n\n%s\n' \
-    "version:1.4.7" "xcvr_serial_port:$run_dir/ttyUSB-sim" "comm_baudrate:9" "comm_echo:0" "civadr:148" \
-    >"$run_dir/home/.flrig/IC-7300.prefs"
-  launch "$run_dir" "$flrig"
-  wait_until flrig_window_is_viewable || fail "no window titled \"$flrig_title\"; stderr: $(cat "$run_dir/stderr")"
-  wait_until flrig_polling ||
-    fail "flrig does not poll the S-meter; the radio heard: $(tail -n 20 "$run_dir/sim.log")"
 }
 
 # Starts wfview on the radio's port: port, speed and CI-V address (148 is 0x94)
@@ -131,10 +90,6 @@ start_wfview() {
     fail "wfview did not turn the scope on; the radio heard: $(tail -n 20 "$run_dir/sim.log")"
 }
 
-stop_flrig() {
-  stop "$program_pid" TERM
-  program_pid=
-}
 
 # wfview takes a second or two to shut its link down.
 stop_wfview() {

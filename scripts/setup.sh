@@ -26,8 +26,10 @@ package_packages=(dpkg-dev file)
 dev_packages=(imagemagick x11-xserver-utils xdotool)
 # The station programs scripts/check_station_programs.sh shares the radio with,
 # and what it drives them with: WSJT-X's and fldigi's own packages, xdotool for
-# their windows and Xvfb's run-time (from the test list).
-peers_packages=(wsjtx fldigi xdotool python3)
+# their windows and Xvfb's run-time (from the test list); and the other control
+# programs for the IC-7300 that scripts/compare_peers.sh and
+# scripts/measure_iconified.sh measure Ondalink beside.
+peers_packages=(wsjtx fldigi flrig wfview xdotool python3)
 
 packages=("${build_packages[@]}")
 case "$purpose" in
