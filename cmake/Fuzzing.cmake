@@ -6,6 +6,7 @@ set(ONDALINK_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined)
 add_library(ondalink_fuzz_radio STATIC
   ${PROJECT_SOURCE_DIR}/src/radio/levels.cpp
   ${PROJECT_SOURCE_DIR}/src/radio/mode.cpp
+  ${PROJECT_SOURCE_DIR}/src/radio/morse.cpp
   ${PROJECT_SOURCE_DIR}/src/radio/switches.cpp
 )
 target_include_directories(ondalink_fuzz_radio PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
