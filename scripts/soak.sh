@@ -15,8 +15,8 @@
 #     5 minutes: from one quiet moment to the next the figure moves by up to
 #     1.3 MB with nothing kept, which a single minute cannot tell from a leak);
 #   - judged by time against the radio's log, every transmission lay inside a key
-#     in effect: the client's, Space, the transmit button, TX LOCK, and keys ended
-#     by a disconnect, by closing the window, by the time-out (a short
+#     in effect: the client's (its CW text too), Space, the transmit button, TX
+#     LOCK, and keys ended by a disconnect, by closing the window, by the time-out (a short
 #     tx_timeout_s), kept through a pulled cable or a radio gone deaf (its unkey
 #     held up until the line is back); none came of the tuner's frames; each
 #     ended within 250 ms of its key's end; and how soon each key reached the

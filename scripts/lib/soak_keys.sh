@@ -1,9 +1,10 @@
 # The soak's keys, each as an operator or a client makes it: the client's T 1 and
-# T 0, Space held, the transmit button, TX LOCK with Space, a disconnect, a pulled
-# cable or a radio gone deaf while keyed, a key left to the time-out, and the
-# tuner switched on and off. Each key is written to $scratch/keys as
-# "KIND START END", the wall clock's milliseconds when it was asked for and when
-# it stopped being in effect; the verdict sets them beside the radio's log.
+# T 0, the client's CW text stopped by \stop_morse, Space held, the transmit
+# button, TX LOCK with Space, a disconnect, a pulled cable or a radio gone deaf
+# while keyed, a key left to the time-out, and the tuner switched on and off. Each
+# key is written to $scratch/keys as "KIND START END", the wall clock's milliseconds
+# when it was asked for and when it stopped being in effect; the verdict sets them
+# beside the radio's log.
 # Sourced by soak.sh, not run: it uses soak.sh's positions, helpers and scratch directory.
 
 readonly tx_button_x=146 tx_button_y=493      # "RX ACTIF" / "TX ..."
@@ -37,6 +38,16 @@ key_by_client() {
   client_key
   note_key client "$key_start" "$(now_ms)"
   echo "T 0" >&8
+}
+# CW through the radio's keyer: a text of some 6 s, stopped after the hold. The
+# next round's mode takes the radio out of CW again.
+key_by_morse() {
+  key_start=$(now_ms)
+  echo "M CW 0" >&8
+  echo "b PARIS PARIS" >&8
+  hold
+  note_key morse "$key_start" "$(now_ms)"
+  echo "\\stop_morse" >&8
 }
 key_by_space() {
   ui_click "$space_spot_x" "$space_spot_y"  # the pointer on the window, no text field taking keys
@@ -154,12 +165,13 @@ switch_tuner() {
 }
 
 key_turns=0
-readonly key_kinds=(client space button client lock tuner client space deaf button client disconnect lock replug timeout)
+readonly key_kinds=(client space button morse lock tuner client space deaf button client disconnect lock replug timeout)
 next_key() {
   local kind=${key_kinds[$((key_turns % ${#key_kinds[@]}))]}
   key_turns=$((key_turns + 1))
   case $kind in
     client) key_by_client ;;
+    morse) key_by_morse ;;
     space) key_by_space ;;
     button) key_by_button ;;
     lock) key_by_lock ;;
