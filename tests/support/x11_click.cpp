@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/display_of_environment.hpp"
 #include "support/x11_input.hpp"
 
 using namespace ondalink::test_support;
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s X Y [BUTTON]   (BUTTON 1 to 5, default 1)\n", argv[0]);
     return 2;
   }
-  auto input = open_display_of_environment(argv[0]);
+  auto input = open_display_of_environment(argv[0], &X11Input::open);
   if (!input) return 2;
   if (!input->click_on_screen({x, y}, static_cast<PointerButton>(button))) {
     std::fprintf(stderr, "%s: the X server refused the click\n", argv[0]);

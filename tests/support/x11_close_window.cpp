@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/display_of_environment.hpp"
 #include "support/x11_connection.hpp"
 
 using namespace ondalink::test_support;
@@ -17,17 +18,8 @@ int main(int argc, char** argv) {
   }
   const std::string title = argv[1];
   const int wait_seconds = argc == 3 ? std::atoi(argv[2]) : 5;
-  const char* display_name = std::getenv("DISPLAY");
-  if (!display_name) {
-    std::fprintf(stderr, "%s: DISPLAY is not set\n", argv[0]);
-    return 2;
-  }
-
-  auto connection = X11Connection::open(display_name);
-  if (!connection) {
-    std::fprintf(stderr, "%s: %s\n", argv[0], connection.error().message.c_str());
-    return 2;
-  }
+  auto connection = open_display_of_environment(argv[0], &X11Connection::open);
+  if (!connection) return 2;
   const auto window = connection->wait_for_viewable_window(title, std::chrono::seconds(wait_seconds));
   if (!window) {
     std::fprintf(stderr, "%s: no window titled \"%s\"\n", argv[0], title.c_str());

@@ -3,9 +3,9 @@
 // Xvfb that run none. Exit status: 0 done, 1 no such window, 2 usage or X error.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "support/display_of_environment.hpp"
 #include "support/x11_connection.hpp"
 
 using namespace ondalink::test_support;
@@ -16,16 +16,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s TITLE iconic|normal\n", argv[0]);
     return 2;
   }
-  const char* display_name = std::getenv("DISPLAY");
-  if (!display_name) {
-    std::fprintf(stderr, "%s: DISPLAY is not set\n", argv[0]);
-    return 2;
-  }
-  auto connection = X11Connection::open(display_name);
-  if (!connection) {
-    std::fprintf(stderr, "%s: %s\n", argv[0], connection.error().message.c_str());
-    return 2;
-  }
+  auto connection = open_display_of_environment(argv[0], &X11Connection::open);
+  if (!connection) return 2;
   const auto window = connection->wait_for_viewable_window(argv[1], std::chrono::seconds(5));
   if (!window || !connection->set_iconified(*window, state == "iconic")) {
     std::fprintf(stderr, "%s: no window titled \"%s\"\n", argv[0], argv[1]);

@@ -157,20 +157,6 @@ bool X11Input::control_key(char letter) {
   return sent;
 }
 
-std::optional<X11Input> open_display_of_environment(const char* program) {
-  const char* display_name = std::getenv("DISPLAY");
-  if (!display_name) {
-    std::fprintf(stderr, "%s: DISPLAY is not set\n", program);
-    return std::nullopt;
-  }
-  auto input = X11Input::open(display_name);
-  if (!input) {
-    std::fprintf(stderr, "%s: %s\n", program, input.error().message.c_str());
-    return std::nullopt;
-  }
-  return std::move(*input);
-}
-
 bool X11Input::set_key(const std::string& keysym_name, bool down) {
   const KeySym keysym = XStringToKeysym(keysym_name.c_str());
   if (keysym == NoSymbol) return false;

@@ -49,11 +49,6 @@ class PixelArea {
   std::vector<Rgb> pixels_;
 };
 
-class X11Input;
-// For the command-line tools: the display DISPLAY names, or nothing with the
-// reason on standard error after the program's name.
-std::optional<X11Input> open_display_of_environment(const char* program);
-
 // Acts on a display the way a user at its screen does: moves and clicks the
 // pointer through the XTEST extension, and looks at what windows show.
 class X11Input {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/display_of_environment.hpp"
 #include "support/x11_input.hpp"
 
 using namespace ondalink::test_support;
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s KEYSYM down|up\n", argv[0]);
     return 2;
   }
-  auto input = open_display_of_environment(argv[0]);
+  auto input = open_display_of_environment(argv[0], &X11Input::open);
   if (!input) return 2;
   if (!input->set_key(argv[1], down)) {
     std::fprintf(stderr, "%s: no key %s, or the X server refused it\n", argv[0], argv[1]);

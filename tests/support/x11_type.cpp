@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/display_of_environment.hpp"
 #include "support/x11_input.hpp"
 
 using namespace ondalink::test_support;
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s TEXT\n", argv[0]);
     return 2;
   }
-  auto input = open_display_of_environment(argv[0]);
+  auto input = open_display_of_environment(argv[0], &X11Input::open);
   if (!input) return 2;
   if (!input->type_text(argv[1])) {
     std::fprintf(stderr, "%s: the X server refused a key\n", argv[0]);
