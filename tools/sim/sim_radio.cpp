@@ -1,9 +1,5 @@
 #include "sim_radio.hpp"
 
-#include <string>
-
-#include "radio/morse.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -274,13 +270,13 @@ std::vector<Bytes> SimRadio::answer(std::span<const std::uint8_t> frame, std::ui
       return answer_meter(body, elapsed_ms);
     case 0x16:
       return answer_switch(body);
+    case 0x17:
+      return answer_keyer(body, elapsed_ms);
     case 0x19:
       if (n != 1 || body[0] != 0x00) return {nak()};
       return {to_controller({0x19, 0x00, civ::kRadioAddress})};
     case 0x1A:
       return answer_extended(body);
-    case 0x17:
-      return answer_keyer(body, elapsed_ms);
     case 0x1C:
       return answer_transceiver(body, elapsed_ms);
     case 0x25:
