@@ -30,8 +30,6 @@ set -euo pipefail
 source "$(dirname "$0")/lib/station.sh"
 source "$(dirname "$0")/lib/flrig.sh"
 
-# The middle of the VFO card's large frequency display, on its digits.
-readonly digits_x=160 digits_y=178
 # The pointer parked (scripts/lib/station.sh) is also clear of flrig's window, 425 x 326 at +50+50.
 readonly settle_seconds=5
 readonly deadline_seconds=30

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Measures Ondalink shared with station programs: connected to the virtual radio,
-# its window open, first alone for 30 s, then for 30 s while CLIENTS rigctl
+# Measures Ondalink shared with station programs: connected to the virtual radio
+# on a busy band, its window open with the pointer on the VFO frequency digits,
+# first alone for 30 s, then for 30 s while CLIENTS rigctl
 # clients each ask COMMANDS ten times a second. Prints the CPU of the program in
 # each span, by thread, and the clients' round trips.
 # Usage: scripts/measure_clients.sh [PROGRAM] [CLIENTS=8] [COMMAND...]
 #        (default commands: f and \get_vfo_info VFOA)
 # The load comes from the build's benchmarks/rigctl_clients.
-# Needs Xvfb and xwininfo (scripts/setup.sh dev).
+# Needs Xvfb, xwininfo and xdotool (scripts/setup.sh dev).
 set -euo pipefail
 source "$(dirname "$0")/lib/station.sh"
 
@@ -18,9 +19,10 @@ commands=("$@")
 [ ${#commands[@]} -gt 0 ] || commands=(f '\get_vfo_info VFOA')
 require_helpers sim store_settings click close_window
 require_client_load
-require_tools dev Xvfb xwininfo
+require_tools dev Xvfb xwininfo xdotool
 
 start_shared_station
+move_pointer "$digits_x" "$digits_y"  # where an operator keeps it
 sleep 5
 
 report() {

@@ -17,6 +17,7 @@ fail() { local script=${0##*/}; echo "${script%.sh}: $*" >&2; exit 1; }
 readonly connect_x=$((1120 - 60)) connect_y=18  # " Connecter le Transceiver ", at the status bar's right end
 readonly scope_x=626 scope_y=18                 # "Spectre"
 readonly parked_x=1270 parked_y=1015            # below and right of any window: over no widget
+readonly digits_x=160 digits_y=178              # the VFO card's large frequency digits, where an operator tunes
 readonly ptt_off="FE FE 94 E0 1C 00 00 FD"      # the last command of the opening sequence
 readonly scope_output_on="FE FE 94 E0 27 11 01 FD"
 
@@ -224,12 +225,13 @@ require_client_load() {
   load=$build_dir/benchmarks/rigctl_clients
   [ -x "$load" ] || fail "no $load (build the benchmarks in $build_dir)"
 }
-# A scratch Xvfb, the virtual radio and the program connected to it, sharing the
-# radio on 127.0.0.1:$port.
+# A scratch Xvfb, the virtual radio on a busy band (an S-meter that moves at almost
+# every reading, as an operator's does) and the program connected to it, sharing
+# the radio on 127.0.0.1:$port.
 start_shared_station() {
   open_scratch
   start_xvfb
-  start_radio
+  start_radio --band-noise
   port=$((20000 + RANDOM % 20000))
   make_data_directory "port_name=$device" rigctl_enabled=1 "rigctl_listen=127.0.0.1:$port"
   start_program "$@"
