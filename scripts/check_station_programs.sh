@@ -7,7 +7,8 @@
 # it, and the script checks, printing PASS or FAIL for each:
 #   opens       it reads the radio through the server, and neither shows an error
 #               window nor has any of its lines answered with an error it did not
-#               take back by itself
+#               take back by itself; the radio's receiver stayed on VFO A all along
+#               (Hamlib's client reads VFO B by selecting it)
 #   follows     a turn of the wheel on the frequency in Ondalink's window shows in
 #               the program within 2 s (fldigi: its frequency through XML-RPC;
 #               WSJT-X: the dial frequency of its UDP Status messages)
@@ -16,7 +17,7 @@
 #   keys        it keys and unkeys the radio through CAT (fldigi: XML-RPC main.tx
 #               and main.rx; WSJT-X: its Tune button clicked twice)
 #   split       WSJT-X only, set to "Split Operation: Rig": its split commands are
-#               answered without error while it tunes
+#               answered without error while it tunes, the receiver still on VFO A
 # Then it prints what the program sent: the distinct commands in the order of
 # their first use, each with its count, and the answers that were errors.
 # Usage: scripts/check_station_programs.sh [--program PATH] [--keep DIR] [wsjtx|fldigi]...
@@ -133,6 +134,9 @@ radio_set_hz() {
 hz_bcd() { printf '%010d' "$1" | sed -E 's/(..)(..)(..)(..)(..)/\5 \4 \3 \2 \1/'; }
 radio_heard_after() { tail -n "+$(($1 + 1))" "$run_dir/sim.log" | grep -q " ms < $2\$"; }
 radio_log_lines() { wc -l <"$run_dir/sim.log"; }
+stayed_on_vfo_a() {
+  ! grep -q " ms < FE FE 94 E0 07 01 FD\$" "$run_dir/sim.log" || { echo "the radio was switched to VFO B"; return 1; }
+}
 
 # Visible windows whose names tell of an error, one per line.
 error_windows() {
@@ -250,6 +254,7 @@ fldigi_opens() {
   hz=$(fldigi_hz)
   [ -n "$hz" ] && [ "$hz" -gt 0 ] || { echo "it shows no frequency"; return 1; }
   no_error_answer || return 1
+  stayed_on_vfo_a || return 1
   echo "shows $hz Hz"
 }
 run_fldigi() {
@@ -357,6 +362,7 @@ wsjtx_opens() {
   no_error_window 'error|fail|warning|settings' || return 1
   no_wsjtx_dialog || return 1
   no_error_answer || return 1
+  stayed_on_vfo_a || return 1
   echo "shows $(wsjtx_hz) Hz"
 }
 wsjtx_splits() {
@@ -365,6 +371,7 @@ wsjtx_splits() {
   errors=$(error_answers | grep -E '^(S|s|I|i|X|x|\\(set|get)_split)' | sort -u | paste -sd';' - || true)
   [ -z "$errors" ] || { echo "split answered with errors: $errors"; return 1; }
   no_error_window 'error|fail|warning|settings' || return 1
+  stayed_on_vfo_a || return 1
   no_wsjtx_dialog
 }
 run_wsjtx() {

@@ -44,9 +44,6 @@ void App::carry_out(const ClientRequest& request) {
                    radio_.is_data_mode = radio_.active_is_data_mode() = r.data;
                    select_mode(r.mode);
                  },
-                 [&](const client::SelectVfo& r) {
-                   if (r.vfo != radio_.active_vfo) select_vfo(r.vfo);
-                 },
                  [&](const client::SetSplit& r) {
                    if (r.on != radio_.split_active) toggle_split();
                  },

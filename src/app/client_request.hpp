@@ -22,9 +22,6 @@ struct SetMode {
   bool data;
   std::optional<std::uint8_t> filter;  // none keeps the filter
 };
-struct SelectVfo {
-  std::uint8_t vfo;
-};
 struct SetSplit {
   bool on;
 };
@@ -72,7 +69,7 @@ struct SetOtherMode {
 };
 }  // namespace client
 
-using ClientRequest = std::variant<client::SetFrequency, client::SetMode, client::SelectVfo, client::SetSplit,
+using ClientRequest = std::variant<client::SetFrequency, client::SetMode, client::SetSplit,
                                    client::SetPtt, client::SetLevel, client::SetSwitch, client::SetPreamp, client::SetAttenuator,
                                    client::SetAgc, client::SetTuner, client::SetOtherFrequency, client::SetOtherMode,
                                    client::SendMorse>;

@@ -75,19 +75,6 @@ bool SharedRadio::set_mode(Mode mode, bool data, std::optional<std::uint8_t> fil
   });
 }
 
-bool SharedRadio::select_vfo(std::uint8_t vfo) {
-  if (vfo > 1) return false;
-  return request(client::SelectVfo{vfo}, [&](rigctl::RigSnapshot& s) {
-    if (s.vfo != vfo) {
-      std::swap(s.frequency_hz, s.other_vfo_hz);
-      std::swap(s.mode, s.other_mode);
-      std::swap(s.data, s.other_data);
-      std::swap(s.filter, s.other_filter);
-    }
-    s.vfo = vfo;
-  });
-}
-
 bool SharedRadio::set_split(bool on) {
   return request(client::SetSplit{on}, [&](rigctl::RigSnapshot& s) { s.split = on; });
 }

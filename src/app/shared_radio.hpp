@@ -27,7 +27,6 @@ class SharedRadio final : public rigctl::RigBackend {
   rigctl::RigSnapshot snapshot() const override;
   bool set_frequency(std::uint64_t hz) override;
   bool set_mode(Mode mode, bool data, std::optional<std::uint8_t> filter) override;
-  bool select_vfo(std::uint8_t vfo) override;
   bool set_split(bool on) override;
   bool set_ptt(bool on) override;
   bool send_morse(std::string_view keyer_text) override;

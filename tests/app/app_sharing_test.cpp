@@ -135,14 +135,13 @@ TEST_F(AppSharing, HamlibsNetworkClientDrivesTheRadioThroughTheWindow) {
   EXPECT_EQ(app.radio().active_vfo, 0);
   EXPECT_EQ(run({"x"}), "PKTUSB\n2400\n");
 
-  // VFO B has modes of its own; passband 0 is the mode's normal filter, FIL2.
-  run({"V", "VFOB", "M", "PKTUSB", "0"});
-  ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x07, 0x01, 0xFD}));
-  ASSERT_TRUE(radio_receives({0xFE, 0xFE, 0x94, 0xE0, 0x1A, 0x06, 0x01, 0x02, 0xFD}));
-  EXPECT_EQ(app.radio().active_vfo, 1);
-  EXPECT_TRUE(app.radio().is_data_mode);
-  EXPECT_EQ(app.radio().filter, 2);
-  EXPECT_EQ(run({"v", "m"}), "VFOB\nPKTUSB\n2400\n");
+  // V addresses VFO B for this client's next commands without selecting it on the radio,
+  // which goes on receiving on VFO A; passband 0 is the mode's normal filter, FIL2.
+  run({"V", "VFOB", "M", "CW", "0"});
+  ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetOtherMode{Mode::Cw, false, 2}, 1)));
+  EXPECT_EQ(app.radio().active_vfo, 0);
+  EXPECT_EQ(run({"V", "VFOB", "v", "m"}), "VFOB\nCW\n500\n");
+  EXPECT_EQ(run({"v", "m"}), "VFOA\nUSB\n2400\n");
   // -1 keeps the filter in use; a width takes the nearest filter.
   run({"M", "CW", "-1"});
   ASSERT_TRUE(radio_receives(*civ::command_frame(cmd::SetMode{Mode::Cw, 2}, 2)));

@@ -35,10 +35,18 @@ std::optional<std::uint64_t> frequency_argument(std::string_view token) {
   return static_cast<std::uint64_t>(std::llround(*hz));
 }
 
-Outcome set_frequency(const Request& request, RigBackend& backend) {
+std::uint8_t addressed_vfo(const SessionState& session, const RigSnapshot& rig) {
+  return session.vfo.value_or(rig.vfo);
+}
+// The IC-7300 reads and sets the unselected VFO without selecting it.
+bool addresses_other_vfo(const SessionState& session, const RigSnapshot& rig) {
+  return addressed_vfo(session, rig) != rig.vfo;
+}
+
+Outcome set_frequency(const Request& request, RigBackend& backend, bool other_vfo) {
   const auto hz = frequency_argument(request.arguments[0]);
   if (!hz) return failed(Failure::BadArgument);
-  return done(backend.set_frequency(*hz));
+  return done(other_vfo ? backend.set_other_frequency(*hz) : backend.set_frequency(*hz));
 }
 
 Outcome mode_values(std::string_view mode_label, std::string_view passband_label, RigMode mode, std::uint8_t filter) {
@@ -64,30 +72,29 @@ std::optional<ModeChoice> mode_argument(std::string_view mode_token, std::string
   return std::nullopt;
 }
 
-Outcome set_mode(const Request& request, RigBackend& backend) {
+Outcome set_mode(const Request& request, RigBackend& backend, const RigSnapshot& rig, bool other_vfo) {
   const auto choice = mode_argument(request.arguments[0], request.arguments[1]);
   if (!choice) return failed(Failure::BadArgument);
-  return done(backend.set_mode(choice->mode.mode, choice->mode.data, choice->filter));
+  const RigMode mode = choice->mode;
+  if (!other_vfo) return done(backend.set_mode(mode.mode, mode.data, choice->filter));
+  return done(backend.set_other_mode(mode.mode, mode.data, choice->filter.value_or(rig.other_filter)));
 }
 
-// The split's transmit side is the IC-7300's unselected VFO.
-Outcome set_split_frequency(const Request& request, RigBackend& backend) {
-  const auto hz = frequency_argument(request.arguments[0]);
-  if (!hz) return failed(Failure::BadArgument);
-  return done(backend.set_other_frequency(*hz));
+Outcome get_frequency(std::string_view label, const RigSnapshot& rig, bool other_vfo) {
+  return values({{label, std::to_string(other_vfo ? rig.other_vfo_hz : rig.frequency_hz)}});
 }
 
-Outcome set_split_mode(const Request& request, RigBackend& backend, const RigSnapshot& rig) {
-  const auto choice = mode_argument(request.arguments[0], request.arguments[1]);
-  if (!choice) return failed(Failure::BadArgument);
-  return done(backend.set_other_mode(choice->mode.mode, choice->mode.data, choice->filter.value_or(rig.other_filter)));
+Outcome get_mode(std::string_view mode_label, std::string_view passband_label, const RigSnapshot& rig,
+                 bool other_vfo) {
+  if (other_vfo) return mode_values(mode_label, passband_label, {rig.other_mode, rig.other_data}, rig.other_filter);
+  return mode_values(mode_label, passband_label, {rig.mode, rig.data}, rig.filter);
 }
 
-Outcome set_vfo(const Request& request, RigBackend& backend) {
+Outcome set_vfo(const Request& request, SessionState& session) {
   const auto vfo = parse_vfo_name(request.arguments[0]);
   if (!vfo) return failed(Failure::BadArgument);
-  if (*vfo == VfoChoice::Current) return done(true);
-  return done(backend.select_vfo(*vfo == VfoChoice::A ? 0 : 1));
+  if (*vfo != VfoChoice::Current) session.vfo = *vfo == VfoChoice::A ? 0 : 1;
+  return done(true);
 }
 
 // 1, 2 (microphone) and 3 (data) all key the transmitter.
@@ -233,43 +240,44 @@ Outcome set_func(const Request& request, RigBackend& backend) {
   return done(backend.set_switch(*function->which, *on == 1));
 }
 
-Outcome get_vfo_info(const Request& request, const RigSnapshot& rig) {
+Outcome get_vfo_info(const Request& request, const RigSnapshot& rig, const SessionState& session) {
   const auto vfo = parse_vfo_name(request.arguments[0]);
   if (!vfo) return failed(Failure::BadArgument);
-  if (*vfo == VfoChoice::Current) return values(vfo_info(rig, rig.vfo));
+  if (*vfo == VfoChoice::Current) return values(vfo_info(rig, addressed_vfo(session, rig)));
   return values(vfo_info(rig, *vfo == VfoChoice::A ? 0 : 1));
 }
 
 }  // namespace
 
-Outcome run_command(const Request& request, RigBackend& backend, const RigSnapshot& rig, bool& keyed) {
+// The split's transmit side is the IC-7300's unselected VFO.
+Outcome run_command(const Request& request, RigBackend& backend, const RigSnapshot& rig, SessionState& session) {
   if (!request.command) return failed(Failure::UnknownCommand);
+  const bool other_vfo = addresses_other_vfo(session, rig);
   switch (request.command->command) {
-    case Command::GetFreq: return values({{"Frequency", std::to_string(rig.frequency_hz)}});
-    case Command::SetFreq: return set_frequency(request, backend);
-    case Command::GetMode: return mode_values("Mode", "Passband", {rig.mode, rig.data}, rig.filter);
-    case Command::SetMode: return set_mode(request, backend);
-    case Command::GetVfo: return values({{"VFO", std::string(vfo_name(rig.vfo))}});
-    case Command::SetVfo: return set_vfo(request, backend);
+    case Command::GetFreq: return get_frequency("Frequency", rig, other_vfo);
+    case Command::SetFreq: return set_frequency(request, backend, other_vfo);
+    case Command::GetMode: return get_mode("Mode", "Passband", rig, other_vfo);
+    case Command::SetMode: return set_mode(request, backend, rig, other_vfo);
+    case Command::GetVfo: return values({{"VFO", std::string(vfo_name(addressed_vfo(session, rig)))}});
+    case Command::SetVfo: return set_vfo(request, session);
     case Command::GetPtt: return values({{"PTT", flag(rig.transmitting)}});
-    case Command::SetPtt: return set_ptt(request, backend, rig, keyed);
+    case Command::SetPtt: return set_ptt(request, backend, rig, session.keyed);
     case Command::GetSplitVfo: return get_split(rig);
     case Command::SetSplitVfo: return set_split(request, backend, rig);
-    case Command::GetSplitFreq: return values({{"TX Frequency", std::to_string(rig.other_vfo_hz)}});
-    case Command::SetSplitFreq: return set_split_frequency(request, backend);
-    case Command::GetSplitMode:
-      return mode_values("TX Mode", "TX Passband", {rig.other_mode, rig.other_data}, rig.other_filter);
-    case Command::SetSplitMode: return set_split_mode(request, backend, rig);
+    case Command::GetSplitFreq: return get_frequency("TX Frequency", rig, true);
+    case Command::SetSplitFreq: return set_frequency(request, backend, true);
+    case Command::GetSplitMode: return get_mode("TX Mode", "TX Passband", rig, true);
+    case Command::SetSplitMode: return set_mode(request, backend, rig, true);
     case Command::GetLevel: return get_level(request, backend, rig);
     case Command::SetLevel: return set_level(request, backend);
     case Command::GetFunc: return get_func(request, rig);
     case Command::SetFunc: return set_func(request, backend);
     // Hamlib 4.5's client asks before every mode change and changes nothing unless unlocked.
     case Command::GetLockMode: return values({{"Locked", "0"}});
-    case Command::GetVfoInfo: return get_vfo_info(request, rig);
+    case Command::GetVfoInfo: return get_vfo_info(request, rig, session);
     case Command::GetRigInfo: return values({{"", rig_info_text(rig)}});
-    case Command::SendMorse: return send_morse(request, backend, rig, keyed);
-    case Command::StopMorse: return stop_morse(backend, keyed);
+    case Command::SendMorse: return send_morse(request, backend, rig, session.keyed);
+    case Command::StopMorse: return stop_morse(backend, session.keyed);
     case Command::ChkVfo:
     case Command::DumpState:
     case Command::DumpCaps:

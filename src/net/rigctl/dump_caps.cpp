@@ -63,7 +63,7 @@ std::string dump_caps_text() {
   text += "Rig type:\tTransceiver\n";
   text += "PTT type:\tRig capable\n";
   text += "Port type:\tNetwork link\n";
-  text += "Has targetable VFO: Y\n";
+  text += "Has targetable VFO: N\n";
   text += "Has async data support: N\n";
   text += "Max RIT: -0.0kHz/+0.0kHz\n";
   text += "Max XIT: -0.0kHz/+0.0kHz\n";

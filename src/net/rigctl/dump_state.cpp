@@ -100,11 +100,9 @@ std::string dump_state_text() {
   text += "0x0\n";  // parameters it sets
   text += "vfo_ops=0x0\n";
   text += line("ptt_type=0x%x", kPttTypeRig);
-  // Frequency and mode "targetable", as Hamlib's own rigctld says of the IC-7300, although
-  // no command here names a VFO (each acts on the selected one): with 0, Hamlib 4.5's client
-  // selects VFO B and VFO A again on the radio to read B as it opens, at every connection.
-  // The other VFO is read and set by \get_vfo_info and the split commands instead.
-  text += "targetable_vfo=0x3\n";
+  // No command names a VFO: Hamlib's client reaches VFO B by selecting it with V, which
+  // addresses that client's next commands only (the radio keeps its selected VFO).
+  text += "targetable_vfo=0x0\n";
   text += "has_set_vfo=1\n";
   text += "has_get_vfo=1\n";
   text += "has_set_freq=1\n";

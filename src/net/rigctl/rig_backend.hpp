@@ -66,7 +66,6 @@ class RigBackend {
   virtual bool set_frequency(std::uint64_t hz) = 0;
   // `filter` nullopt keeps the current filter.
   virtual bool set_mode(Mode mode, bool data, std::optional<std::uint8_t> filter) = 0;
-  virtual bool select_vfo(std::uint8_t vfo) = 0;
   virtual bool set_split(bool on) = 0;
   virtual bool set_ptt(bool on) = 0;
   // A text in the keyer's characters (radio/morse.hpp), sent by the radio's keyer under

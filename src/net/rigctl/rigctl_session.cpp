@@ -21,8 +21,8 @@ std::string RigctlSession::answer(std::string_view line) {
 }
 
 void RigctlSession::end() {
-  if (!keyed_) return;
-  keyed_ = false;
+  if (!state_.keyed) return;
+  state_.keyed = false;
   backend_.set_ptt(false);
 }
 
@@ -55,7 +55,7 @@ std::string RigctlSession::answer_request(const Request& request) {
   } else if (request.arguments_missing()) {
     outcome.failure = Failure::BadArgument;
   } else {
-    outcome = run_command(request, backend_, rig, keyed_);
+    outcome = run_command(request, backend_, rig, state_);
   }
   return format_answer(request, outcome);
 }

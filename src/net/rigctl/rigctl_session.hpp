@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/rigctl/command_handlers.hpp"
 #include "net/rigctl/rig_backend.hpp"
 
 namespace ondalink::rigctl {
@@ -27,7 +28,7 @@ class RigctlSession {
 
   RigBackend& backend_;
   bool wants_close_ = false;
-  bool keyed_ = false;  // this client's last PTT set that took was on
+  SessionState state_;
 };
 
 }  // namespace ondalink::rigctl

@@ -57,9 +57,6 @@ class FakeRigBackend : public RigBackend {
       if (filter) rig_.filter = *filter;
     });
   }
-  bool select_vfo(std::uint8_t vfo) override {
-    return record("vfo " + std::to_string(vfo), [&] { rig_.vfo = vfo; });
-  }
   bool set_split(bool on) override { return record("split " + std::to_string(on), [&] { rig_.split = on; }); }
   bool set_ptt(bool on) override { return record("ptt " + std::to_string(on), [&] { rig_.transmitting = on; }); }
   bool send_morse(std::string_view text) override {

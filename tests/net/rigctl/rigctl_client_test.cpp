@@ -78,7 +78,7 @@ TEST_F(HamlibClient, OpensAndReadsTheRadio) {
 TEST_F(HamlibClient, LearnsTheRadioFromTheDump) {
   const Run run = rigctl({"1"});
   for (const char* expected : {
-           "Has targetable VFO: Y\n",
+           "Has targetable VFO: N\n",
            "Preamp: 10dB 20dB\n",
            "Attenuator: 20dB\n",
            "AGC levels: 2=FAST 5=MEDIUM 3=SLOW",
@@ -102,12 +102,13 @@ TEST_F(HamlibClient, LearnsTheRadioFromTheDump) {
 
 TEST_F(HamlibClient, SetsTheRadio) {
   const Run run = rigctl({"F", "7100000", "M", "PKTUSB", "2400", "M", "PKTFM", "0", "T", "1", "T", "0", "L",
-                          "RFPOWER", "0.5", "L", "AGC", "3", "S", "1", "VFOB", "U", "TUNER", "1", "V", "VFOB"});
+                          "RFPOWER", "0.5", "L", "AGC", "3", "S", "1", "VFOB", "U", "TUNER", "1", "V", "VFOB", "F", "7050000"});
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
+  // V addresses VFO B for this client's next commands; the radio stays on VFO A.
   EXPECT_EQ(backend_.sets(), (std::vector<std::string>{"frequency 7100000", "mode USB data FIL2", "mode FM data FIL2", "ptt 1",
                                                         "ptt 0", "level 6 128", "agc 3", "split 1", "tuner 1",
-                                                        "vfo 1"}));
+                                                        "other frequency 7050000"}));
 }
 
 TEST_F(HamlibClient, ReadsAndSetsTheNoiseFunctions) {
@@ -123,8 +124,8 @@ TEST_F(HamlibClient, ReadsAndSetsTheNoiseFunctions) {
 
 // WSJT-X's "Split Operation: Rig": split on, the transmit frequency and mode on VFO B.
 TEST_F(HamlibClient, SplitsOnTheOtherVfo) {
-  // Hamlib 4.5's client reads the transmit frequency with "f" on the transmit VFO, as the
-  // IC-7300 is frequency-targetable: "i" itself is read in the protocol tests.
+  // Hamlib 4.5's client reads the transmit frequency with "f" after selecting the transmit
+  // VFO with V: "i" itself is read in the protocol tests.
   const Run run = rigctl({"S", "1", "VFOB", "I", "14075500", "X", "PKTUSB", "0", "x", "s"});
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "PKTUSB\n2400\n1\nVFOB\n");

@@ -247,12 +247,6 @@ TEST_F(RigctlSessionTest, SetsTheRadio) {
       {"M PKTFM 15000", "RPRT 0\n", {"mode FM data FIL1"}},
       {"M FM-D 7000", "RPRT 0\n", {"mode FM data FIL3"}},
       {"+\\set_mode PKTAM 6000", "set_mode: PKTAM 6000\nRPRT 0\n", {"mode AM data FIL2"}},
-      {"V VFOB", "RPRT 0\n", {"vfo 1"}},
-      {"V Sub", "RPRT 0\n", {"vfo 1"}},
-      {"\\set_vfo VFOA", "RPRT 0\n", {"vfo 0"}},
-      {"V Main", "RPRT 0\n", {"vfo 0"}},
-      {"V currVFO", "RPRT 0\n", {}},
-      {"V VFO", "RPRT 0\n", {}},
       {"T 1", "RPRT 0\n", {"ptt 1"}},
       {"T 2", "RPRT 0\n", {"ptt 1"}},
       {"T 3", "RPRT 0\n", {"ptt 1"}},
@@ -284,6 +278,31 @@ TEST_F(RigctlSessionTest, SetsTheRadio) {
       {"+\\set_func TUNER 0", "set_func: TUNER 0\nRPRT 0\n", {"tuner 0"}},
       {"F 7100000 f", "RPRT 0\n7100000\n", {"frequency 7100000"}},
   });
+}
+
+// Hamlib's client reads and sets VFO B by selecting it and VFO A again: that addresses the
+// client's own frequency and mode commands and leaves the radio's selected VFO alone.
+TEST_F(RigctlSessionTest, VSelectsTheVfoTheClientAddressesNotTheRadios) {
+  check({
+      {"V VFOB f m v", "RPRT 0\n7074000\nUSB\n3000\nVFOB\n", {}},
+      {"V Sub F 7100000 M CW 0", "RPRT 0\nRPRT 0\nRPRT 0\n", {"other frequency 7100000", "other mode CW FIL2"}},
+      {"V VFOB M LSB -1", "RPRT 0\nRPRT 0\n", {"other mode LSB FIL1"}},  // keeps VFO B's filter
+      {"V VFOB V VFOA f F 7100000", "RPRT 0\nRPRT 0\n14074000\nRPRT 0\n", {"frequency 7100000"}},
+      {"\\set_vfo VFOB \\get_vfo_info currVFO", "RPRT 0\n7074000\nUSB\n3000\n0\n0\n", {}},
+      {"V currVFO v f", "RPRT 0\nVFOA\n14074000\n", {}},
+      {"V VFOB i s", "RPRT 0\n7074000\n0\nVFOA\n", {}},  // split stays the radio's
+  });
+  // With the radio on VFO B, a client that chose VFO A addresses the unselected one.
+  change([](RigSnapshot& rig) { rig.vfo = 1; });
+  check({
+      {"v f", "VFOB\n14074000\n", {}},
+      {"V VFOA f F 7000000", "RPRT 0\n7074000\nRPRT 0\n", {"other frequency 7000000"}},
+  });
+  // One client's choice is not another's.
+  RigctlSession chooser(backend_);
+  RigctlSession other(backend_);
+  EXPECT_EQ(chooser.answer("V VFOA v"), "RPRT 0\nVFOA\n");
+  EXPECT_EQ(other.answer("v"), "VFOB\n");
 }
 
 TEST_F(RigctlSessionTest, RefusesBadArgumentsWithoutSetting) {
@@ -374,7 +393,6 @@ TEST_F(RigctlSessionTest, RefusedSetsAreRejected) {
   check({
       {"F 7100000", "RPRT -9\n", {"frequency 7100000"}},
       {"M USB 2400", "RPRT -9\n", {"mode USB FIL2"}},
-      {"V VFOB", "RPRT -9\n", {"vfo 1"}},
       {"T 1", "RPRT -9\n", {"ptt 1"}},
       {"S 1 VFOB", "RPRT -9\n", {"split 1"}},
       {"L AF 0.5", "RPRT -9\n", {"level 0 128"}},
@@ -506,7 +524,7 @@ TEST_F(RigctlSessionTest, DumpCapsListsWhatIsServed) {
   EXPECT_EQ(session.answer("+\\dump_caps"), "dump_caps:\n" + caps);
   for (const char* expected : {
            "Caps dump for model: 3073\nModel name:\tIC-7300\nMfg name:\tIcom\n",
-           "\nHas targetable VFO: Y\n",
+           "\nHas targetable VFO: N\n",
            "\nGet functions: NB ANF NR TUNER \n",
            "\nSet level: PREAMP(0..0/0) ATT(0..0/0) AF(0..0/0) RF(0..0/0) SQL(0..0/0) NR(0..0/0) RFPOWER(0..0/0) "
            "MICGAIN(0..0/0) KEYSPD(0..0/0) COMP(0..0/0) AGC(0..0/0) MONITOR_GAIN(0..0/0) NB(0..0/0) \n",

@@ -36,11 +36,6 @@ class AcceptingBackend : public RigBackend {
     if (filter) rig.filter = *filter;
     return true;
   }
-  bool select_vfo(std::uint8_t vfo) override {
-    if (vfo > 1) std::abort();
-    rig.vfo = vfo;
-    return true;
-  }
   bool set_split(bool on) override {
     rig.split = on;
     return true;
