@@ -109,6 +109,11 @@ void App::note_drawn() {
   drawn_ = shown_summary(*this, frame_utc_);
 }
 
+void App::follow_unseen() {
+  begin_frame();
+  end_frame();
+}
+
 bool App::held() const { return now() - radio_.last_local_change < kLocalChangeHoldOff; }
 
 void App::apply_event(const RadioEvent& event, EventBatch& batch) {

@@ -156,6 +156,10 @@ class App {
   bool meters_only_changed() const { return meters_only_changed_; }
   // Marks what the frame just drawn shows; called once the panels are drawn.
   void note_drawn();
+  // In place of a frame while nothing of the window can be seen: takes the messages
+  // and keeps the core's timers (settings saved, the minute's tick) as a frame does,
+  // and draws nothing. The frame drawn when the window shows again is drawn whole.
+  void follow_unseen();
 
   // The sending rule: only while connected, never blocking, a failed send ignored.
   void send(RadioCommand command);

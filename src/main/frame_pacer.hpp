@@ -36,6 +36,12 @@ class FramePacer {
 
   // A repaint was asked for and waits for its turn.
   bool frame_due() const { return repaint_pending_; }
+  // The window cannot be seen: no frame waits any more, not even to settle, so the
+  // loop sleeps until input or a deadline.
+  void stand_down() {
+    settle_frames_left_ = 0;
+    repaint_pending_ = false;
+  }
 
  private:
   bool draw_at(SteadyTime now);

@@ -175,6 +175,16 @@ int run_window_shell(const ShellStart& start) {
       const bool input_seen = input.take_seen();
       app.set_window_shown(input.on_screen());
       bool repaint_requested = repaint->take_request();
+      // An iconified window shows nothing: the core keeps up, and no frame is drawn until
+      // the window comes back (which is input, and redraws it whole) or input comes.
+      if (!input.on_screen() && !input_seen) {
+        pacer.stand_down();
+        if (repaint_requested || deadline_due) {
+          repaint->clear_deadline_if_due(now);
+          app.follow_unseen();
+        }
+        continue;
+      }
       bool meters_only = false;
       if (repaint_requested && !input_seen && !deadline_due) {
         // Most link events repeat what is already shown: draw only when the picture changes.

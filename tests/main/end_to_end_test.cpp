@@ -47,6 +47,7 @@ constexpr std::chrono::milliseconds kDeadline = 20s;
 constexpr Rect kStatusBar{0, 0, 1120, 36};
 constexpr Point kConnectButton{1120 - 60, 18};  // " Connecter le Transceiver ", " Déconnecter " once connected
 constexpr Point kOverVfoCard{185, 290};
+constexpr Rect kFrequencyDigits{55, 150, 140, 50};  // "14.074." of the VFO card's frequency
 constexpr Point kComButton{65, 18};    // "Configuration COM"
 constexpr Point kGainsButton{313, 18};  // "Réglages Gains"
 constexpr Point kScopeButton{626, 18};  // "Spectre"
@@ -288,6 +289,36 @@ TEST_F(ProgramWithVirtualRadio, ConnectsTunesLosesTheRadioAndReconnectsByItself)
     EXPECT_EQ(opening[1], kSetFrequency14074010) << hex_lines(opening);
     EXPECT_EQ(wait_for_look(LinkLook::Online), LinkLook::Online) << standard_error();
   }
+
+  ASSERT_EQ(program_->x11().request_close(window()), CloseRequest::Sent);
+  EXPECT_EQ(program_->process().wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();
+}
+
+// Iconified, the window draws nothing, yet the program keeps up with the radio: a turn
+// of the radio's own dial is taken in (and saved) meanwhile, and shows once it is back.
+TEST_F(ProgramWithVirtualRadio, IconifiedItDrawsNothingYetFollowsTheRadioAndShowsItOnceBack) {
+  ASSERT_EQ(wait_for_look(LinkLook::Offline), LinkLook::Offline);
+  ASSERT_TRUE(click(kConnectButton, PointerButton::Left));
+  expect_opening_sequence(*first_radio_);
+  ASSERT_EQ(wait_for_look(LinkLook::Online), LinkLook::Online) << standard_error();
+  const auto shown = input_->capture(window(), kFrequencyDigits);
+  ASSERT_TRUE(shown);
+
+  ASSERT_TRUE(program_->x11().set_iconified(window(), true));
+  std::this_thread::sleep_for(1s);  // the frame that sees the window go is drawn by then
+  first_radio_->tune(7'100'000);
+  const std::filesystem::path database = scratch_->path() / "work" / db::kDatabaseFileName;
+  EXPECT_TRUE(poll_until(kDeadline, [&] { return db::read_settings(database)["frequency"] == "7100000"; }))
+      << "the radio's change was not taken in while iconified";
+  const auto while_iconified = input_->capture(window(), kFrequencyDigits);
+  ASSERT_TRUE(while_iconified);
+  EXPECT_TRUE(*while_iconified == *shown) << "a frame was drawn while iconified";
+
+  ASSERT_TRUE(program_->x11().set_iconified(window(), false));
+  EXPECT_TRUE(poll_until(kDeadline, [&] {
+    const auto now_shown = input_->capture(window(), kFrequencyDigits);
+    return now_shown && !(*now_shown == *shown);
+  })) << "the window came back showing the frequency of before";
 
   ASSERT_EQ(program_->x11().request_close(window()), CloseRequest::Sent);
   EXPECT_EQ(program_->process().wait_or_kill(kDeadline), ProcessEnd::exited(0)) << standard_error();

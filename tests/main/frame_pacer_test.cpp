@@ -75,5 +75,22 @@ TEST(FramePacer, WaitsUntilTheEarlierOfTheDeadlineAndThePendingRepaint) {
   EXPECT_EQ(pacer.plan_wait(t0 + 10ms).until, t0 + 10ms);
 }
 
+// Iconified just after input, with a repaint waiting: the loop sleeps, never polls.
+TEST(FramePacer, StandingDownDropsTheSettlingAndTheWaitingRepaint) {
+  FramePacer settling;
+  ASSERT_TRUE(settling.should_draw(t0, true, false, false));
+  ASSERT_EQ(settling.plan_wait(std::nullopt).kind, Kind::Poll);
+  settling.stand_down();
+  EXPECT_EQ(settling.plan_wait(std::nullopt).kind, Kind::Forever);
+  EXPECT_EQ(settling.plan_wait(t0 + 1s).until, t0 + 1s);
+
+  FramePacer waiting;
+  ASSERT_TRUE(waiting.should_draw(t0, false, true, false));
+  ASSERT_FALSE(waiting.should_draw(t0 + 1ms, false, true, false));
+  waiting.stand_down();
+  EXPECT_EQ(waiting.plan_wait(std::nullopt).kind, Kind::Forever);
+  EXPECT_FALSE(waiting.should_draw(t0 + 1h, false, false, false));
+}
+
 }  // namespace
 }  // namespace ondalink
