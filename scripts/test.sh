@@ -6,6 +6,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
+# Each phase's heading says how long the run has taken so far, to keep it within budget.
+phase() { printf '== %s (at %d min %02d s)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)); }
 
 "$root/scripts/setup.sh" test
 
@@ -13,7 +15,7 @@ jobs="$(nproc)"
 # would make every build a third slower.
 line_tables=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_DEBUG="-g1")
 
-echo "== optimised build"
+phase "optimised build"
 cmake -S "$root" -B "$root/out/test" -G Ninja -DONDALINK_WERROR=ON "${line_tables[@]}" >/dev/null
 cmake --build "$root/out/test" -j "$jobs"
 ctest --test-dir "$root/out/test" --output-on-failure -j "$jobs"
@@ -29,7 +31,7 @@ tsan_build() {
   cmake --build "$root/out/tsan" -j "$jobs" --target "${tsan_suites[@]##*/}"
 }
 
-echo "== fuzzing every parser of outside input (bounded, about a minute in all), beside the soak"
+phase "fuzzing every parser of outside input (bounded, about a minute in all), beside the soak"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/out/fuzz" -G Ninja -DONDALINK_FUZZ=ON -DONDALINK_WERROR=ON >/dev/null
 cmake --build "$root/out/fuzz"
 mkdir -p "$root/out/fuzz/crashes"
@@ -61,14 +63,14 @@ for entry in "${fuzzers[@]}"; do
   echo "$name: $(tail -n 1 "$root/out/fuzz/$name.log")"
 done
 
-echo "== soak: the program worked for 2 minutes on a faulty line"
+phase "soak: the program worked for 2 minutes on a faulty line"
 soak_status=0
 wait "$soak_pid" || soak_status=$?
 soak_pid=
 cat "$root/out/test/soak.log"
 [ "$soak_status" -eq 0 ] || { echo "the soak failed"; exit 1; }
 
-echo "== ThreadSanitizer: the suites whose code runs on several threads"
+phase "ThreadSanitizer: the suites whose code runs on several threads"
 tsan_status=0
 wait "$tsan_pid" || tsan_status=$?
 tsan_pid=
@@ -80,7 +82,7 @@ for suite in "${tsan_suites[@]}"; do
   echo "${suite##*/}: $(grep -E '^\[  PASSED  \]' "$log")"
 done
 
-echo "== sanitizer build (ASan + UBSan)"
+phase "sanitizer build (ASan + UBSan)"
 cmake -S "$root" -B "$root/out/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDALINK_WERROR=ON \
   -DONDALINK_SANITIZE=ON -DONDALINK_BUILD_BENCHMARKS=OFF "${line_tables[@]}" >/dev/null
 cmake --build "$root/out/asan" -j "$jobs"
