@@ -237,4 +237,44 @@ OnAir on_air_at(std::string_view time, std::string_view days, std::string_view s
   return both(days_allow(days, start_day), dates_allow(start_date, stop_date, start_day));
 }
 
+namespace {
+
+// Seconds into the day of a clock time "HHMM" (2400 only as an end).
+std::optional<std::int64_t> clock_seconds(std::string_view hhmm, bool end) {
+  if (hhmm.size() != 4) return std::nullopt;
+  for (char c : hhmm) {
+    if (!is_digit(c)) return std::nullopt;
+  }
+  const int hours = (hhmm[0] - '0') * 10 + (hhmm[1] - '0');
+  const int minutes = (hhmm[2] - '0') * 10 + (hhmm[3] - '0');
+  if (minutes > 59 || hours > 24 || (hours == 24 && (minutes != 0 || !end))) return std::nullopt;
+  return hours * 3'600 + minutes * 60;
+}
+
+}  // namespace
+
+std::optional<Airing> next_airing(std::string_view time, std::string_view days, std::string_view start_date,
+                                  std::string_view stop_date, std::int64_t after, std::int64_t latest) {
+  const std::size_t hyphen = time.find('-');
+  if (hyphen == std::string_view::npos) return std::nullopt;
+  const auto begins = clock_seconds(time.substr(0, hyphen), false);
+  const auto ends = clock_seconds(time.substr(hyphen + 1), true);
+  if (!begins || !ends || *begins == *ends) return std::nullopt;
+  // An end before the start passes midnight.
+  const std::int64_t length = *ends > *begins ? *ends - *begins : *ends + kSecondsPerDay - *begins;
+  // Dates without a year repeat every year: two years cover any that can come.
+  constexpr std::int64_t kDaysSearched = 2 * 366;
+  const std::int64_t first_day = floor_divide(after, kSecondsPerDay).quotient;
+  for (std::int64_t day = first_day; day <= first_day + kDaysSearched; ++day) {
+    const std::int64_t start = day * kSecondsPerDay + *begins;
+    if (start > latest) return std::nullopt;
+    if (start <= after) continue;
+    const CalendarDay calendar = calendar_day(day);
+    const OnAir allowed = both(days_allow(days, calendar), dates_allow(start_date, stop_date, calendar));
+    if (allowed == OnAir::Unknown) return std::nullopt;
+    if (allowed == OnAir::Yes) return Airing{start, start + length};
+  }
+  return std::nullopt;
+}
+
 }  // namespace ondalink::db

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace ondalink::db {
@@ -21,5 +22,21 @@ enum class OnAir : std::uint8_t { No, Yes, Unknown };
 // window, the days or the dates already rule the instant out.
 OnAir on_air_at(std::string_view time, std::string_view days, std::string_view start_date,
                 std::string_view stop_date, std::int64_t utc_seconds);
+
+// One airing of a broadcast, in UTC seconds since 1970: from the start of its hour
+// window to its end (the next day's when the window passes midnight).
+struct Airing {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  bool operator==(const Airing&) const = default;
+};
+
+// The first airing that starts after `after` and no later than `latest`, on a day its
+// days and dates allow, as on_air_at reads them. Nothing when there is none, when the
+// window is not two clock times ("HHMM-HHMM", the end may be 2400) of some length, or
+// when the days or dates cannot tell ("irr", "Test"...): a recording is never promised
+// on a guess.
+std::optional<Airing> next_airing(std::string_view time, std::string_view days, std::string_view start_date,
+                                  std::string_view stop_date, std::int64_t after, std::int64_t latest);
 
 }  // namespace ondalink::db

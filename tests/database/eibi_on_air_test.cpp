@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ std::ostream& operator<<(std::ostream& out, OnAir on_air) {
     case OnAir::Unknown: return out << "Unknown";
   }
   return out << "OnAir(" << static_cast<int>(on_air) << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const Airing& airing) {
+  return out << "[" << airing.start << ", " << airing.end << ")";
 }
 
 namespace {
@@ -263,6 +268,20 @@ TEST(OnAirAt, EveryFormOfTheRealScheduleIsDecided) {
   EXPECT_GT(days_forms, 0U);
 }
 
+// The lines of a schedule file after its header, without their line ends.
+std::vector<std::string_view> schedule_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  text.remove_prefix(std::min(text.size(), text.find('\n') + 1));
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
 std::vector<std::string_view> fields(std::string_view line) {
   std::vector<std::string_view> out;
   for (;;) {
@@ -291,14 +310,7 @@ TEST(OnAirAt, EveryRowOfTheRealSchedule) {
   std::size_t rows = 0;
   std::size_t unknown_rows = 0;
   std::size_t answers[3] = {};
-  std::string_view rest = text;
-  rest.remove_prefix(std::min(rest.size(), rest.find('\n') + 1));  // the header line
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.empty()) continue;
+  for (const std::string_view line : schedule_lines(text)) {
     const auto row = fields(line);
     ASSERT_GE(row.size(), 11U) << line;
     ++rows;
@@ -321,6 +333,72 @@ TEST(OnAirAt, EveryRowOfTheRealSchedule) {
   RecordProperty("unknown_rows", static_cast<int>(unknown_rows));
   std::cout << "Unknown at some hour of the week: " << unknown_rows << " of " << rows << " rows (" << unknown_share
             << " %); answers Yes " << answers[1] << ", No " << answers[0] << ", Unknown " << answers[2] << '\n';
+}
+
+// From Monday 6 April 2026 at noon, within a week and a day unless the case says otherwise.
+TEST(NextAiring, IsTheFirstStartAfterTheInstantOnADayTheScheduleAllows) {
+  constexpr std::int64_t kDay = 86'400;
+  const std::int64_t monday_noon = utc(2026, 4, 6);
+  struct Case {
+    std::string_view time, days, start_date, stop_date;
+    std::int64_t days_ahead;
+    std::optional<Airing> expected;
+  };
+  const Case cases[] = {
+      {"1300-1400", "", "", "", 8, Airing{utc(2026, 4, 6, 13), utc(2026, 4, 6, 14)}},
+      {"1100-1200", "", "", "", 8, Airing{utc(2026, 4, 7, 11), utc(2026, 4, 7, 12)}},  // today's has begun
+      {"1200-1300", "", "", "", 8, Airing{utc(2026, 4, 7, 12), utc(2026, 4, 7, 13)}},  // begins at the instant
+      {"2300-0100", "Fr", "", "", 8, Airing{utc(2026, 4, 10, 23), utc(2026, 4, 11, 1)}},
+      {"0000-2400", "Sa", "", "", 8, Airing{utc(2026, 4, 11, 0), utc(2026, 4, 12, 0)}},
+      {"1330-1345", "Tu,Th", "", "", 8, Airing{utc(2026, 4, 7, 13, 30), utc(2026, 4, 7, 13, 45)}},
+      {"1300-1400", "1.Sa", "", "", 8, std::nullopt},
+      {"1300-1400", "1.Sa", "", "", 60, Airing{utc(2026, 5, 2, 13), utc(2026, 5, 2, 14)}},
+      {"1300-1400", "", "2004", "", 30, Airing{utc(2026, 4, 20, 13), utc(2026, 4, 20, 14)}},
+      {"1300-1400", "Mo-Fr", "", "0504", 8, std::nullopt},  // ended yesterday: not before next year
+      {"1300-1400", "", "0110", "3103", 200, Airing{utc(2026, 10, 1, 13), utc(2026, 10, 1, 14)}},
+      {"1300-1400", "", "3102", "3102", 800, std::nullopt},  // a day that never comes
+      {"1300-1400", "irr", "", "", 8, std::nullopt},
+      {"1300-1400", "Test", "", "", 8, std::nullopt},
+      {"1300-1400", "Mo", "", "0205[0423]", 8, Airing{utc(2026, 4, 6, 13), utc(2026, 4, 6, 14)}},
+      {"1300-1400", "", "x", "", 8, std::nullopt},  // dates it cannot read
+      {"1300", "", "", "", 8, std::nullopt},
+      {"1300-1400-1500", "", "", "", 8, std::nullopt},
+      {"2400-0100", "", "", "", 8, std::nullopt},
+      {"1300-1460", "", "", "", 8, std::nullopt},
+      {"1300-2401", "", "", "", 8, std::nullopt},
+      {"13a0-1400", "", "", "", 8, std::nullopt},
+      {"1300-1300", "", "", "", 8, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(next_airing(c.time, c.days, c.start_date, c.stop_date, monday_noon, monday_noon + c.days_ahead * kDay),
+              c.expected)
+        << c.time << " " << c.days << " " << c.start_date << "-" << c.stop_date;
+  }
+  // The latest start allowed is included.
+  EXPECT_EQ(next_airing("1300-1400", "", "", "", monday_noon, utc(2026, 4, 6, 13)),
+            (Airing{utc(2026, 4, 6, 13), utc(2026, 4, 6, 14)}));
+  EXPECT_EQ(next_airing("1300-1400", "", "", "", monday_noon, utc(2026, 4, 6, 13) - 1), std::nullopt);
+}
+
+// Each airing found for a row of the real schedule is on the air, as on_air_at says, from
+// its first minute to its last, and rows whose days cannot tell get none.
+TEST(NextAiring, AgreesWithOnAirAtOnEveryRowOfTheRealSchedule) {
+  const auto path = test_support::real_schedule_file();
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no real schedule at " << path;
+  const std::string text = test_support::read_text_file(path);
+  const std::int64_t from = utc(2026, 4, 6, 0, 30);
+  std::size_t found = 0;
+  for (const std::string_view line : schedule_lines(text)) {
+    const auto row = fields(line);
+    ASSERT_GE(row.size(), 11U) << line;
+    const auto airing = next_airing(row[1], row[2], row[9], row[10], from, from + 8 * 86'400);
+    if (!airing) continue;
+    ++found;
+    EXPECT_FALSE(unknown_days(row[2])) << line;
+    EXPECT_EQ(on_air_at(row[1], row[2], row[9], row[10], airing->start), OnAir::Yes) << line;
+    EXPECT_EQ(on_air_at(row[1], row[2], row[9], row[10], airing->end - 60), OnAir::Yes) << line;
+  }
+  EXPECT_GT(found, test_support::kRealScheduleLines * 8 / 10);  // 8 318 of 9 391 when written
 }
 
 }  // namespace
