@@ -11,6 +11,7 @@ build_packages=(
   libimgui-dev libglfw3-dev libgl-dev libx11-dev libstb-dev
   libsqlite3-dev libserialport-dev libcurl4-openssl-dev
   libfontconfig-dev libfreetype-dev
+  portaudio19-dev libopusenc-dev libopus-dev libsndfile1-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-symbola
   librsvg2-bin
 )
@@ -20,6 +21,7 @@ test_packages=(
   clang libclang-rt-14-dev
   libhamlib-utils x11-utils
   desktop-file-utils
+  pulseaudio libasound2-plugins
 )
 # What CPack's Debian generator calls to build the .deb and find its library dependencies.
 package_packages=(dpkg-dev file)
