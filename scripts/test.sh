@@ -24,7 +24,8 @@ ctest --test-dir "$root/out/test" --output-on-failure -j "$jobs"
 # server, the virtual radio, the application state with its link and clients),
 # under ThreadSanitizer; the window's suites draw on one thread.
 tsan_suites=(tests/comm/link_test tests/net/server/line_server_test tests/tools/sim/sim_server_test
-             tests/net/rigctl/rigctl_client_test tests/app/app_state_test tests/audio/audio_test)
+             tests/net/rigctl/rigctl_client_test tests/app/app_state_test tests/audio/audio_test
+             tests/recording/recording_test)
 tsan_build() {
   cmake -S "$root" -B "$root/out/tsan" -G Ninja -DONDALINK_WERROR=ON -DONDALINK_TSAN=ON \
     -DONDALINK_BUILD_BENCHMARKS=OFF "${line_tables[@]}" >/dev/null
