@@ -12,6 +12,8 @@
 #include "support/polling.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/sound_server.hpp"
+#include "sim_server.hpp"
+#include "sim_sound.hpp"
 
 namespace ondalink::audio {
 namespace {
@@ -75,6 +77,47 @@ TEST_F(AudioCaptureTest, RecordsTheRadiosSoundAsItComes) {
   EXPECT_NEAR(crossings / 2.0 / 0.5, 1000.0, 10.0);
   EXPECT_TRUE((*capture)->running());
   EXPECT_EQ(ring.lost(), 0u);
+}
+
+double pitch_hz(std::span<const float> samples, int rate) {
+  int crossings = 0;
+  for (std::size_t i = 1; i < samples.size(); ++i) crossings += (samples[i - 1] < 0.0f) != (samples[i] < 0.0f);
+  return crossings / 2.0 / (static_cast<double>(samples.size()) / rate);
+}
+
+// The virtual radio's receiver through the sound server, as the program will hear it:
+// tuned to a broadcast in AM, that broadcast's own tone; retuned, the other's.
+TEST_F(AudioCaptureTest, TheVirtualRadiosSoundFollowsItsTuning) {
+  std::string error;
+  sim::SimServer::Options options;
+  options.sound_pipe = server_->source_pipe().string();
+  auto radio = sim::SimServer::start(options, error);
+  ASSERT_TRUE(radio) << error;
+  SampleRing ring(4 * SoundServer::kSourceRate);
+  auto opened = AudioCapture::open("pulse", SoundServer::kSourceRate, ring);
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<AudioCapture>>(opened)) << std::get<CaptureError>(opened).detail;
+
+  struct Tuning {
+    std::uint64_t hz;
+    Mode mode;
+    double pitch_hz;
+  };
+  // A broadcast on 9 580 kHz: its tone in AM; 1 kHz below it in USB, its carrier's beat.
+  for (const Tuning& tuning : {Tuning{9'580'000, Mode::Am, sim::SimSound::station_pitch_hz(9'580'000)},
+                               Tuning{9'579'000, Mode::Usb, 1'000.0}}) {
+    const std::uint64_t hz = tuning.hz;
+    radio->tune(hz);
+    radio->change_mode(tuning.mode, 1);
+    std::this_thread::sleep_for(300ms);  // what was on its way before the retune
+    std::vector<float> before(ring.available());
+    ring.read(before);
+    const bool heard = test_support::poll_until(5s, [&] { return ring.available() >= SoundServer::kSourceRate / 2; });
+    ASSERT_TRUE(heard) << "no sound from the virtual radio";
+    std::vector<float> samples(SoundServer::kSourceRate / 2);
+    ring.read(samples);
+    EXPECT_NEAR(pitch_hz(samples, SoundServer::kSourceRate), tuning.pitch_hz, 10.0) << hz;
+    EXPECT_GT(peak_dbfs(samples), -12.0f) << hz;
+  }
 }
 
 TEST_F(AudioCaptureTest, ADeviceThatIsNotThereIsSaidByName) {

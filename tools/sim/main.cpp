@@ -32,6 +32,7 @@ void usage(std::FILE* out) {
   std::fprintf(out,
                "usage: ondalink-sim [--log] [--echo] [--band-noise] [--baud N] [--link PATH]\n"
                "                    [--scope-hz N] [--schedule FILE] [--faults RATE] [--seed N]\n"
+               "                    [--sound-pipe PATH]\n"
                "  --log         print every frame received, with its time, on standard error, and\n"
                "                when the transmitter keys and unkeys (\"transmit on\", \"transmit off\"),\n"
                "                the line changes bytes on their way in or an answer on its way out, the\n"
@@ -53,6 +54,11 @@ void usage(std::FILE* out) {
                "                (FA), after a collision (FC) or garbage; bytes dropped, flipped, doubled.\n"
                "                What it did is printed on standard error at the end\n"
                "  --seed N      the faults' random seed, to play a run again (1)\n"
+               "  --sound-pipe PATH  the receiver's sound, as the radio's USB sound card gives it, into\n"
+               "                this pipe (a sound server's pipe source): 16-bit mono at 48 kHz in real\n"
+               "                time; band noise, and in AM each broadcast on the air within 3 kHz as a\n"
+               "                tone of 400 Hz plus 100 Hz a kHz of its frequency's last digit (other\n"
+               "                modes hear its carrier's beat)\n"
                "commands on standard input:\n"
                "  f HZ | m MODE [FILTER] | ptt on|off   the front panel; reported unasked\n"
                "  transceive on|off                     CI-V Transceive: reports of the front panel or none\n"
@@ -184,6 +190,8 @@ int main(int argc, char** argv) {
         return 1;
       }
       options.carriers_at = [carriers = std::move(*carriers)](std::int64_t utc) { return carriers.on_air_at(utc); };
+    } else if (std::strcmp(argv[i], "--sound-pipe") == 0 && i + 1 < argc) {
+      options.sound_pipe = argv[++i];
     } else if (std::strcmp(argv[i], "--help") == 0) {
       usage(stdout);
       return 0;

@@ -1,9 +1,18 @@
 #include "sim_server.hpp"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
 
+#include "base/unique_fd.hpp"
 #include "device_link.hpp"
+#include "sim_sound.hpp"
 
 namespace ondalink::sim {
 
@@ -71,11 +80,13 @@ SimServer::SimServer(PseudoTerminal terminal, const Options& options)
     std::fflush(options_.log);
   }
   thread_ = std::thread([this] { serve(); });
+  if (!options_.sound_pipe.empty()) sound_thread_ = std::thread([this] { play_sound(); });
 }
 
 SimServer::~SimServer() {
   stop_.store(true);
   thread_.join();
+  if (sound_thread_.joinable()) sound_thread_.join();
   if (!options_.link_path.empty()) remove_link_to(options_.link_path, device_path_);
 }
 
@@ -364,6 +375,53 @@ void SimServer::clear_received() {
 SimRadio SimServer::radio() const {
   std::lock_guard lock(mutex_);
   return radio_;
+}
+
+void SimServer::play_sound() {
+  // A reader that goes away must not end the process: the write then fails with EPIPE.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+
+  constexpr std::size_t kBlock = SimSound::kRate / 100;  // 10 ms
+  SimSound sound;
+  std::vector<float> block(kBlock);
+  std::vector<std::int16_t> pcm(kBlock);
+  std::vector<SimScope::Carrier> carriers;
+  auto carriers_due = std::chrono::steady_clock::now();
+  UniqueFd pipe;
+  auto next = std::chrono::steady_clock::now();
+  while (!stop_.load()) {
+    next += std::chrono::milliseconds(10);
+    std::this_thread::sleep_until(next);
+    if (!pipe.valid()) {
+      // Opening without a reader fails at once rather than waiting for one.
+      pipe = UniqueFd(::open(options_.sound_pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+      if (!pipe.valid()) continue;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= carriers_due) {
+      const auto utc = std::chrono::duration_cast<std::chrono::seconds>(
+          std::chrono::system_clock::now().time_since_epoch()).count();
+      carriers = options_.carriers_at ? options_.carriers_at(utc) : test_carriers();
+      carriers_due = now + std::chrono::minutes(1);
+    }
+    std::uint64_t tuned_hz = 0;
+    Mode mode = Mode::Usb;
+    {
+      const std::lock_guard lock(mutex_);
+      tuned_hz = radio_.tuned_hz();
+      mode = radio_.vfo(radio_.active_vfo()).mode;
+    }
+    sound.fill(block, tuned_hz, mode, carriers);
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(block[i], -1.0f, 1.0f) * 32767.0f));
+    }
+    const ssize_t written = ::write(pipe.get(), pcm.data(), kBlock * sizeof(pcm[0]));
+    // A full pipe drops the block, as a sound card whose reader lags does; a gone reader is looked for again.
+    if (written < 0 && errno != EAGAIN && errno != EINTR) pipe.reset();
+  }
 }
 
 }  // namespace ondalink::sim

@@ -37,6 +37,9 @@ class SimServer {
     std::function<std::vector<SimScope::Carrier>(std::int64_t)> carriers_at;
     double fault_rate = 0.0;       // see FaultyLine; 0 for a perfect line
     std::uint64_t fault_seed = 1;
+    // When set, a pipe (a sound server's pipe source) that gets the receiver's sound as
+    // the radio's USB sound card gives it: 16-bit mono at SimSound::kRate, in real time.
+    std::string sound_pipe;
   };
   struct Received {
     std::chrono::steady_clock::time_point when;
@@ -102,6 +105,8 @@ class SimServer {
  private:
   SimServer(PseudoTerminal terminal, const Options& options);
   void serve();
+  // The sound thread: writes SimSound's blocks into the sound pipe at their pace.
+  void play_sound();
   void answer_locked(Bytes frame, std::chrono::steady_clock::time_point when, bool heard);
   void plug_in_again();
   bool speed_matches_locked() const;
@@ -148,6 +153,7 @@ class SimServer {
   std::atomic<bool> unplug_requested_{false};
   std::atomic<bool> replug_requested_{false};
   std::thread thread_;
+  std::thread sound_thread_;
 };
 
 }  // namespace ondalink::sim
