@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/audio_input.hpp"
 #include "audio/level_meter.hpp"
 #include "audio/sound_devices.hpp"
 #include "support/polling.hpp"
@@ -118,6 +119,35 @@ TEST_F(AudioCaptureTest, TheVirtualRadiosSoundFollowsItsTuning) {
     EXPECT_NEAR(pitch_hz(samples, SoundServer::kSourceRate), tuning.pitch_hz, 10.0) << hz;
     EXPECT_GT(peak_dbfs(samples), -12.0f) << hz;
   }
+}
+
+// The input as the program keeps it: running on its own thread, its level, and a tap
+// that gets every sample (as a recording will).
+TEST_F(AudioCaptureTest, TheInputRunsOnItsOwnThreadWithItsLevelAndItsTaps) {
+  AudioInput input("pulse", SoundServer::kSourceRate);
+  ASSERT_TRUE(test_support::poll_until(10s, [&] { return input.status().state == InputStatus::State::Running; }))
+      << static_cast<int>(input.status().state) << " " << input.status().detail;
+  EXPECT_EQ(input.status().device, "pulse");
+  auto tap = std::make_shared<SampleRing>(4 * SoundServer::kSourceRate);
+  input.add_tap(tap);
+  std::thread tone([&] { test_support::play_tone(server_->source_pipe(), 1000.0, 0.5, 1500ms); });
+  EXPECT_TRUE(test_support::poll_until(5s, [&] { return input.level_dbfs() > -7.0f; })) << input.level_dbfs();
+  tone.join();
+  input.remove_tap(tap.get());
+  std::vector<float> heard(tap->available());
+  heard.resize(tap->read(heard));
+  ASSERT_GE(heard.size(), static_cast<std::size_t>(SoundServer::kSourceRate));
+  EXPECT_NEAR(pitch_hz(std::span(heard).last(SoundServer::kSourceRate / 2), SoundServer::kSourceRate), 1000.0, 10.0);
+}
+
+TEST_F(AudioCaptureTest, AMissingDeviceIsSaidByName) {
+  AudioInput named("USB Audio CODEC: - (hw:9,0)", SoundServer::kSourceRate);
+  AudioInput radio_card("", SoundServer::kSourceRate);  // none here but the sound server
+  const InputStatus named_missing{InputStatus::State::DeviceMissing, "USB Audio CODEC: - (hw:9,0)", ""};
+  const InputStatus card_missing{InputStatus::State::DeviceMissing, "USB Audio CODEC", ""};
+  EXPECT_TRUE(test_support::poll_until(10s, [&] { return named.status() == named_missing; }));
+  EXPECT_TRUE(test_support::poll_until(10s, [&] { return radio_card.status() == card_missing; }));
+  EXPECT_EQ(named.level_dbfs(), kSilenceDbfs);
 }
 
 TEST_F(AudioCaptureTest, ADeviceThatIsNotThereIsSaidByName) {
