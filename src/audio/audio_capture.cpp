@@ -3,13 +3,10 @@
 #include <portaudio.h>
 
 #include <algorithm>
-#include <optional>
-#include <span>
 
 namespace ondalink::audio {
 namespace {
 
-constexpr unsigned long kFramesPerBlock = 480;  // 10 ms at 48 kHz
 constexpr int kMostChannels = 2;
 
 std::optional<PaDeviceIndex> device_index(std::string_view name) {
@@ -23,30 +20,21 @@ std::optional<PaDeviceIndex> device_index(std::string_view name) {
 
 }  // namespace
 
-struct CaptureCallback {
-  static int on_block(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                      PaStreamCallbackFlags flags, void* self) {
-    static_cast<AudioCapture*>(self)->take_block(static_cast<const float*>(input), frames,
-                                                  (flags & paInputOverflow) != 0);
-    return paContinue;
-  }
-};
+AudioCapture::AudioCapture(int channels, int sample_rate)
+    : channels_(channels), sample_rate_(sample_rate), mono_(kBlockFrames) {}
 
-AudioCapture::AudioCapture(SampleRing& ring, int channels, int sample_rate)
-    : ring_(ring), channels_(channels), sample_rate_(sample_rate), mono_(kFramesPerBlock) {}
-
-AudioCapture::Opened AudioCapture::open(std::string_view device, int sample_rate, SampleRing& ring) {
+AudioCapture::Opened AudioCapture::open(std::string_view device, int sample_rate) {
   // The session starts before the device is looked for, and the capture keeps it.
-  std::unique_ptr<AudioCapture> capture(new AudioCapture(ring, 1, sample_rate));
+  std::unique_ptr<AudioCapture> capture(new AudioCapture(1, sample_rate));
   if (!capture->session_.ok()) return CaptureError{CaptureError::Kind::NoSoundSystem, "PortAudio"};
   const auto index = device_index(device);
   if (!index) return CaptureError{CaptureError::Kind::DeviceNotFound, std::string(device)};
   const PaDeviceInfo* info = Pa_GetDeviceInfo(*index);
   capture->channels_ = std::min(info->maxInputChannels, kMostChannels);
+  capture->interleaved_.resize(kBlockFrames * static_cast<std::size_t>(capture->channels_));
   const PaStreamParameters input{*index, capture->channels_, paFloat32, info->defaultLowInputLatency, nullptr};
   PaStream* stream = nullptr;
-  PaError error = Pa_OpenStream(&stream, &input, nullptr, sample_rate, kFramesPerBlock, paNoFlag,
-                                &CaptureCallback::on_block, capture.get());
+  PaError error = Pa_OpenStream(&stream, &input, nullptr, sample_rate, kBlockFrames, paNoFlag, nullptr, nullptr);
   if (error == paNoError) {
     capture->stream_ = stream;
     error = Pa_StartStream(stream);
@@ -61,22 +49,28 @@ AudioCapture::~AudioCapture() {
   Pa_CloseStream(stream_);
 }
 
-bool AudioCapture::running() const { return stream_ && Pa_IsStreamActive(stream_) == 1; }
-
-void AudioCapture::take_block(const float* interleaved, unsigned long frames, bool device_overflowed) {
-  if (device_overflowed) device_overflows_.fetch_add(1, std::memory_order_relaxed);
-  if (!interleaved) return;
-  while (frames > 0) {
-    const std::size_t count = std::min<std::size_t>(frames, mono_.size());
-    for (std::size_t i = 0; i < count; ++i) {
-      float sum = 0.0f;
-      for (int c = 0; c < channels_; ++c) sum += interleaved[i * static_cast<std::size_t>(channels_) + c];
-      mono_[i] = sum / static_cast<float>(channels_);
-    }
-    ring_.write(std::span(mono_).first(count));
-    interleaved += count * static_cast<std::size_t>(channels_);
-    frames -= count;
+AudioCapture::Read AudioCapture::read_block(std::span<const float>& block) {
+  if (failed_) return Read::Failed;
+  const long available = Pa_GetStreamReadAvailable(stream_);
+  if (available < 0) {
+    failed_ = true;
+    return Read::Failed;
   }
+  if (static_cast<unsigned long>(available) < kBlockFrames) return Read::NotYet;
+  const PaError error = Pa_ReadStream(stream_, interleaved_.data(), kBlockFrames);
+  if (error == paInputOverflowed) {
+    ++overflows_;  // the block read is still whole
+  } else if (error != paNoError) {
+    failed_ = true;
+    return Read::Failed;
+  }
+  for (std::size_t i = 0; i < kBlockFrames; ++i) {
+    float sum = 0.0f;
+    for (int c = 0; c < channels_; ++c) sum += interleaved_[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)];
+    mono_[i] = sum / static_cast<float>(channels_);
+  }
+  block = mono_;
+  return Read::Block;
 }
 
 }  // namespace ondalink::audio

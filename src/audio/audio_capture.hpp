@@ -1,15 +1,15 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "audio/portaudio_session.hpp"
-#include "audio/sample_ring.hpp"
 
 namespace ondalink::audio {
 
@@ -19,37 +19,40 @@ struct CaptureError {
   std::string detail;  // the device's name, or the sound system's word
 };
 
-// Records a sound device while it lives: the sound system's own thread mixes each
-// block to mono and writes it into the ring, without ever waiting.
+// Records a sound device while it lives, read block by block on the caller's thread,
+// which never waits in the sound system. (PortAudio's own callback thread can be left
+// looping on an error when the device goes away, and closing the stream then waits
+// for it for ever; a read on our thread just fails.)
 class AudioCapture {
  public:
   using Opened = std::variant<std::unique_ptr<AudioCapture>, CaptureError>;
+  static constexpr std::size_t kBlockFrames = 480;  // 10 ms at 48 kHz
 
-  // `device`: a name list_sound_devices() gave. `ring` must outlive the capture.
-  static Opened open(std::string_view device, int sample_rate, SampleRing& ring);
+  // `device`: a name list_sound_devices() gave.
+  static Opened open(std::string_view device, int sample_rate);
   ~AudioCapture();
   AudioCapture(const AudioCapture&) = delete;
   AudioCapture& operator=(const AudioCapture&) = delete;
 
-  // False once the device has stopped by itself: unplugged, or failing.
-  bool running() const;
+  enum class Read : std::uint8_t { Block, NotYet, Failed };
+  // The next block mixed to mono (full scale 1.0) into `block` when it has come, without
+  // waiting for it; Failed once the device has failed or gone, for good.
+  Read read_block(std::span<const float>& block);
   int sample_rate() const { return sample_rate_; }
-  // Blocks the sound system says it dropped before they reached us.
-  std::uint64_t device_overflows() const { return device_overflows_.load(std::memory_order_relaxed); }
+  // Blocks the sound system dropped because they were not read in time.
+  std::uint64_t overflows() const { return overflows_; }
 
  private:
-  friend struct CaptureCallback;  // the sound system's thread, in audio_capture.cpp
-
-  AudioCapture(SampleRing& ring, int channels, int sample_rate);
-  void take_block(const float* interleaved, unsigned long frames, bool device_overflowed);
+  AudioCapture(int channels, int sample_rate);
 
   PortAudioSession session_;
-  SampleRing& ring_;
   int channels_;
   int sample_rate_;
-  std::vector<float> mono_;  // sized once: the callback never allocates
+  std::vector<float> interleaved_;
+  std::vector<float> mono_;
   void* stream_ = nullptr;
-  std::atomic<std::uint64_t> device_overflows_{0};
+  bool failed_ = false;
+  std::uint64_t overflows_ = 0;
 };
 
 }  // namespace ondalink::audio

@@ -13,7 +13,7 @@
 namespace ondalink::audio {
 namespace {
 
-constexpr auto kPace = std::chrono::milliseconds(20);
+constexpr auto kPace = std::chrono::milliseconds(10);
 
 }  // namespace
 
@@ -23,7 +23,7 @@ AudioInput::AudioInput(std::string device, int sample_rate)
 AudioInput::~AudioInput() {
   {
     const std::lock_guard lock(mutex_);
-    stopping_ = true;
+    stopping_.store(true);
   }
   stop_asked_.notify_all();
   thread_.join();
@@ -51,13 +51,11 @@ void AudioInput::set_status(InputStatus status) {
 
 bool AudioInput::pause(std::chrono::milliseconds duration) {
   std::unique_lock lock(mutex_);
-  return !stop_asked_.wait_for(lock, duration, [&] { return stopping_; });
+  return !stop_asked_.wait_for(lock, duration, [&] { return stopping_.load(); });
 }
 
 void AudioInput::run() {
   pthread_setname_np(pthread_self(), "ondalink-audio");
-  SampleRing ring(static_cast<std::size_t>(sample_rate_));  // a second of slack
-  std::vector<float> block(static_cast<std::size_t>(sample_rate_) / 10);
   std::vector<std::shared_ptr<SampleRing>> taps;
   do {
     std::string device = device_;
@@ -69,7 +67,7 @@ void AudioInput::run() {
       set_status({InputStatus::State::DeviceMissing, std::string(kRadioDeviceName), ""});
       continue;
     }
-    auto opened = AudioCapture::open(device, sample_rate_, ring);
+    auto opened = AudioCapture::open(device, sample_rate_);
     if (auto* error = std::get_if<CaptureError>(&opened)) {
       const bool missing = error->kind == CaptureError::Kind::DeviceNotFound;
       set_status({missing ? InputStatus::State::DeviceMissing : InputStatus::State::CannotOpen, device,
@@ -78,18 +76,28 @@ void AudioInput::run() {
     }
     const auto& capture = std::get<std::unique_ptr<AudioCapture>>(opened);
     set_status({InputStatus::State::Running, device, ""});
-    while (capture->running() && pause(kPace)) {
-      for (std::size_t count; (count = ring.read(block)) > 0;) {
-        const std::span<const float> taken = std::span(block).first(count);
-        level_dbfs_.store(peak_dbfs(taken), std::memory_order_relaxed);
-        {
-          const std::lock_guard lock(mutex_);
-          taps = taps_;
-        }
-        for (const auto& tap : taps) tap->write(taken);
+    auto heard_at = std::chrono::steady_clock::now();
+    while (!stopping_.load()) {
+      std::span<const float> block;
+      const AudioCapture::Read read = capture->read_block(block);
+      if (read == AudioCapture::Read::Failed) break;
+      if (read == AudioCapture::Read::NotYet) {
+        // A card streams without end: one that falls silent for this long has gone.
+        if (std::chrono::steady_clock::now() - heard_at > kSilentDeviceLimit) break;
+        pause(kPace);
+        continue;
       }
+      heard_at = std::chrono::steady_clock::now();
+      level_.take(block);
+      level_dbfs_.store(level_.dbfs(), std::memory_order_relaxed);
+      {
+        const std::lock_guard lock(mutex_);
+        taps = taps_;
+      }
+      for (const auto& tap : taps) tap->write(block);
     }
     level_dbfs_.store(kSilenceDbfs, std::memory_order_relaxed);
+    if (stopping_.load()) return;
     // Gone from under us: unplugged, or the sound system failing.
     set_status({InputStatus::State::DeviceMissing, device, ""});
   } while (pause(kRetryInterval));

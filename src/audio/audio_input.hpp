@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/level_meter.hpp"
 #include "audio/sample_ring.hpp"
 
 namespace ondalink::audio {
@@ -23,13 +24,15 @@ struct InputStatus {
   bool operator==(const InputStatus&) const = default;
 };
 
-// The radio's sound, on a thread of its own ("ondalink-audio"): it records the device,
+// The radio's sound, on a thread of its own ("ondalink-audio"): it reads the device,
 // keeps its level, and copies every block to the taps (a recording, the loudspeaker).
-// A device that is missing or vanishes is looked for again every kRetryInterval. Nothing
+// A device that is missing, vanishes or stops sending for kSilentDeviceLimit is looked
+// for again every kRetryInterval. Nothing
 // here ever waits on the sound system or the disk for its callers.
 class AudioInput {
  public:
   static constexpr auto kRetryInterval = std::chrono::seconds(2);
+  static constexpr auto kSilentDeviceLimit = std::chrono::seconds(2);
 
   // `device`: a name from list_sound_devices(), or "" for the radio's own card.
   AudioInput(std::string device, int sample_rate);
@@ -54,11 +57,12 @@ class AudioInput {
 
   const std::string device_;
   const int sample_rate_;
+  PeakWindow level_{10};  // the reading thread's: ten blocks of 10 ms
   std::atomic<float> level_dbfs_;
 
-  mutable std::mutex mutex_;  // the status, the taps and the stop
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;  // the status and the taps
   std::condition_variable stop_asked_;
-  bool stopping_ = false;
   InputStatus status_;
   std::vector<std::shared_ptr<SampleRing>> taps_;
 

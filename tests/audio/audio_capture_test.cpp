@@ -60,15 +60,31 @@ TEST_F(AudioCaptureTest, TheDeviceListReachesTheSoundServer) {
   EXPECT_TRUE(pulse);
 }
 
+// Reads what comes, block by block, for `duration`.
+std::vector<float> read_for(AudioCapture& capture, std::chrono::milliseconds duration) {
+  std::vector<float> heard;
+  const auto until = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < until) {
+    std::span<const float> block;
+    const AudioCapture::Read read = capture.read_block(block);
+    if (read == AudioCapture::Read::Failed) break;
+    if (read == AudioCapture::Read::Block) {
+      heard.insert(heard.end(), block.begin(), block.end());
+    } else {
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  return heard;
+}
+
 TEST_F(AudioCaptureTest, RecordsTheRadiosSoundAsItComes) {
-  SampleRing ring(4 * SoundServer::kSourceRate);
-  auto opened = AudioCapture::open("pulse", SoundServer::kSourceRate, ring);
+  auto opened = AudioCapture::open("pulse", SoundServer::kSourceRate);
   auto* capture = std::get_if<std::unique_ptr<AudioCapture>>(&opened);
   ASSERT_TRUE(capture) << std::get<CaptureError>(opened).detail;
 
-  ASSERT_TRUE(test_support::play_tone(server_->source_pipe(), 1000.0, 0.5, 1500ms));
-  std::vector<float> heard(ring.available());
-  heard.resize(ring.read(heard));
+  std::thread tone([&] { test_support::play_tone(server_->source_pipe(), 1000.0, 0.5, 1500ms); });
+  const std::vector<float> heard = read_for(**capture, 1400ms);
+  tone.join();
   ASSERT_GE(heard.size(), static_cast<std::size_t>(SoundServer::kSourceRate));
   // The last half second: the tone's level, and its pitch from its zero crossings.
   const std::span<const float> tail = std::span(heard).last(SoundServer::kSourceRate / 2);
@@ -76,8 +92,6 @@ TEST_F(AudioCaptureTest, RecordsTheRadiosSoundAsItComes) {
   int crossings = 0;
   for (std::size_t i = 1; i < tail.size(); ++i) crossings += (tail[i - 1] < 0.0f) != (tail[i] < 0.0f);
   EXPECT_NEAR(crossings / 2.0 / 0.5, 1000.0, 10.0);
-  EXPECT_TRUE((*capture)->running());
-  EXPECT_EQ(ring.lost(), 0u);
 }
 
 double pitch_hz(std::span<const float> samples, int rate) {
@@ -94,9 +108,10 @@ TEST_F(AudioCaptureTest, TheVirtualRadiosSoundFollowsItsTuning) {
   options.sound_pipe = server_->source_pipe().string();
   auto radio = sim::SimServer::start(options, error);
   ASSERT_TRUE(radio) << error;
-  SampleRing ring(4 * SoundServer::kSourceRate);
-  auto opened = AudioCapture::open("pulse", SoundServer::kSourceRate, ring);
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<AudioCapture>>(opened)) << std::get<CaptureError>(opened).detail;
+  AudioInput input("pulse", SoundServer::kSourceRate);
+  auto ring_owner = std::make_shared<SampleRing>(4 * SoundServer::kSourceRate);
+  SampleRing& ring = *ring_owner;
+  input.add_tap(ring_owner);
 
   struct Tuning {
     std::uint64_t hz;
@@ -150,9 +165,23 @@ TEST_F(AudioCaptureTest, AMissingDeviceIsSaidByName) {
   EXPECT_EQ(named.level_dbfs(), kSilenceDbfs);
 }
 
+// The sound server goes (as when a desktop session restarts it) and comes back: the
+// input says the device is missing, and takes it up again by itself.
+TEST_F(AudioCaptureTest, ADeviceThatVanishesIsTakenUpAgainWhenItReturns) {
+  AudioInput input("pulse", SoundServer::kSourceRate);
+  auto running = [&] { return input.status().state == InputStatus::State::Running; };
+  ASSERT_TRUE(test_support::poll_until(10s, running));
+  server_.reset();
+  EXPECT_TRUE(test_support::poll_until(10s, [&] { return input.status().state == InputStatus::State::DeviceMissing; }))
+      << static_cast<int>(input.status().state);
+  auto again = SoundServer::start(scratch_->path());
+  ASSERT_TRUE(again) << again.error().message;
+  server_.emplace(std::move(*again));
+  EXPECT_TRUE(test_support::poll_until(15s, running)) << static_cast<int>(input.status().state);
+}
+
 TEST_F(AudioCaptureTest, ADeviceThatIsNotThereIsSaidByName) {
-  SampleRing ring(1024);
-  const auto opened = AudioCapture::open("USB Audio CODEC: - (hw:9,0)", SoundServer::kSourceRate, ring);
+  const auto opened = AudioCapture::open("USB Audio CODEC: - (hw:9,0)", SoundServer::kSourceRate);
   const auto* error = std::get_if<CaptureError>(&opened);
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind, CaptureError::Kind::DeviceNotFound);

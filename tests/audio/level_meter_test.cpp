@@ -27,5 +27,17 @@ TEST(PeakDbfs, ThePeakBelowFullScaleNeverUnderTheFloor) {
   for (const Case& c : cases) EXPECT_NEAR(peak_dbfs(c.samples), c.dbfs, 1e-3) << c.samples.size();
 }
 
+TEST(PeakWindow, HoldsTheLoudestOfTheLastBlocks) {
+  PeakWindow window(3);
+  EXPECT_EQ(window.dbfs(), kSilenceDbfs);
+  const std::vector<float> loud{0.5f}, quiet{0.05f};
+  window.take(loud);
+  window.take(quiet);
+  window.take(quiet);
+  EXPECT_NEAR(window.dbfs(), -6.0206f, 1e-3);
+  window.take(quiet);  // the loud block has gone by
+  EXPECT_NEAR(window.dbfs(), -26.0206f, 1e-3);
+}
+
 }  // namespace
 }  // namespace ondalink::audio

@@ -34,6 +34,10 @@ Outcome<SoundServer> SoundServer::start(const std::filesystem::path& directory) 
   const std::filesystem::path socket = directory / "native";
   const std::filesystem::path pipe = directory / "radio.pipe";
   const std::filesystem::path script = directory / "server.pa";
+  // A server started before in the same place may have left its socket and pipe.
+  std::error_code ignored;
+  std::filesystem::remove(socket, ignored);
+  std::filesystem::remove(pipe, ignored);
   std::ofstream(script) << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << socket.string() << "\n"
                         << "load-module module-pipe-source source_name=radio file=" << pipe.string()
                         << " format=s16le rate=" << kSourceRate
