@@ -12,6 +12,7 @@
 #include "audio/sound_devices.hpp"
 #include "support/polling.hpp"
 #include "support/scratch_directory.hpp"
+#include "support/sound_analysis.hpp"
 #include "support/sound_server.hpp"
 #include "sim_server.hpp"
 #include "sim_sound.hpp"
@@ -89,15 +90,7 @@ TEST_F(AudioCaptureTest, RecordsTheRadiosSoundAsItComes) {
   // The last half second: the tone's level, and its pitch from its zero crossings.
   const std::span<const float> tail = std::span(heard).last(SoundServer::kSourceRate / 2);
   EXPECT_NEAR(peak_dbfs(tail), -6.02, 0.5);
-  int crossings = 0;
-  for (std::size_t i = 1; i < tail.size(); ++i) crossings += (tail[i - 1] < 0.0f) != (tail[i] < 0.0f);
-  EXPECT_NEAR(crossings / 2.0 / 0.5, 1000.0, 10.0);
-}
-
-double pitch_hz(std::span<const float> samples, int rate) {
-  int crossings = 0;
-  for (std::size_t i = 1; i < samples.size(); ++i) crossings += (samples[i - 1] < 0.0f) != (samples[i] < 0.0f);
-  return crossings / 2.0 / (static_cast<double>(samples.size()) / rate);
+  EXPECT_NEAR(test_support::zero_crossing_pitch_hz(tail, SoundServer::kSourceRate), 1000.0, 10.0);
 }
 
 // The virtual radio's receiver through the sound server, as the program will hear it:
@@ -131,7 +124,7 @@ TEST_F(AudioCaptureTest, TheVirtualRadiosSoundFollowsItsTuning) {
     ASSERT_TRUE(heard) << "no sound from the virtual radio";
     std::vector<float> samples(SoundServer::kSourceRate / 2);
     ring.read(samples);
-    EXPECT_NEAR(pitch_hz(samples, SoundServer::kSourceRate), tuning.pitch_hz, 10.0) << hz;
+    EXPECT_NEAR(test_support::zero_crossing_pitch_hz(samples, SoundServer::kSourceRate), tuning.pitch_hz, 10.0) << hz;
     EXPECT_GT(peak_dbfs(samples), -12.0f) << hz;
   }
 }
@@ -152,7 +145,8 @@ TEST_F(AudioCaptureTest, TheInputRunsOnItsOwnThreadWithItsLevelAndItsTaps) {
   std::vector<float> heard(tap->available());
   heard.resize(tap->read(heard));
   ASSERT_GE(heard.size(), static_cast<std::size_t>(SoundServer::kSourceRate));
-  EXPECT_NEAR(pitch_hz(std::span(heard).last(SoundServer::kSourceRate / 2), SoundServer::kSourceRate), 1000.0, 10.0);
+  const std::span<const float> last = std::span(heard).last(SoundServer::kSourceRate / 2);
+  EXPECT_NEAR(test_support::zero_crossing_pitch_hz(last, SoundServer::kSourceRate), 1000.0, 10.0);
 }
 
 TEST_F(AudioCaptureTest, AMissingDeviceIsSaidByName) {

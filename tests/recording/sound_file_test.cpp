@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/scratch_directory.hpp"
+#include "support/sound_analysis.hpp"
 
 namespace ondalink::recording {
 namespace {
@@ -51,12 +52,6 @@ std::optional<Decoded> decode(const std::filesystem::path& path) {
   }
   sf_close(file);
   return decoded;
-}
-
-double pitch_hz(std::span<const float> samples, int rate) {
-  int crossings = 0;
-  for (std::size_t i = 1; i < samples.size(); ++i) crossings += (samples[i - 1] < 0.0f) != (samples[i] < 0.0f);
-  return crossings / 2.0 / (static_cast<double>(samples.size()) / rate);
 }
 
 std::string file_text(const std::filesystem::path& path) {
@@ -115,7 +110,7 @@ TEST_P(SoundFileTest, TwoSecondsOfToneReadBackAsPlayed) {
   EXPECT_NEAR(seconds, 2.0, 0.05);
   const std::span<const float> middle = std::span(decoded->samples).subspan(decoded->samples.size() / 4,
                                                                              decoded->samples.size() / 2);
-  EXPECT_NEAR(pitch_hz(middle, decoded->rate), 1000.0, 5.0);
+  EXPECT_NEAR(test_support::zero_crossing_pitch_hz(middle, decoded->rate), 1000.0, 5.0);
   float peak = 0.0f;
   for (const float s : middle) peak = std::max(peak, std::fabs(s));
   EXPECT_NEAR(peak, 0.5f, 0.05f);
@@ -187,7 +182,7 @@ TEST_P(SoundFileTest, AFullDiskStopsTheRecordingAndKeepsWhatWasWritten) {
   ASSERT_TRUE(decoded) << sf_strerror(nullptr);
   EXPECT_GT(decoded->samples.size(), static_cast<std::size_t>(kRate / 10));
   const std::span<const float> start = std::span(decoded->samples).first(std::min<std::size_t>(decoded->samples.size(), kRate / 2)).subspan(kRate / 20);
-  EXPECT_NEAR(pitch_hz(start, decoded->rate), 1000.0, 10.0);
+  EXPECT_NEAR(test_support::zero_crossing_pitch_hz(start, decoded->rate), 1000.0, 10.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFormat, SoundFileTest,

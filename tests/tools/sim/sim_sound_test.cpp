@@ -5,14 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "support/sound_analysis.hpp"
+
 namespace ondalink::sim {
 namespace {
-
-double pitch_hz(const std::vector<float>& samples) {
-  int crossings = 0;
-  for (std::size_t i = 1; i < samples.size(); ++i) crossings += (samples[i - 1] < 0.0f) != (samples[i] < 0.0f);
-  return crossings / 2.0 / (static_cast<double>(samples.size()) / SimSound::kRate);
-}
 
 double peak(const std::vector<float>& samples) {
   double high = 0.0;
@@ -51,7 +47,7 @@ TEST(SimSound, ABroadcastInAmIsItsOwnToneAndOtherwiseTheBandIsNoise) {
     if (c.pitch_hz == 0.0) {
       EXPECT_LT(peak(samples), 2 * SimSound::kNoiseLevel) << c.tuned_hz;
     } else {
-      EXPECT_NEAR(pitch_hz(samples), c.pitch_hz, 5.0) << c.tuned_hz;
+      EXPECT_NEAR(test_support::zero_crossing_pitch_hz(samples, SimSound::kRate), c.pitch_hz, 5.0) << c.tuned_hz;
       EXPECT_GT(peak(samples), SimSound::kStationLevel * 0.9) << c.tuned_hz;
     }
   }
