@@ -16,11 +16,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/csv_format.hpp"
 #include "database/fuzz/fuzz_require.hpp"
 #include "app/settings.hpp"
 #include "net/server/listen_address.hpp"
+#include "radio/levels.hpp"
+#include "radio/switches.hpp"
 
 namespace {
 
@@ -31,18 +34,16 @@ using Rows = std::map<std::string, std::string>;
 
 enum class Kind { Text, Flag, Mode, U8, U32, U64 };
 
-// The settings that stand alone. A setting added to the program needs its line here.
+// The settings that stand alone, besides the levels and switches of the radio's tables
+// (read below from kLevels and kSwitches). A setting added elsewhere needs its line here.
 struct Plain {
-  const char* key;
+  std::string_view key;
   Kind kind;
 };
 constexpr Plain kPlain[] = {
-    {"port_name", Kind::Text},     {"baud_rate", Kind::U32},     {"vfo_step", Kind::U64},
-    {"af_gain", Kind::U8},         {"rf_gain", Kind::U8},        {"squelch", Kind::U8},
-    {"mic_gain", Kind::U8},        {"rf_power", Kind::U8},       {"comp_level", Kind::U8},
-    {"monitor_level", Kind::U8},   {"preamp", Kind::U8},         {"attenuator", Kind::Flag},
-    {"agc", Kind::U8},             {"tuner", Kind::Flag},        {"tx_lock", Kind::Flag},
-    {"usb_rx_level", Kind::U8},    {"usb_tx_level", Kind::U8},   {"split_active", Kind::Flag},
+    {"port_name", Kind::Text},     {"baud_rate", Kind::U32},       {"vfo_step", Kind::U64},
+    {"preamp", Kind::U8},          {"attenuator", Kind::Flag},     {"agc", Kind::U8},
+    {"tuner", Kind::Flag},         {"tx_lock", Kind::Flag},        {"split_active", Kind::Flag},
     {"tx_timeout_s", Kind::U32},   {"rigctl_enabled", Kind::Flag}, {"auto_reconnect", Kind::Flag},
     {"rigctl_listen", Kind::Text},
 };
@@ -87,12 +88,15 @@ std::optional<std::string> reference_reading(Kind kind, const std::string& text)
 // The rows a state read from `stored` over a state writing `base` must write.
 Rows expected_rows(const Rows& stored, const Rows& base, bool displayed_for_both) {
   Rows out = base;
-  const auto read = [&](const char* key, Kind kind) -> std::optional<std::string> {
-    const auto found = stored.find(key);
+  const auto read = [&](std::string_view key, Kind kind) -> std::optional<std::string> {
+    const auto found = stored.find(std::string(key));
     return found == stored.end() ? std::nullopt : reference_reading(kind, found->second);
   };
-  for (const Plain& plain : kPlain) {
-    if (auto value = read(plain.key, plain.kind)) out[plain.key] = *value;
+  std::vector<Plain> plain_settings(std::begin(kPlain), std::end(kPlain));
+  for (const LevelDescription& level : kLevels) plain_settings.push_back({level.settings_key, Kind::U8});
+  for (const SwitchDescription& entry : kSwitches) plain_settings.push_back({entry.settings_key, Kind::Flag});
+  for (const Plain& plain : plain_settings) {
+    if (auto value = read(plain.key, plain.kind)) out[std::string(plain.key)] = *value;
   }
   const auto vfo = read("active_vfo", Kind::U8);
   if (vfo == "0" || vfo == "1") out["active_vfo"] = *vfo;
