@@ -11,7 +11,7 @@
 #include "audio/level_meter.hpp"
 #include "audio/sound_devices.hpp"
 #include "support/polling.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/scratch_test.hpp"
 #include "support/sound_analysis.hpp"
 #include "support/sound_server.hpp"
 #include "sim_server.hpp"
@@ -36,12 +36,11 @@ TEST(RadioDevice, IsTheCardThatRecordsWithUsbAudioCodecInItsName) {
 
 // The radio's card as a desktop has it: behind a sound server, reached through ALSA's
 // "pulse" device.
-class AudioCaptureTest : public ::testing::Test {
+class AudioCaptureTest : public test_support::ScratchTest {
  protected:
   void SetUp() override {
-    auto scratch = test_support::ScratchDirectory::create();
-    ASSERT_TRUE(scratch) << scratch.error().message;
-    scratch_.emplace(std::move(*scratch));
+    ScratchTest::SetUp();
+    if (HasFatalFailure()) return;
     auto server = SoundServer::start(scratch_->path());
     if (!server && server.error().program_missing) GTEST_SKIP() << server.error().message;
     ASSERT_TRUE(server) << server.error().message;
@@ -49,7 +48,6 @@ class AudioCaptureTest : public ::testing::Test {
     setenv("PULSE_SERVER", server_->server_address().c_str(), 1);
   }
 
-  std::optional<test_support::ScratchDirectory> scratch_;
   std::optional<SoundServer> server_;
 };
 

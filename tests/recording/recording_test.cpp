@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "support/polling.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/scratch_test.hpp"
 
 namespace ondalink::recording {
 namespace {
@@ -59,19 +59,13 @@ TEST(CueLine, TimeIntoTheRecordingUtcFrequencyAndMode) {
   EXPECT_EQ(cue_line(k0300Utc, {k0300Utc - 5, 9'420'000, "AM"}), "00:00:00\t2026-04-06T02:59:55Z\t9420000\tAM\n");
 }
 
-class RecordingTest : public ::testing::Test {
+class RecordingTest : public test_support::ScratchTest {
  protected:
-  void SetUp() override {
-    auto scratch = test_support::ScratchDirectory::create();
-    ASSERT_TRUE(scratch) << scratch.error().message;
-    scratch_.emplace(std::move(*scratch));
-  }
   std::unique_ptr<SoundFile> create(const std::filesystem::path& path) {
     auto opened = create_sound_file(path, RecordFormat::Opus, kRate, {});
     auto* file = std::get_if<std::unique_ptr<SoundFile>>(&opened);
     return file ? std::move(*file) : nullptr;
   }
-  std::optional<test_support::ScratchDirectory> scratch_;
 };
 
 // The sound device's thread writes while the recording takes, as it will; the
